@@ -1,9 +1,11 @@
 # Settings every target of the project shares: language level, warnings and the
 # Qt macros that keep string conversions and deprecated calls out of our code.
+# Aggregates with default member values are meant to be filled in part, so the
+# missing-initializer warning is off.
 add_library(quillory_settings INTERFACE)
 target_compile_features(quillory_settings INTERFACE cxx_std_20)
 target_compile_options(quillory_settings INTERFACE
-    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -pedantic>
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -pedantic -Wno-missing-field-initializers>
     $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive- /Zc:__cplusplus /utf-8>)
 target_compile_definitions(quillory_settings INTERFACE
     QT_NO_CAST_FROM_ASCII

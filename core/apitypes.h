@@ -1,0 +1,86 @@
+#pragma once
+
+#include "result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// Query parameters keep the caller's order: the offline cache key is built from
+// their JSON text, so {limit, page} and {page, limit} are different entries.
+using QueryParams = QList<std::pair<QString, QJsonValue>>;
+
+// A file upload. The transport chooses the boundary, which is why the caller's
+// Content-Type is dropped for these bodies.
+struct MultipartPart
+{
+    QString name;
+    QByteArray content;
+    QString fileName; // empty for a plain text field
+    QString contentType; // empty for a plain text field
+};
+
+struct MultipartForm
+{
+    QList<MultipartPart> parts;
+};
+
+struct TextBody
+{
+    QString text;
+};
+
+// No body, a JSON value (record or list), a text sent unchanged, or a multipart form.
+using RequestBody = std::variant<std::monostate, QJsonValue, TextBody, MultipartForm>;
+
+using HeaderList = QList<std::pair<QString, QString>>;
+
+struct ApiRequest
+{
+    QByteArray method = "GET";
+    QString path; // relative to the base URL, may carry its own query string; or absolute
+    QueryParams params;
+    RequestBody body;
+    HeaderList headers;
+    std::optional<int> timeoutMs;
+    bool retry = false; // set once the request has been repeated after a token refresh
+
+    QString header(const QString &name) const;
+    void setHeader(const QString &name, const QString &value);
+    bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }
+};
+
+struct ApiReply
+{
+    QJsonValue data; // the parsed body, or its raw text when it is not JSON
+    int status = 0;
+    QString statusText;
+    QHash<QByteArray, QString> headers; // names in lower case
+    ApiRequest request;
+
+    // The payload: `data` when the body carries it, else the body itself.
+    QJsonValue payload() const;
+};
+
+enum class FailureKind {
+    Network, // no reply: refused, unreachable, cancelled or timed out
+    BadRequest, // the server answered below 500 outside 200-299
+    BadResponse, // the server answered 500 or above
+};
+
+struct ApiFailure
+{
+    QString message;
+    FailureKind kind = FailureKind::Network;
+    std::optional<ApiReply> reply;
+
+    int status() const { return reply ? reply->status : 0; }
+};
+
+using ApiResult = Result<ApiReply, ApiFailure>;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One category per store; log lines also carry the store's tag in brackets
+// ("[apiClient] ...") so they read the same in any log viewer.
+Q_DECLARE_LOGGING_CATEGORY(lcApiClient)
+Q_DECLARE_LOGGING_CATEGORY(lcOfflineCache)

@@ -1,0 +1,17 @@
+#include "errortext.h"
+
+#include <QJsonObject>
+
+QString serverMessage(const ApiReply &reply)
+{
+    const QJsonValue message = reply.data.toObject().value(QLatin1String("message"));
+    return message.isString() ? message.toString() : QString();
+}
+
+QString errorText(const ApiFailure &failure, const QString &fallback)
+{
+    if (!failure.reply)
+        return QStringLiteral("You appear to be offline. This needs an internet connection.");
+    const QString message = serverMessage(*failure.reply);
+    return message.isEmpty() ? fallback : message;
+}

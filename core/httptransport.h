@@ -1,0 +1,40 @@
+#pragma once
+
+#include "apitypes.h"
+
+#include <QCoroTask>
+#include <QUrl>
+
+struct TransportRequest
+{
+    QByteArray method;
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::variant<std::monostate, QByteArray, MultipartForm> body;
+    int timeoutMs = 0; // 0: no time-out
+};
+
+struct TransportReply
+{
+    int status = 0;
+    QString statusText;
+    QUrl finalUrl;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+struct TransportError
+{
+    QString message;
+};
+
+using TransportResult = Result<TransportReply, TransportError>;
+
+// Carries one HTTP exchange to the School API server. The desktop shell provides
+// the real one; core only knows this interface, so it never depends on the window.
+class HttpTransport
+{
+public:
+    virtual ~HttpTransport() = default;
+    virtual QCoro::Task<TransportResult> send(TransportRequest request) = 0;
+};

@@ -1,0 +1,457 @@
+#include "apiclient.h"
+#include "errortext.h"
+#include "offlinecache.h"
+#include "requesturl.h"
+#include "scriptedhttpserver.h"
+#include "sessiontokens.h"
+#include "shellhttpservice.h"
+
+#include "waitfor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray json(const QJsonValue &value)
+{
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject studentsBody()
+{
+    return QJsonObject { { QStringLiteral("data"),
+                           QJsonArray {
+                               QJsonObject { { QStringLiteral("_id"), QStringLiteral("s1") },
+                                             { QStringLiteral("firstName"), QStringLiteral("Ada") } } } } };
+}
+
+// One API client wired to a scripted server through the real shell transport.
+struct Client
+{
+    explicit Client(const QUrl &baseUrl)
+        : transport(baseUrl)
+        , api(transport, baseUrl, tokens, cache)
+    {
+        QObject::connect(&api, &ApiClient::networkFailed, &api, [this] { offline = true; });
+        QObject::connect(&api, &ApiClient::serverReached, &api, [this] { offline = false; });
+    }
+
+    ShellHttpService transport;
+    SessionTokens tokens;
+    OfflineCache cache;
+    ApiClient api;
+    bool offline = false;
+};
+
+} // namespace
+
+class TestApiClient final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void concurrentUnauthorizedRequestsShareOneRefresh();
+    void secondUnauthorizedIsNotRefreshedAgain();
+    void refreshAnsweredUnauthorizedEndsTheSession();
+    void refreshReplyVariants_data();
+    void refreshReplyVariants();
+
+    void offlineFallbackServesCachedReads();
+    void writeWithoutNetworkFailsAndFlagsOffline();
+    void serverErrorsAreFailuresWithoutFallback_data();
+    void serverErrorsAreFailuresWithoutFallback();
+
+    void publicPathsCarryNoToken();
+    void jsonBodiesAndDefaultHeaders();
+    void multipartUsesTransportBoundary();
+    void queryReachesServerEncoded();
+    void bodyThatIsNotJsonIsKeptAsText();
+    void silentServerEndsInTimeout();
+    void foreignOriginsNeverReachTheNetwork();
+
+    void errorTextChoosesTheMessage();
+
+private:
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<Client> m_client;
+};
+
+void TestApiClient::init()
+{
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->listen());
+    m_client = std::make_unique<Client>(m_server->apiBaseUrl());
+    m_client->tokens.setTokens(QStringLiteral("old-access"), QStringLiteral("old-refresh"));
+}
+
+void TestApiClient::cleanup()
+{
+    m_client.reset();
+    m_server.reset();
+}
+
+void TestApiClient::concurrentUnauthorizedRequestsShareOneRefresh()
+{
+    m_server->route("GET", "/student", [](const RecordedRequest &request) {
+        return request.headers.value("authorization") == "Bearer new-access"
+            ? ScriptedResponse { 200, json(studentsBody()) }
+            : ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" };
+    });
+    ScriptedResponse refreshed { 200, "{\"data\":{\"token\":\"new-access\"}}" };
+    refreshed.delayMs = 100; // every 401 arrives while the refresh is still running
+    m_server->route("GET", "/staff/refresh-access-token", refreshed);
+
+    auto first = m_client->api.get(QStringLiteral("/student"));
+    auto second = m_client->api.get(QStringLiteral("/student"), { { { QStringLiteral("limit"), 10 } } });
+    auto third = m_client->api.get(QStringLiteral("/student"), { { { QStringLiteral("limit"), 20 } } });
+    const ApiResult results[]
+        = { QuilloryTest::waitFor(std::move(first)), QuilloryTest::waitFor(std::move(second)),
+            QuilloryTest::waitFor(std::move(third)) };
+
+    for (const ApiResult &result : results) {
+        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        QCOMPARE(result.value().payload().toArray().size(), 1);
+    }
+    const auto refreshes = m_server->requestsTo("/staff/refresh-access-token");
+    QCOMPARE(refreshes.size(), 1);
+    QCOMPARE(refreshes.first().headers.value("authorization"), QByteArray("Bearer old-refresh"));
+    const auto reads = m_server->requestsTo("/student");
+    QCOMPARE(reads.size(), 6);
+    int repeated = 0;
+    for (const RecordedRequest &read : reads)
+        repeated += read.headers.value("authorization") == "Bearer new-access";
+    QCOMPARE(repeated, 3);
+    QCOMPARE(m_client->tokens.accessToken(), QStringLiteral("new-access"));
+    QCOMPARE(m_client->tokens.refreshToken(), QStringLiteral("old-refresh"));
+}
+
+void TestApiClient::secondUnauthorizedIsNotRefreshedAgain()
+{
+    m_server->route("GET", "/student", ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 200, "{\"token\":\"new-access\"}" });
+
+    const ApiResult result = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student")));
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().status(), 401);
+    QCOMPARE(result.error().kind, FailureKind::BadRequest);
+    QCOMPARE(m_server->requestsTo("/staff/refresh-access-token").size(), 1);
+    QCOMPARE(m_server->requestsTo("/student").size(), 2);
+}
+
+void TestApiClient::refreshAnsweredUnauthorizedEndsTheSession()
+{
+    m_server->route("GET", "/student", ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 401, "{\"message\":\"expired\"}" });
+    QSignalSpy rejected(&m_client->api, &ApiClient::sessionRejected);
+
+    const ApiResult result = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student")));
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().status(), 401);
+    QCOMPARE(rejected.size(), 1);
+    QCOMPARE(m_server->requestsTo("/student").size(), 1);
+
+    // A refresh that fails for any other reason keeps the session.
+    m_server->route("GET", "/staff/refresh-access-token", ScriptedResponse { 500, "{\"message\":\"down\"}" });
+    QVERIFY(!QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student"))).ok());
+    QCOMPARE(rejected.size(), 1);
+    QCOMPARE(m_server->requestsTo("/staff/refresh-access-token").size(), 2);
+}
+
+void TestApiClient::refreshReplyVariants_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("refresh");
+
+    QTest::newRow("token and refresh_token in data")
+        << QByteArray("{\"data\":{\"token\":\"a2\",\"refresh_token\":\"r2\"}}") << true << "a2"
+        << "r2";
+    QTest::newRow("accessToken and refreshToken at top level")
+        << QByteArray("{\"accessToken\":\"a3\",\"refreshToken\":\"r3\"}") << true << "a3"
+        << "r3";
+    QTest::newRow("only accessToken keeps the refresh token")
+        << QByteArray("{\"accessToken\":\"a4\"}") << true << "a4"
+        << "old-refresh";
+    QTest::newRow("no token at all") << QByteArray("{\"data\":{\"ok\":true}}") << false << "old-access"
+                                     << "old-refresh";
+    QTest::newRow("not json") << QByteArray("token=abc") << false << "old-access"
+                              << "old-refresh";
+}
+
+void TestApiClient::refreshReplyVariants()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, access);
+    QFETCH(QString, refresh);
+    m_server->route("GET", "/staff/refresh-access-token", ScriptedResponse { 200, body });
+
+    QCOMPARE(QuilloryTest::waitFor(m_client->api.refreshAccessToken()), succeeds);
+    QCOMPARE(m_client->tokens.accessToken(), access);
+    QCOMPARE(m_client->tokens.refreshToken(), refresh);
+
+    // Without a refresh token there is nothing to send.
+    m_client->tokens.clear();
+    QVERIFY(!QuilloryTest::waitFor(m_client->api.refreshAccessToken()));
+    QCOMPARE(m_server->requestsTo("/staff/refresh-access-token").size(), 1);
+}
+
+void TestApiClient::offlineFallbackServesCachedReads()
+{
+    const QJsonArray classes { QJsonObject { { QStringLiteral("_id"), QStringLiteral("c1") } } };
+    m_server->route("GET", "/student", ScriptedResponse { 200, json(studentsBody()) });
+    m_server->route("GET", "/class", ScriptedResponse { 200, json(classes) });
+    const RequestOptions limit500 { { { QStringLiteral("limit"), 500 } } };
+    QVERIFY(QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student"), limit500)).ok());
+    QVERIFY(QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/class"))).ok());
+    QVERIFY(!m_client->offline);
+    const QString cachedAt = m_client->cache.get(QStringLiteral("/student:{\"limit\":500}"))->cachedAt;
+
+    m_server->close();
+
+    const ApiResult exact = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student"), limit500));
+    QVERIFY(exact.ok());
+    QVERIFY(m_client->offline);
+    QCOMPARE(exact.value().status, 200);
+    QCOMPARE(exact.value().statusText, QStringLiteral("OK (Offline Cache)"));
+    const QJsonObject exactBody = exact.value().data.toObject();
+    QCOMPARE(exactBody.value(QLatin1String("_fromOfflineCache")), QJsonValue(true));
+    QCOMPARE(exactBody.value(QLatin1String("_offlineApproximate")), QJsonValue(false));
+    QCOMPARE(exactBody.value(QLatin1String("_cachedAt")).toString(), cachedAt);
+    QCOMPARE(exact.value().payload(), studentsBody().value(QLatin1String("data")));
+
+    const ApiResult approximate = QuilloryTest::waitFor(
+        m_client->api.get(QStringLiteral("/student"), { { { QStringLiteral("limit"), 10 } } }));
+    QVERIFY(approximate.ok());
+    QCOMPARE(approximate.value().data.toObject().value(QLatin1String("_offlineApproximate")),
+             QJsonValue(true));
+
+    const ApiResult bareList = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/class")));
+    QVERIFY(bareList.ok());
+    QCOMPARE(bareList.value().data, QJsonValue(classes));
+
+    const ApiResult neverRead = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/expenses")));
+    QVERIFY(!neverRead.ok());
+    QCOMPARE(neverRead.error().kind, FailureKind::Network);
+    QCOMPARE(neverRead.error().message, QStringLiteral("Network Error"));
+}
+
+void TestApiClient::writeWithoutNetworkFailsAndFlagsOffline()
+{
+    m_client->cache.put(cacheKeyFor(QStringLiteral("/section/create"), {}), QJsonObject {},
+                        QStringLiteral("/section/create"));
+    m_server->close();
+
+    const ApiResult result = QuilloryTest::waitFor(
+        m_client->api.post(QStringLiteral("/section/create"),
+                           QJsonObject { { QStringLiteral("name"), QStringLiteral("Nursery") } }));
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, FailureKind::Network);
+    QVERIFY(!result.error().reply);
+    QVERIFY(m_client->offline);
+}
+
+void TestApiClient::serverErrorsAreFailuresWithoutFallback_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<FailureKind>("kind");
+    QTest::newRow("404") << 404 << FailureKind::BadRequest;
+    QTest::newRow("422") << 422 << FailureKind::BadRequest;
+    QTest::newRow("500") << 500 << FailureKind::BadResponse;
+}
+
+void TestApiClient::serverErrorsAreFailuresWithoutFallback()
+{
+    QFETCH(int, status);
+    QFETCH(FailureKind, kind);
+    m_client->cache.put(cacheKeyFor(QStringLiteral("/term"), {}), QJsonArray { 1 }, QStringLiteral("/term"));
+    m_client->offline = true;
+    m_server->route("GET", "/term", ScriptedResponse { status, "{\"message\":\"no terms\"}" });
+
+    const ApiResult result = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/term")));
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, kind);
+    QCOMPARE(result.error().status(), status);
+    QCOMPARE(result.error().message, QStringLiteral("Request failed with status code %1").arg(status));
+    QVERIFY2(m_client->offline, "an error status neither sets nor clears the offline flag");
+    QCOMPARE(serverMessage(*result.error().reply), QStringLiteral("no terms"));
+}
+
+void TestApiClient::publicPathsCarryNoToken()
+{
+    m_server->route("GET", "/subscriptions-plan/public", ScriptedResponse { 200, "[]" });
+    m_server->route("POST", "/staff/login",
+                    ScriptedResponse { 401, "{\"message\":\"Invalid credentials\"}" });
+    m_server->route("GET", "/staff/me", ScriptedResponse { 200, "{}" });
+
+    QVERIFY(QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/subscriptions-plan/public"))).ok());
+    const ApiResult login
+        = QuilloryTest::waitFor(m_client->api.post(QStringLiteral("/staff/login"), QJsonObject {}));
+    QVERIFY(QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/staff/me"))).ok());
+
+    QVERIFY(!m_server->requestsTo("/subscriptions-plan/public").first().headers.contains("authorization"));
+    QCOMPARE(login.error().status(), 401);
+    QVERIFY(!m_server->requestsTo("/staff/login").first().headers.contains("authorization"));
+    QCOMPARE(m_server->requestsTo("/staff/refresh-access-token").size(), 0);
+    QCOMPARE(m_server->requestsTo("/staff/me").first().headers.value("authorization"),
+             QByteArray("Bearer old-access"));
+}
+
+void TestApiClient::jsonBodiesAndDefaultHeaders()
+{
+    m_server->route("PATCH", "/term/9", ScriptedResponse { 200, "{\"data\":{\"_id\":\"9\"}}" });
+    m_server->route("DELETE", "/expenses/3", ScriptedResponse { 200, "{}" });
+
+    const ApiResult patched = QuilloryTest::waitFor(
+        m_client->api.patch(QStringLiteral("/term/9?status=active"),
+                            QJsonObject { { QStringLiteral("name"), QStringLiteral("First Term") } }));
+    QVERIFY(patched.ok());
+    QCOMPARE(patched.value().payload().toObject().value(QLatin1String("_id")).toString(),
+             QStringLiteral("9"));
+    QCOMPARE(patched.value().headers.value("content-type"), QStringLiteral("application/json"));
+
+    const RecordedRequest sent = m_server->requestsTo("/term/9").first();
+    QCOMPARE(sent.target, QByteArray("/api/v1/term/9?status=active"));
+    QCOMPARE(sent.body, QByteArray("{\"name\":\"First Term\"}"));
+    QCOMPARE(sent.headers.value("content-type"), QByteArray("application/json"));
+    QCOMPARE(sent.headers.value("accept"), QByteArray("application/json, text/plain, */*"));
+
+    QVERIFY(QuilloryTest::waitFor(m_client->api.del(QStringLiteral("/expenses/3"))).ok());
+    QVERIFY(m_server->requestsTo("/expenses/3").first().body.isEmpty());
+}
+
+void TestApiClient::multipartUsesTransportBoundary()
+{
+    m_server->route("POST", "/student/upload", ScriptedResponse { 201, "{\"message\":\"ok\"}" });
+    MultipartForm form;
+    form.parts.append({ QStringLiteral("file"), QByteArray("name,class\nAda,JSS 1"),
+                        QStringLiteral("students.csv"), QStringLiteral("text/csv") });
+    form.parts.append({ QStringLiteral("classId"), QByteArray("c1"), {}, {} });
+
+    const ApiResult result = QuilloryTest::waitFor(m_client->api.post(
+        QStringLiteral("/student/upload"), form,
+        { {}, { { QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data") } }, {} }));
+
+    QVERIFY(result.ok());
+    const RecordedRequest sent = m_server->requestsTo("/student/upload").first();
+    const QByteArray contentType = sent.headers.value("content-type");
+    QVERIFY2(contentType.startsWith("multipart/form-data; boundary="), contentType.constData());
+    const QByteArray boundary = contentType.mid(contentType.indexOf('=') + 1).replace("\"", "");
+    QVERIFY(!boundary.isEmpty());
+    QVERIFY(sent.body.contains(QByteArray(QByteArray("--") + boundary)));
+    QVERIFY(sent.body.contains("filename=\"students.csv\""));
+    QVERIFY(sent.body.contains("name,class\nAda,JSS 1"));
+    QVERIFY(sent.body.contains("name=\"classId\""));
+}
+
+void TestApiClient::queryReachesServerEncoded()
+{
+    m_server->route("GET", "/student", ScriptedResponse { 200, "[]" });
+    const RequestOptions options { { { QStringLiteral("search"), QStringLiteral("Adé Obi: $5,00 & co") },
+                                     { QStringLiteral("limit"), 500 } } };
+
+    QVERIFY(QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student"), options)).ok());
+
+    QCOMPARE(m_server->requestsTo("/student").first().target,
+             QByteArray("/api/v1/student?search=Ad%C3%A9+Obi:+$5,00+%26+co&limit=500"));
+    QVERIFY(
+        m_client->cache.get(QStringLiteral("/student:{\"search\":\"Adé Obi: $5,00 & co\",\"limit\":500}")));
+}
+
+void TestApiClient::bodyThatIsNotJsonIsKeptAsText()
+{
+    ScriptedResponse text { 200, "plain words, not json" };
+    text.contentType = "text/plain";
+    m_server->route("GET", "/test", text);
+    m_server->route("GET", "/broken", ScriptedResponse { 502, "<html>Bad gateway</html>" });
+
+    const ApiResult result = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/test")));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value().data, QJsonValue(QStringLiteral("plain words, not json")));
+
+    const ApiResult broken = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/broken")));
+    QVERIFY(!broken.ok());
+    QCOMPARE(broken.error().kind, FailureKind::BadResponse);
+    QCOMPARE(broken.error().reply->data, QJsonValue(QStringLiteral("<html>Bad gateway</html>")));
+    QCOMPARE(errorText(broken.error(), QStringLiteral("Could not load.")), QStringLiteral("Could not load."));
+}
+
+void TestApiClient::silentServerEndsInTimeout()
+{
+    ScriptedResponse silent;
+    silent.neverAnswer = true;
+    m_server->route("GET", "/student", silent);
+
+    const ApiResult result
+        = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student"), { {}, {}, 300 }));
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, FailureKind::Network);
+    QCOMPARE(result.error().message, QStringLiteral("Network Error"));
+    QVERIFY(!result.error().reply);
+    QVERIFY(m_client->offline);
+}
+
+void TestApiClient::foreignOriginsNeverReachTheNetwork()
+{
+    ScriptedHttpServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.route("GET", "/steal", ScriptedResponse { 200, "{}" });
+    const QString foreign = elsewhere.apiBaseUrl().toString() + QStringLiteral("/steal");
+
+    const ApiResult direct = QuilloryTest::waitFor(m_client->api.get(foreign));
+    QVERIFY(!direct.ok());
+    QCOMPARE(direct.error().kind, FailureKind::Network);
+    QCOMPARE(direct.error().message,
+             QStringLiteral("url not allowed on the configured scope: %1").arg(foreign));
+
+    // A redirect that would leave the origin is refused as well.
+    ScriptedResponse redirect { 302, {} };
+    redirect.headers.append({ "Location", foreign.toUtf8() });
+    m_server->route("GET", "/student", redirect);
+    const ApiResult redirected = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student")));
+    QVERIFY(!redirected.ok());
+
+    QVERIFY(elsewhere.requests().isEmpty());
+}
+
+void TestApiClient::errorTextChoosesTheMessage()
+{
+    m_server->route("POST", "/section/create",
+                    ScriptedResponse { 422, "{\"message\":\"Section name already exists\"}" });
+    m_server->route("POST", "/term", ScriptedResponse { 422, "{\"errors\":[\"bad\"]}" });
+    const QString fallback = QStringLiteral("Could not save the section.");
+
+    const ApiResult withMessage
+        = QuilloryTest::waitFor(m_client->api.post(QStringLiteral("/section/create"), QJsonObject {}));
+    QCOMPARE(errorText(withMessage.error(), fallback), QStringLiteral("Section name already exists"));
+    const ApiResult withoutMessage
+        = QuilloryTest::waitFor(m_client->api.post(QStringLiteral("/term"), QJsonObject {}));
+    QCOMPARE(errorText(withoutMessage.error(), fallback), fallback);
+
+    m_server->close();
+    const ApiResult offline
+        = QuilloryTest::waitFor(m_client->api.post(QStringLiteral("/term"), QJsonObject {}));
+    QCOMPARE(errorText(offline.error(), fallback),
+             QStringLiteral("You appear to be offline. This needs an internet connection."));
+}
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_apiclient.moc"

@@ -1,0 +1,17 @@
+#include "applicationidentity.h"
+
+#include "assets.h"
+
+#include <QApplication>
+#include <QIcon>
+
+void ApplicationIdentity::apply(QApplication &application)
+{
+    QApplication::setApplicationName(productName);
+    QApplication::setApplicationDisplayName(productName);
+    QApplication::setApplicationVersion(version);
+    QApplication::setDesktopFileName(identifier);
+    QIcon icon(Assets::appIcon);
+    icon.addFile(Assets::appIconBitmap);
+    application.setWindowIcon(icon);
+}

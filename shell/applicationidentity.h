@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+namespace ApplicationIdentity {
+inline const QString productName = QStringLiteral("Quillory");
+inline const QString description = QStringLiteral("Quillory Desktop Application");
+inline const QString version = QStringLiteral("1.1.0");
+inline const QString identifier = QStringLiteral("com.quillory.desktop");
+inline const QString windowTitle = QStringLiteral("Quillory - School Management System");
+inline const QString fatalMessage = QStringLiteral("error while running Quillory desktop application");
+
+// Names the application for the platform: settings folders, the desktop entry
+// and the credential store all follow from these.
+void apply(QApplication &application);
+} // namespace ApplicationIdentity

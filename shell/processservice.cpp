@@ -1,0 +1,19 @@
+#include "processservice.h"
+
+#include "shelllogging.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+bool ProcessService::restart()
+{
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments)) {
+        qCWarning(lcShell) << "Could not start a new instance of the program; it keeps running";
+        return false;
+    }
+    QCoreApplication::quit();
+    return true;
+}

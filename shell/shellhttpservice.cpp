@@ -1,0 +1,127 @@
+#include "shellhttpservice.h"
+
+#include "shelllogging.h"
+
+#include <QCoroSignal>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int defaultPort(const QString &scheme)
+{
+    return scheme == QLatin1String("https") ? 443 : 80;
+}
+
+QHttpMultiPart *buildMultipart(const MultipartForm &form, QObject *parent)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
+    for (const MultipartPart &field : form.parts) {
+        QHttpPart part;
+        QString disposition = u"form-data; name=\"%1\""_s.arg(field.name);
+        if (!field.fileName.isEmpty())
+            disposition += u"; filename=\"%1\""_s.arg(field.fileName);
+        part.setRawHeader("Content-Disposition", disposition.toUtf8());
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType.toUtf8());
+        part.setBody(field.content);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+} // namespace
+
+ShellHttpService::ShellHttpService(const QUrl &allowedOrigin, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_scheme(allowedOrigin.scheme().toLower())
+    , m_host(allowedOrigin.host().toLower())
+    , m_port(allowedOrigin.port(defaultPort(m_scheme)))
+{
+    // Redirects are followed only after isAllowed() has seen the new address.
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+bool ShellHttpService::isAllowed(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && scheme == m_scheme && url.host().toLower() == m_host
+        && url.port(defaultPort(scheme)) == m_port;
+}
+
+QNetworkReply *ShellHttpService::start(const TransportRequest &request)
+{
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+        QHttpMultiPart *multipart = buildMultipart(*form, nullptr);
+        QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, request.method, multipart);
+        multipart->setParent(reply);
+        return reply;
+    }
+    if (const auto *bytes = std::get_if<QByteArray>(&request.body))
+        return m_network->sendCustomRequest(networkRequest, request.method, *bytes);
+    return m_network->sendCustomRequest(networkRequest, request.method);
+}
+
+QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)
+{
+    if (!isAllowed(request.url)) {
+        const QString url = request.url.toString();
+        qCWarning(lcShell).noquote() << "Refused a request outside the School API server:" << url;
+        co_return Failure { TransportError { u"url not allowed on the configured scope: %1"_s.arg(url) } };
+    }
+
+    QPointer<QNetworkReply> reply = start(request);
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
+        if (isAllowed(target)) {
+            Q_EMIT reply->redirectAllowed();
+        } else {
+            qCWarning(lcShell).noquote()
+                << "Refused a redirect outside the School API server:" << target.toString();
+            reply->abort();
+        }
+    });
+
+    bool timedOut = false;
+    QTimer timeout;
+    if (request.timeoutMs > 0) {
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, reply, [reply, &timedOut] {
+            timedOut = true;
+            reply->abort();
+        });
+        timeout.start(request.timeoutMs);
+    }
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    timeout.stop();
+    if (!reply)
+        co_return Failure { TransportError { u"Request cancelled"_s } };
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        qCInfo(lcShell).noquote() << "No reply from" << request.url.toString(QUrl::RemoveQuery) << "-"
+                                  << (timedOut ? u"timed out after %1 ms"_s.arg(request.timeoutMs)
+                                               : reply->errorString());
+        co_return Failure { TransportError { u"Network Error"_s } };
+    }
+
+    TransportReply answer;
+    answer.status = status.toInt();
+    answer.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    answer.finalUrl = reply->url();
+    answer.headers = reply->rawHeaderPairs();
+    answer.body = reply->readAll();
+    co_return answer;
+}

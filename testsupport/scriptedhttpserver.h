@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target; // exactly as it came on the request line, query included
+    QByteArray path; // the target without its query string
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct ScriptedResponse
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;
+    bool neverAnswer = false; // hold the connection open without replying
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 whose answers a test scripts route by
+// route. It records every request as received and answers on a later turn of
+// the event loop, as a real server would, so that ordering faults show up.
+class ScriptedHttpServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<ScriptedResponse(const RecordedRequest &)>;
+
+    explicit ScriptedHttpServer(QObject *parent = nullptr);
+
+    bool listen();
+    // Stops accepting connections: new requests are refused, as with a server that went away.
+    void close() { m_server.close(); }
+    quint16 port() const;
+    // http://127.0.0.1:<port>/api/v1
+    QUrl apiBaseUrl() const;
+
+    // path is relative to /api/v1 and has no query string; unscripted routes answer 404.
+    void route(const QByteArray &method, const QByteArray &path, Handler handler);
+    void route(const QByteArray &method, const QByteArray &path, const ScriptedResponse &response);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QByteArray &path) const;
+
+    // A free loopback port on which nothing listens: connections are refused.
+    static quint16 closedPort();
+
+private:
+    void onNewConnection();
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Handler> m_routes;
+    QList<RecordedRequest> m_requests;
+};
