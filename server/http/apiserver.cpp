@@ -1,0 +1,146 @@
+#include "http/apiserver.h"
+
+#include "auth/installationsecret.h"
+#include "auth/tokensigner.h"
+#include "http/reply.h"
+#include "http/router.h"
+#include "http/serverlog.h"
+#include "routes/academicroutes.h"
+#include "routes/assessmentroutes.h"
+#include "routes/authroutes.h"
+#include "routes/communicationroutes.h"
+#include "routes/financeroutes.h"
+#include "routes/peopleroutes.h"
+#include "routes/schoolroutes.h"
+#include "storage/connectionpool.h"
+#include "storage/migrations.h"
+
+#include <QDir>
+
+#include <httplib.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_LOGGING_CATEGORY(serverLog, "[server]", QtInfoMsg)
+
+namespace {
+
+// Large enough for any JSON write or a spreadsheet upload, small enough that a
+// hostile body cannot exhaust memory.
+constexpr size_t PayloadLimit = 8 * 1024 * 1024;
+// Keep-alive connections each hold a worker; the client opens up to six at once.
+constexpr size_t WorkerThreads = 16;
+
+QString defaultMessage(int status)
+{
+    switch (status) {
+    case 400:
+        return u"The request could not be read."_s;
+    case 404:
+        return u"There is no such resource."_s;
+    case 405:
+        return u"This method is not allowed here."_s;
+    case 413:
+        return u"The request body is too large (the limit is 8 MiB)."_s;
+    case 414:
+        return u"The request address is too long."_s;
+    default:
+        return status >= 500 ? u"The server could not complete the request."_s
+                             : u"The request was refused."_s;
+    }
+}
+
+} // namespace
+
+QString ApiServer::databasePath(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(u"quillory.db"_s);
+}
+
+ApiServer::ApiServer(const ServerOptions &options)
+    : m_pool(std::make_unique<ConnectionPool>(databasePath(options.dataDir)))
+    , m_tokens(std::make_unique<TokenSigner>(InstallationSecret::loadOrCreate(options.dataDir),
+                                             options.accessTokenLifetime, options.refreshTokenLifetime))
+    , m_server(std::make_unique<httplib::Server>())
+{
+    {
+        ConnectionPool::Lease database = m_pool->acquire();
+        Migrations::apply(*database);
+    }
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
+    m_server->set_payload_max_length(PayloadLimit);
+    installErrorReplies();
+
+    // The probe answers outside the versioned prefix too, so a bare origin can be checked.
+    const auto probe = [](const httplib::Request &, httplib::Response &response) {
+        Reply::ok({ { u"message"_s, u"ok"_s } }).writeTo(response);
+    };
+    m_server->Get("/test", probe);
+    m_server->Get(std::string(Router::Prefix) + "/test", probe);
+
+    Router router(*m_server, *m_pool, *m_tokens);
+    registerAuthRoutes(router, *m_tokens);
+    registerSchoolRoutes(router);
+    registerAcademicRoutes(router);
+    registerPeopleRoutes(router);
+    registerAssessmentRoutes(router);
+    registerFinanceRoutes(router);
+    registerCommunicationRoutes(router);
+}
+
+ApiServer::~ApiServer() = default;
+
+void ApiServer::installErrorReplies()
+{
+    // A path under the prefix that needs a token and has none (or a bad one) is refused
+    // before routing, so unknown paths do not reveal themselves to strangers.
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        const bool versioned = request.path.rfind(Router::Prefix, 0) == 0;
+        if (!versioned || Router::isPublicPath(request.path)
+            || m_tokens->verify(bearerToken(request), TokenKind::Access))
+            return httplib::Server::HandlerResponse::Unhandled;
+        Reply::failure(401, u"Your session has expired. Please sign in again."_s).writeTo(response);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    // Fills in a `message` for the refusals the HTTP layer makes itself (unknown path,
+    // body too large, unreadable request); replies that already carry one stay as they are.
+    const httplib::Server::HandlerWithResponse fillInMessage
+        = [](const httplib::Request &, httplib::Response &response) {
+              if (!response.body.empty())
+                  return httplib::Server::HandlerResponse::Unhandled;
+              Reply::failure(response.status, defaultMessage(response.status)).writeTo(response);
+              return httplib::Server::HandlerResponse::Handled;
+          };
+    m_server->set_error_handler(fillInMessage);
+    m_server->set_exception_handler(
+        [](const httplib::Request &request, httplib::Response &response, std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &error) {
+                qCCritical(serverLog) << "unexpected failure on" << request.method.c_str()
+                                      << request.path.c_str() << ":" << error.what();
+            } catch (...) {
+                qCCritical(serverLog)
+                    << "unexpected failure on" << request.method.c_str() << request.path.c_str();
+            }
+            Reply::failure(500, defaultMessage(500)).writeTo(response);
+        });
+}
+
+int ApiServer::bind(const QString &host, int port)
+{
+    const std::string address = host.toStdString();
+    if (port == 0)
+        return m_server->bind_to_any_port(address);
+    return m_server->bind_to_port(address, port) ? port : -1;
+}
+
+bool ApiServer::listen()
+{
+    return m_server->listen_after_bind();
+}
+
+void ApiServer::stop()
+{
+    m_server->stop();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class ConnectionPool;
+class TokenSigner;
+namespace httplib {
+class Server;
+}
+
+struct ServerOptions
+{
+    QString dataDir;
+    std::chrono::seconds accessTokenLifetime = std::chrono::minutes(15);
+    std::chrono::seconds refreshTokenLifetime = std::chrono::hours(24 * 30);
+};
+
+// The School API server over one data directory: opens (and migrates) its database,
+// loads or makes its signing key, and serves the routes until stop() is called.
+class ApiServer final
+{
+public:
+    // Throws std::runtime_error (or StorageError) when the data directory is unusable.
+    explicit ApiServer(const ServerOptions &options);
+    ~ApiServer();
+    ApiServer(const ApiServer &) = delete;
+    ApiServer &operator=(const ApiServer &) = delete;
+
+    // Binds the address; port 0 picks a free port. Returns the port, or -1 on failure.
+    int bind(const QString &host, int port);
+    // Serves until stop(); requests already being handled are finished first.
+    bool listen();
+    // May be called from any thread.
+    void stop();
+
+    static QString databasePath(const QString &dataDir);
+
+private:
+    void installErrorReplies();
+
+    std::unique_ptr<ConnectionPool> m_pool;
+    std::unique_ptr<TokenSigner> m_tokens;
+    std::unique_ptr<httplib::Server> m_server;
+};

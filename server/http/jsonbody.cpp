@@ -1,0 +1,39 @@
+#include "http/jsonbody.h"
+
+#include "http/httperror.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+using namespace Qt::Literals::StringLiterals;
+
+JsonBody::JsonBody(const std::string &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw HttpError(400, u"The request body must be a JSON object."_s);
+    m_object = document.object();
+}
+
+QString JsonBody::requiredText(const QString &field, int maxLength) const
+{
+    const std::optional<QString> text = optionalText(field, maxLength);
+    if (!text || text->trimmed().isEmpty())
+        throw HttpError(400, u"The field '%1' is required."_s.arg(field));
+    return *text;
+}
+
+std::optional<QString> JsonBody::optionalText(const QString &field, int maxLength) const
+{
+    const QJsonValue value = m_object.value(field);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw HttpError(400, u"The field '%1' must be a text."_s.arg(field));
+    const QString text = value.toString();
+    if (text.size() > maxLength)
+        throw HttpError(400,
+                        u"The field '%1' must be at most %2 characters long."_s.arg(field).arg(maxLength));
+    return text;
+}

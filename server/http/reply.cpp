@@ -1,0 +1,29 @@
+#include "http/reply.h"
+
+#include "http/listquery.h"
+
+#include <QJsonDocument>
+
+#include <httplib.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+Reply Reply::failure(int status, const QString &message)
+{
+    return Reply { status, QJsonObject { { u"message"_s, message } } };
+}
+
+Reply Reply::list(const QString &key, QJsonArray items, qint64 total, const ListQuery &query)
+{
+    return Reply::ok({ { key, std::move(items) },
+                       { u"total"_s, total },
+                       { u"page"_s, query.page },
+                       { u"limit"_s, query.limit } });
+}
+
+void Reply::writeTo(httplib::Response &response) const
+{
+    response.status = status;
+    response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                         "application/json; charset=utf-8");
+}

@@ -1,0 +1,105 @@
+#include "http/router.h"
+
+#include "auth/tokensigner.h"
+#include "http/httperror.h"
+#include "http/serverlog.h"
+#include "storage/connectionpool.h"
+#include "storage/storageerror.h"
+
+#include <httplib.h>
+
+#include <array>
+#include <string_view>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> PublicPathParts = {
+    "/staff/login",          "/staff/forget-password",      "/staff/verify-email-otp",
+    "/staff/reset-password", "/staff/refresh-access-token", "/public",
+};
+
+} // namespace
+
+QString bearerToken(const httplib::Request &request)
+{
+    const QString header = QString::fromStdString(request.get_header_value("Authorization")).trimmed();
+    if (!header.startsWith(u"bearer "_s, Qt::CaseInsensitive))
+        return {};
+    return header.mid(7).trimmed();
+}
+
+Router::Router(httplib::Server &server, ConnectionPool &pool, const TokenSigner &tokens)
+    : m_server(server)
+    , m_pool(pool)
+    , m_tokens(tokens)
+{ }
+
+bool Router::isPublicPath(const std::string &path)
+{
+    if (path == "/test" || path == std::string(Prefix) + "/test")
+        return true;
+    for (std::string_view part : PublicPathParts) {
+        if (path.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void Router::get(const std::string &pattern, Access access, Handler handler)
+{
+    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+}
+
+void Router::post(const std::string &pattern, Access access, Handler handler)
+{
+    m_server.Post(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+}
+
+void Router::put(const std::string &pattern, Access access, Handler handler)
+{
+    m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+}
+
+void Router::remove(const std::string &pattern, Access access, Handler handler)
+{
+    m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+}
+
+std::function<void(const httplib::Request &, httplib::Response &)> Router::wrap(Access access,
+                                                                                Handler handler)
+{
+    // The router itself lives only while routes are registered: the handlers keep
+    // what they need (owned by the server) and nothing of the router.
+    return [&pool = m_pool, &tokens = m_tokens, access = std::move(access),
+            handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+        dispatch(pool, tokens, request, access, handler).writeTo(response);
+    };
+}
+
+Reply Router::dispatch(ConnectionPool &pool, const TokenSigner &tokens, const httplib::Request &request,
+                       const Access &access, const Handler &handler)
+{
+    try {
+        ConnectionPool::Lease database = pool.acquire();
+        std::optional<Principal> principal;
+        if (access.kind != Access::Kind::Public) {
+            const std::optional<TokenClaims> claims = tokens.verify(bearerToken(request), TokenKind::Access);
+            if (claims)
+                principal = Principal::load(*database, claims->staffId, claims->schoolId);
+            if (!principal)
+                return Reply::failure(401, u"Your session has expired. Please sign in again."_s);
+            if (access.kind == Access::Kind::Roles && !principal->hasAnyRole(access.roles))
+                return Reply::failure(403, u"Your role does not allow you to do this."_s);
+        }
+        RequestContext context(request, *database, std::move(principal));
+        return handler(context);
+    } catch (const HttpError &refusal) {
+        return Reply::failure(refusal.status(), refusal.message());
+    } catch (const StorageError &failure) {
+        qCCritical(serverLog) << "storage failure on" << request.method.c_str() << request.path.c_str() << ":"
+                              << failure.what();
+        return Reply::failure(503, u"The server's storage is not available right now. Please try again."_s);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "http/reply.h"
+#include "http/requestcontext.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class ConnectionPool;
+class TokenSigner;
+namespace httplib {
+class Server;
+}
+
+// Who may call a route: anybody, any signed-in staff member, or only some roles.
+struct Access
+{
+    enum class Kind { Public, SignedIn, Roles };
+    Kind kind = Kind::SignedIn;
+    QStringList roles;
+
+    static Access anybody() { return { Kind::Public, {} }; }
+    static Access signedIn() { return { Kind::SignedIn, {} }; }
+    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles) }; }
+};
+
+// Registers the routes under /api/v1 and gives every handler the same treatment:
+// the token check (401), the role check (403), a pooled connection, and the
+// conversion of refusals and failures into JSON replies with a `message`.
+class Router final
+{
+public:
+    using Handler = std::function<Reply(RequestContext &)>;
+
+    static constexpr const char *Prefix = "/api/v1";
+
+    Router(httplib::Server &server, ConnectionPool &pool, const TokenSigner &tokens);
+
+    void get(const std::string &pattern, Access access, Handler handler);
+    void post(const std::string &pattern, Access access, Handler handler);
+    void put(const std::string &pattern, Access access, Handler handler);
+    void remove(const std::string &pattern, Access access, Handler handler);
+
+    // The paths the client sends without a token; checked before any route runs.
+    static bool isPublicPath(const std::string &path);
+
+private:
+    std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler);
+    static Reply dispatch(ConnectionPool &pool, const TokenSigner &tokens, const httplib::Request &request,
+                          const Access &access, const Handler &handler);
+
+    httplib::Server &m_server;
+    ConnectionPool &m_pool;
+    const TokenSigner &m_tokens;
+};
+
+// The bearer token of a request, empty when there is none.
+QString bearerToken(const httplib::Request &request);

@@ -1,0 +1,141 @@
+#include "routes/authroutes.h"
+
+#include "auth/passwordhasher.h"
+#include "auth/tokensigner.h"
+#include "http/httperror.h"
+#include "http/router.h"
+#include "routes/schoolrecord.h"
+#include "routes/staffrecord.h"
+#include "storage/database.h"
+#include "storage/recordid.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int MaxEmailLength = 320;
+constexpr int MaxPasswordLength = 1024;
+constexpr int MinNewPasswordLength = 8;
+
+const QString SessionExpired = u"Your session has expired. Please sign in again."_s;
+
+// Verifying against a throwaway hash when the e-mail is unknown makes a wrong e-mail
+// take as long as a wrong password, so timing does not reveal who has an account.
+const QString &unknownAccountHash()
+{
+    static const QString hash = PasswordHasher::hash(RecordId::make());
+    return hash;
+}
+
+// The signed-in user record: the staff record with its school and the school's features.
+QJsonObject userRecord(Database &database, const QString &staffId)
+{
+    Statement row = database.query(std::string("SELECT ") + StaffRecord::Columns + " FROM staff WHERE id = ?",
+                                   { staffId });
+    if (!row.next())
+        throw HttpError(404, u"This staff member no longer exists."_s);
+    QJsonObject user = StaffRecord::fromRow(row);
+    const QJsonObject school = SchoolRecord::load(database, user.value(u"school"_s).toString());
+    user.insert(u"school"_s, school);
+    user.insert(u"features"_s, school.value(u"features"_s));
+    return user;
+}
+
+QJsonObject tokenPair(const TokenSigner &tokens, const QString &staffId, const QString &schoolId)
+{
+    return { { u"token"_s, tokens.issue(staffId, schoolId, TokenKind::Access) },
+             { u"refresh_token"_s, tokens.issue(staffId, schoolId, TokenKind::Refresh) } };
+}
+
+Reply login(RequestContext &context, const TokenSigner &tokens)
+{
+    const JsonBody body = context.body();
+    const QString email = body.requiredText(u"email"_s, MaxEmailLength).trimmed();
+    const QString password = body.requiredText(u"password"_s, MaxPasswordLength);
+    Database &database = context.database();
+    Statement row
+        = database.query("SELECT s.id, s.school_id, s.password_hash, s.status, s.password_update_required, "
+                         "COALESCE(c.no_of_ca, 2) FROM staff s "
+                         "LEFT JOIN school_settings c ON c.school_id = s.school_id WHERE s.email = ?",
+                         { email });
+    const bool found = row.next();
+    const bool matches = PasswordHasher::verify(found ? row.text(2) : unknownAccountHash(), password);
+    if (!found || !matches)
+        return Reply::failure(401, u"Incorrect email or password."_s);
+    if (row.text(3) != u"active"_s)
+        return Reply::failure(403, u"This account has been deactivated. Please contact your school."_s);
+    const QString staffId = row.text(0);
+    QJsonObject payload = tokenPair(tokens, staffId, row.text(1));
+    payload.insert(u"staffMember"_s, userRecord(database, staffId));
+    payload.insert(u"passwordUpdateRequired"_s, row.integer(4) != 0);
+    payload.insert(u"noOfCa"_s, row.integer(5));
+    return Reply::ok({ { u"message"_s, u"Signed in."_s }, { u"data"_s, payload } });
+}
+
+Reply refreshAccessToken(RequestContext &context, const TokenSigner &tokens)
+{
+    const std::optional<TokenClaims> claims
+        = tokens.verify(bearerToken(context.request()), TokenKind::Refresh);
+    if (!claims || !Principal::load(context.database(), claims->staffId, claims->schoolId))
+        return Reply::failure(401, SessionExpired);
+    return Reply::ok({ { u"data"_s, tokenPair(tokens, claims->staffId, claims->schoolId) } });
+}
+
+Reply me(RequestContext &context)
+{
+    const QJsonObject user = userRecord(context.database(), context.principal().staffId());
+    return Reply::ok({ { u"data"_s, user }, { u"staffMember"_s, user } });
+}
+
+Reply updatePassword(RequestContext &context)
+{
+    const JsonBody body = context.body();
+    const QString current = body.requiredText(u"currentPassword"_s, MaxPasswordLength);
+    const QString replacement = body.requiredText(u"newPassword"_s, MaxPasswordLength);
+    if (replacement.size() < MinNewPasswordLength)
+        throw HttpError(400,
+                        u"The new password must be at least %1 characters long."_s.arg(MinNewPasswordLength));
+    if (replacement == current)
+        throw HttpError(400, u"The new password must differ from the current one."_s);
+    Database &database = context.database();
+    const QString staffId = context.principal().staffId();
+    Statement row = database.query("SELECT password_hash FROM staff WHERE id = ?", { staffId });
+    // 400, not 401: a wrong current password must not make the client refresh its token.
+    if (!row.next() || !PasswordHasher::verify(row.text(0), current))
+        throw HttpError(400, u"The current password is not correct."_s);
+    database.execute("UPDATE staff SET password_hash = ?, password_update_required = 0 WHERE id = ?",
+                     { PasswordHasher::hash(replacement), staffId });
+    return Reply::ok({ { u"message"_s, u"Your password has been changed."_s } });
+}
+
+Reply forgetPassword(RequestContext &context)
+{
+    context.body().requiredText(u"email"_s, MaxEmailLength);
+    // The same answer whether or not the address has an account. A self-hosted server
+    // sends no e-mail: a head resets the password from the staff directory instead.
+    return Reply::ok({ { u"message"_s,
+                         u"If this address belongs to an account, ask your school's administrator to reset "
+                         "its password."_s } });
+}
+
+Reply refuseResetCode(RequestContext &)
+{
+    return Reply::failure(400, u"This reset code is not valid or has expired."_s);
+}
+
+} // namespace
+
+void registerAuthRoutes(Router &router, const TokenSigner &tokens)
+{
+    router.post("/staff/login", Access::anybody(),
+                [&tokens](RequestContext &context) { return login(context, tokens); });
+    router.get("/staff/refresh-access-token", Access::anybody(),
+               [&tokens](RequestContext &context) { return refreshAccessToken(context, tokens); });
+    router.get("/staff/me", Access::signedIn(), me);
+    router.put("/staff/update-password", Access::signedIn(), updatePassword);
+    router.post("/staff/forget-password", Access::anybody(), forgetPassword);
+    router.post("/staff/verify-email-otp", Access::anybody(), refuseResetCode);
+    router.post("/staff/reset-password", Access::anybody(), refuseResetCode);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class Router;
+
+// The student and staff directories.
+void registerPeopleRoutes(Router &router);

@@ -1,0 +1,226 @@
+#include "routes/schoolroutes.h"
+
+#include "http/router.h"
+#include "routes/recordlookup.h"
+#include "routes/schoolrecord.h"
+#include "storage/database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int TopStudentsPerTerm = 5;
+
+QString termDisplayName(const QString &term)
+{
+    if (term == u"1st"_s)
+        return u"First Term"_s;
+    if (term == u"2nd"_s)
+        return u"Second Term"_s;
+    if (term == u"3rd"_s)
+        return u"Third Term"_s;
+    return term;
+}
+
+QJsonObject summary(Database &database, const QString &schoolId)
+{
+    const auto count = [&](const char *sql) { return database.scalar(sql, { schoolId }); };
+    return {
+        { u"totalStudents"_s, count("SELECT COUNT(*) FROM students WHERE school_id = ?") },
+        { u"activeStudents"_s,
+          count("SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'") },
+        { u"totalStaffs"_s, count("SELECT COUNT(*) FROM staff WHERE school_id = ?") },
+        { u"activeStaffs"_s, count("SELECT COUNT(*) FROM staff WHERE school_id = ? AND status = 'active'") },
+        // Collections of the current session: successful payments against its fee schedules.
+        { u"totalFeesGenerated"_s,
+          count("SELECT COALESCE(SUM(p.amount), 0) FROM payments p JOIN school_fees f ON f.id = "
+                "p.school_fees_id "
+                "JOIN sessions s ON s.id = f.session_id "
+                "WHERE p.school_id = ? AND p.status = 'successful' AND s.status = 'active'") },
+        { u"totalExpenses"_s,
+          count("SELECT COALESCE(SUM(amount_spent), 0) FROM expenses WHERE school_id = ? AND status = "
+                "'approved'") },
+    };
+}
+
+QJsonArray classDistribution(Database &database, RecordLookup &lookup, const QString &schoolId)
+{
+    QJsonArray entries;
+    Statement row = database.query("SELECT c.id, COUNT(s.id) FROM classes c "
+                                   "LEFT JOIN students s ON s.class_id = c.id AND s.status = 'active' "
+                                   "WHERE c.school_id = ? GROUP BY c.id ORDER BY c.position",
+                                   { schoolId });
+    while (row.next()) {
+        entries.append(QJsonObject {
+            { u"classCode"_s, RecordLookup::classLabel(lookup.schoolClass(row.text(0)).toObject()) },
+            { u"totalStudents"_s, row.integer(1) } });
+    }
+    return entries;
+}
+
+QJsonArray genderDistribution(Database &database, const QString &schoolId)
+{
+    QJsonArray entries;
+    Statement row = database.query("SELECT LOWER(gender), COUNT(*) FROM students WHERE school_id = ? "
+                                   "GROUP BY LOWER(gender) ORDER BY 1",
+                                   { schoolId });
+    while (row.next())
+        entries.append(QJsonObject { { u"gender"_s, row.text(0) }, { u"count"_s, row.integer(1) } });
+    return entries;
+}
+
+// Sums per term, in calendar order; the SQL yields (term id, total).
+QJsonArray totalsByTerm(Database &database, RecordLookup &lookup, const QString &schoolId, const char *sql)
+{
+    QJsonArray entries;
+    Statement row = database.query(sql, { schoolId });
+    while (row.next()) {
+        const QJsonObject term = lookup.term(row.text(0)).toObject();
+        entries.append(QJsonObject { { u"termId"_s, row.text(0) },
+                                     { u"term"_s, term.value(u"term"_s) },
+                                     { u"session"_s, term.value(u"session"_s) },
+                                     { u"total"_s, row.integer(1) } });
+    }
+    return entries;
+}
+
+QJsonArray topStudentsByTerm(Database &database, RecordLookup &lookup, const QString &schoolId)
+{
+    QJsonArray entries;
+    Statement termRow
+        = database.query("SELECT DISTINCT r.term_id FROM results r JOIN terms t ON t.id = r.term_id "
+                         "WHERE r.school_id = ? ORDER BY t.open_date",
+                         { schoolId });
+    while (termRow.next()) {
+        const QString termId = termRow.text(0);
+        const QJsonObject term = lookup.term(termId).toObject();
+        QJsonArray students;
+        Statement row
+            = database.query("SELECT s.first_name, s.middle_name, s.last_name, s.registration_number, "
+                             "r.average, r.class_id FROM results r JOIN students s ON s.id = r.student_id "
+                             "WHERE r.school_id = ? AND r.term_id = ? ORDER BY r.average DESC LIMIT ?",
+                             { schoolId, termId, qint64(TopStudentsPerTerm) });
+        while (row.next()) {
+            const QJsonObject person { { u"firstName"_s, row.text(0) },
+                                       { u"middleName"_s, row.text(1) },
+                                       { u"lastName"_s, row.text(2) } };
+            students.append(QJsonObject {
+                { u"name"_s, RecordLookup::fullName(person) },
+                { u"registrationNumber"_s, row.text(3) },
+                { u"average"_s, row.real(4) },
+                { u"classCode"_s, RecordLookup::classLabel(lookup.schoolClass(row.text(5)).toObject()) } });
+        }
+        entries.append(QJsonObject { { u"termId"_s, termId },
+                                     { u"term"_s, term.value(u"term"_s) },
+                                     { u"session"_s, term.value(u"session"_s) },
+                                     { u"students"_s, students } });
+    }
+    return entries;
+}
+
+Reply overview(RequestContext &context)
+{
+    Database &database = context.database();
+    const QString schoolId = context.principal().schoolId();
+    RecordLookup lookup(database, schoolId);
+    const QJsonObject analytics {
+        { u"classDistribution"_s, classDistribution(database, lookup, schoolId) },
+        { u"genderDistribution"_s, genderDistribution(database, schoolId) },
+        { u"feesByTerm"_s,
+          totalsByTerm(
+              database, lookup, schoolId,
+              "SELECT f.term_id, SUM(p.amount) FROM payments p JOIN school_fees f ON f.id = p.school_fees_id "
+              "JOIN terms t ON t.id = f.term_id WHERE p.school_id = ? AND p.status = 'successful' "
+              "GROUP BY f.term_id ORDER BY t.open_date") },
+        { u"expensesByTerm"_s,
+          totalsByTerm(
+              database, lookup, schoolId,
+              "SELECT e.term_id, SUM(e.amount_spent) FROM expenses e JOIN terms t ON t.id = e.term_id "
+              "WHERE e.school_id = ? AND e.status = 'approved' GROUP BY e.term_id ORDER BY t.open_date") },
+        { u"topStudentsByTerm"_s, topStudentsByTerm(database, lookup, schoolId) },
+    };
+    return Reply::ok(
+        { { u"data"_s,
+            QJsonObject { { u"summary"_s, summary(database, schoolId) }, { u"analytics"_s, analytics } } } });
+}
+
+Reply school(RequestContext &context)
+{
+    return Reply::ok(
+        { { u"data"_s, SchoolRecord::load(context.database(), context.principal().schoolId()) } });
+}
+
+Reply lastTermSession(RequestContext &context)
+{
+    Statement row = context.database().query(
+        "SELECT s.id, s.name, t.id, t.term FROM terms t JOIN sessions s ON s.id = t.session_id "
+        "WHERE t.school_id = ? ORDER BY (t.status = 'active') DESC, t.open_date DESC LIMIT 1",
+        { context.principal().schoolId() });
+    if (!row.next())
+        return Reply::failure(404, u"The school has no academic term yet."_s);
+    return Reply::ok({ { u"data"_s,
+                         QJsonObject { { u"sessionId"_s, row.text(0) },
+                                       { u"session"_s, row.text(1) },
+                                       { u"termId"_s, row.text(2) },
+                                       { u"term"_s, termDisplayName(row.text(3)) } } } });
+}
+
+Reply schoolSettings(RequestContext &context)
+{
+    Statement row
+        = context.database().query("SELECT id, no_of_ca, has_branches, number_of_branches, ranking_method, "
+                                   "grade_bands FROM school_settings WHERE school_id = ?",
+                                   { context.principal().schoolId() });
+    if (!row.next())
+        return Reply::failure(404, u"The school has no settings yet."_s);
+    const QJsonValue gradeBands
+        = row.isNull(5) ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(row.text(5).toUtf8()).array());
+    return Reply::ok({ { u"data"_s,
+                         QJsonObject { { u"_id"_s, row.text(0) },
+                                       { u"noOfCa"_s, row.integer(1) },
+                                       { u"hasBranches"_s, row.integer(2) != 0 },
+                                       { u"numberOfBranches"_s, row.integer(3) },
+                                       { u"rankingMethod"_s, row.text(4) },
+                                       { u"gradeBands"_s, gradeBands } } } });
+}
+
+QJsonObject portal(const Statement &row, int firstColumn)
+{
+    return { { u"openDate"_s, row.text(firstColumn) },
+             { u"closeDate"_s, row.text(firstColumn + 1) },
+             { u"isOpen"_s, row.integer(firstColumn + 2) != 0 } };
+}
+
+Reply examSettings(RequestContext &context)
+{
+    Database &database = context.database();
+    RecordLookup lookup(database, context.principal().schoolId());
+    QJsonArray entries;
+    Statement row
+        = database.query("SELECT e.id, e.session_id, e.term_id, e.ca_open, e.ca_close, e.ca_is_open, "
+                         "e.exam_open, e.exam_close, e.exam_is_open FROM exam_settings e "
+                         "JOIN terms t ON t.id = e.term_id WHERE e.school_id = ? ORDER BY t.open_date",
+                         { context.principal().schoolId() });
+    while (row.next()) {
+        entries.append(QJsonObject { { u"_id"_s, row.text(0) },
+                                     { u"session"_s, lookup.session(row.text(1)) },
+                                     { u"term"_s, lookup.term(row.text(2)) },
+                                     { u"ca"_s, portal(row, 3) },
+                                     { u"exam"_s, portal(row, 6) } });
+    }
+    return Reply::ok({ { u"data"_s, entries } });
+}
+
+} // namespace
+
+void registerSchoolRoutes(Router &router)
+{
+    router.get("/schools/dashboard/overview", Access::onlyRoles(Roles::overview()), overview);
+    router.get("/schools/director/school", Access::signedIn(), school);
+    router.get("/staff/last-term-session", Access::signedIn(), lastTermSession);
+    router.get("/school-settings", Access::signedIn(), schoolSettings);
+    router.get("/exam-settings", Access::signedIn(), examSettings);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Sign-in details of one demo account, as written to demo-accounts.json (no password).
+struct DemoAccount
+{
+    QString email;
+    QString staffType;
+    bool passwordUpdateRequired = false;
+};
+
+// The skeleton of a seeded school that the activity records hang on.
+struct DemoSchool
+{
+    struct SchoolClass
+    {
+        QString id;
+        int section = 0; // index into sectionIds
+        QString code;
+        QString subclass;
+        QString formMasterId;
+    };
+    struct Student
+    {
+        QString id;
+        int schoolClass = 0; // index into classes
+        bool active = true;
+    };
+    struct Term
+    {
+        QString id;
+        QString sessionId;
+        QString term;
+        QString openDate;
+        QString closeDate;
+    };
+
+    QString id;
+    QString domain;
+    QString initials;
+    QString directorId;
+    QString principalId;
+    QString financeOfficerId;
+    QString teacherId; // the demo teacher's account
+    QList<QString> staffIds;
+    QList<QString> sessionIds; // oldest first
+    QList<Term> terms; // oldest first; the last session's terms come last
+    QString currentTermId;
+    QList<QString> sectionIds; // Nursery, Primary, Junior Secondary, Senior Secondary
+    QList<SchoolClass> classes;
+    QList<QList<QString>> subjectIds; // per section, in the order of subjectNames
+    QList<QList<QString>> subjectNames; // per section
+    QList<Student> students;
+    QList<DemoAccount> accounts;
+};

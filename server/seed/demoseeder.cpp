@@ -1,0 +1,76 @@
+#include "seed/demoseeder.h"
+
+#include "http/apiserver.h"
+#include "seed/demoactivityseeder.h"
+#include "seed/demostructureseeder.h"
+#include "seed/seedrandom.h"
+#include "storage/database.h"
+#include "storage/migrations.h"
+#include "storage/storageerror.h"
+#include "storage/transaction.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <sodium.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace DemoSeeder {
+
+QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QString &password)
+{
+    SeedRandom random(0x5EED0000u + quint64(schoolNumber));
+    Transaction transaction(database);
+    const DemoSchool school = DemoStructureSeeder(database, random, schoolNumber).seed(password);
+    DemoActivitySeeder(database, random, school).seed();
+    transaction.commit();
+    return school.accounts;
+}
+
+QString accountsFilePath(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(u"demo-accounts.json"_s);
+}
+
+std::optional<QString> seedDirectory(const QString &dataDir, const QString &password)
+{
+    if (!QDir().mkpath(dataDir))
+        return u"Cannot create the data directory %1."_s.arg(dataDir);
+    QList<DemoAccount> accounts;
+    try {
+        Database database(ApiServer::databasePath(dataDir));
+        Migrations::apply(database);
+        if (database.scalar("SELECT COUNT(*) FROM schools") > 0)
+            return u"%1 already holds a school; seed an empty data directory instead."_s.arg(dataDir);
+        accounts = seedSchool(database, DefaultSchoolNumber, password);
+    } catch (const StorageError &error) {
+        return u"Cannot write the database: %1"_s.arg(QString::fromStdString(error.what()));
+    }
+    QJsonArray list;
+    for (const DemoAccount &account : accounts) {
+        list.append(QJsonObject { { u"email"_s, account.email },
+                                  { u"staffType"_s, account.staffType },
+                                  { u"passwordUpdateRequired"_s, account.passwordUpdateRequired } });
+    }
+    QSaveFile file(accountsFilePath(dataDir));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(list).toJson()) < 0 || !file.commit())
+        return u"Cannot write %1."_s.arg(accountsFilePath(dataDir));
+    return std::nullopt;
+}
+
+QString generatePassword()
+{
+    static constexpr char Alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    if (sodium_init() < 0)
+        return {};
+    QString password;
+    for (int i = 0; i < 16; ++i)
+        password += QLatin1Char(Alphabet[randombytes_uniform(sizeof(Alphabet) - 1)]);
+    return password;
+}
+
+} // namespace DemoSeeder

@@ -1,0 +1,165 @@
+#include "storage/migrations.h"
+
+#include "storage/database.h"
+#include "storage/storageerror.h"
+#include "storage/transaction.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+// Every record belongs to one school; every query filters on school_id so that no
+// staff member reaches another school's rows. Times are ISO 8601 UTC texts, money
+// is whole naira.
+constexpr const char *InitialSchema = R"sql(
+CREATE TABLE schools (
+    id TEXT PRIMARY KEY, name TEXT NOT NULL, email TEXT, address TEXT, phone TEXT, motto TEXT,
+    state TEXT, lga TEXT, logo TEXT, subscription_plan_period TEXT, features TEXT NOT NULL DEFAULT '[]',
+    created_at TEXT NOT NULL);
+CREATE TABLE staff (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    first_name TEXT NOT NULL, other_name TEXT, surname TEXT NOT NULL,
+    email TEXT NOT NULL COLLATE NOCASE UNIQUE, phone TEXT, gender TEXT, staff_type TEXT NOT NULL,
+    staff_number TEXT, status TEXT NOT NULL DEFAULT 'active', permissions TEXT NOT NULL DEFAULT '[]',
+    is_universal_director INTEGER NOT NULL DEFAULT 0, password_hash TEXT NOT NULL,
+    password_update_required INTEGER NOT NULL DEFAULT 0, image TEXT, created_at TEXT NOT NULL);
+CREATE INDEX staff_school ON staff(school_id, staff_type);
+CREATE TABLE sessions (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), name TEXT NOT NULL,
+    open_date TEXT, close_date TEXT, status TEXT NOT NULL, created_by TEXT REFERENCES staff(id),
+    created_at TEXT NOT NULL);
+CREATE TABLE terms (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    session_id TEXT NOT NULL REFERENCES sessions(id), term TEXT NOT NULL, open_date TEXT, close_date TEXT,
+    status TEXT NOT NULL, created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE sections (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), name TEXT NOT NULL,
+    status TEXT NOT NULL, created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE classes (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    section_id TEXT NOT NULL REFERENCES sections(id), code TEXT NOT NULL, subclass TEXT,
+    status TEXT NOT NULL DEFAULT 'active', position INTEGER NOT NULL DEFAULT 0,
+    created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE form_masters (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    class_id TEXT NOT NULL REFERENCES classes(id), teacher_id TEXT NOT NULL REFERENCES staff(id),
+    session_id TEXT REFERENCES sessions(id), term_id TEXT REFERENCES terms(id),
+    is_current INTEGER NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE subjects (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    section_id TEXT REFERENCES sections(id), name TEXT NOT NULL, code TEXT,
+    status TEXT NOT NULL DEFAULT 'active', created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE subject_classes (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    subject_id TEXT NOT NULL REFERENCES subjects(id), class_id TEXT NOT NULL REFERENCES classes(id),
+    teacher_id TEXT REFERENCES staff(id), session_id TEXT REFERENCES sessions(id),
+    term_id TEXT REFERENCES terms(id), status TEXT NOT NULL DEFAULT 'active', created_at TEXT NOT NULL);
+CREATE TABLE students (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    first_name TEXT NOT NULL, middle_name TEXT, last_name TEXT NOT NULL,
+    registration_number TEXT NOT NULL, email TEXT, gender TEXT, status TEXT NOT NULL DEFAULT 'active',
+    class_id TEXT REFERENCES classes(id), section_id TEXT REFERENCES sections(id),
+    kin_name TEXT, kin_phone TEXT, kin_relationship TEXT, kin_email TEXT,
+    address TEXT, city TEXT, state TEXT, created_at TEXT NOT NULL,
+    UNIQUE (school_id, registration_number));
+CREATE TABLE enrollments (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    student_id TEXT NOT NULL REFERENCES students(id), class_id TEXT NOT NULL REFERENCES classes(id),
+    session_id TEXT REFERENCES sessions(id), status TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE INDEX enrollments_student ON enrollments(student_id);
+CREATE TABLE school_settings (
+    school_id TEXT PRIMARY KEY REFERENCES schools(id), id TEXT NOT NULL UNIQUE,
+    no_of_ca INTEGER NOT NULL DEFAULT 2, has_branches INTEGER NOT NULL DEFAULT 0,
+    number_of_branches INTEGER NOT NULL DEFAULT 3, ranking_method TEXT NOT NULL DEFAULT 'position',
+    grade_bands TEXT);
+CREATE TABLE exam_settings (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    session_id TEXT NOT NULL REFERENCES sessions(id), term_id TEXT NOT NULL REFERENCES terms(id),
+    ca_open TEXT, ca_close TEXT, ca_is_open INTEGER NOT NULL DEFAULT 0,
+    exam_open TEXT, exam_close TEXT, exam_is_open INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE score_entries (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    subject_class_id TEXT NOT NULL REFERENCES subject_classes(id),
+    student_id TEXT NOT NULL REFERENCES students(id),
+    first_ca REAL, second_ca REAL, third_ca REAL, exam REAL,
+    UNIQUE (subject_class_id, student_id));
+CREATE TABLE results (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    student_id TEXT NOT NULL REFERENCES students(id), class_id TEXT NOT NULL REFERENCES classes(id),
+    session_id TEXT NOT NULL REFERENCES sessions(id), term_id TEXT NOT NULL REFERENCES terms(id),
+    reference TEXT NOT NULL, total_marks REAL NOT NULL, average REAL NOT NULL, position INTEGER NOT NULL,
+    class_size INTEGER NOT NULL, teacher_feedback TEXT, head_teacher_comment TEXT,
+    subjects TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE school_fees (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    session_id TEXT NOT NULL REFERENCES sessions(id), term_id TEXT NOT NULL REFERENCES terms(id),
+    section_id TEXT NOT NULL REFERENCES sections(id), amount INTEGER NOT NULL, late_fees INTEGER NOT NULL,
+    open_date TEXT, close_date TEXT, status TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE payments (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), reference TEXT NOT NULL UNIQUE,
+    student_id TEXT NOT NULL REFERENCES students(id),
+    school_fees_id TEXT NOT NULL REFERENCES school_fees(id), amount INTEGER NOT NULL,
+    status TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE expenses (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), reason TEXT NOT NULL,
+    amount_spent INTEGER NOT NULL, section_id TEXT REFERENCES sections(id),
+    term_id TEXT REFERENCES terms(id), session_id TEXT REFERENCES sessions(id),
+    status TEXT NOT NULL DEFAULT 'pending', note TEXT, created_by TEXT REFERENCES staff(id),
+    approved_by TEXT REFERENCES staff(id), rejected_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE inventory_items (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), item_name TEXT NOT NULL,
+    category TEXT NOT NULL, quantity INTEGER NOT NULL, min_threshold INTEGER NOT NULL, unit TEXT NOT NULL,
+    unit_cost INTEGER NOT NULL, location TEXT, supplier TEXT, status TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE inventory_movements (
+    id TEXT PRIMARY KEY, item_id TEXT NOT NULL REFERENCES inventory_items(id) ON DELETE CASCADE,
+    type TEXT NOT NULL, quantity INTEGER NOT NULL, issued_to TEXT, note TEXT, date TEXT NOT NULL);
+CREATE TABLE notifications (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), header TEXT NOT NULL,
+    message TEXT NOT NULL, notification_type TEXT NOT NULL, target_class_id TEXT REFERENCES classes(id),
+    status TEXT NOT NULL DEFAULT 'active', sender TEXT, file_url TEXT, created_at TEXT NOT NULL);
+CREATE TABLE complaints (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), subject TEXT NOT NULL,
+    message TEXT NOT NULL, complain_type TEXT NOT NULL, sender_id TEXT REFERENCES staff(id),
+    status TEXT NOT NULL DEFAULT 'pending', created_at TEXT NOT NULL);
+CREATE TABLE complaint_replies (
+    id TEXT PRIMARY KEY, complaint_id TEXT NOT NULL REFERENCES complaints(id) ON DELETE CASCADE,
+    message TEXT NOT NULL, sender_model TEXT, created_at TEXT NOT NULL);
+CREATE TABLE calendar_events (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), title TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '', category TEXT NOT NULL, start_date TEXT NOT NULL, end_date TEXT,
+    created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE attendance_marks (
+    school_id TEXT NOT NULL REFERENCES schools(id), class_id TEXT NOT NULL REFERENCES classes(id),
+    student_id TEXT NOT NULL REFERENCES students(id), date TEXT NOT NULL, status TEXT NOT NULL,
+    PRIMARY KEY (class_id, date, student_id));
+)sql";
+
+// Index i brings the schema from version i to i + 1. New steps are appended, never edited.
+constexpr std::array Steps = { InitialSchema };
+
+} // namespace
+
+namespace Migrations {
+
+int latestVersion()
+{
+    return int(Steps.size());
+}
+
+void apply(Database &database)
+{
+    const qint64 current = database.scalar("PRAGMA user_version");
+    if (current > latestVersion())
+        throw StorageError("the database was written by a newer server (schema version "
+                           + std::to_string(current) + ")");
+    for (qint64 version = current; version < latestVersion(); ++version) {
+        Transaction transaction(database);
+        database.executeScript(Steps[size_t(version)]);
+        // PRAGMA takes no bound parameters; the value is our own loop counter.
+        database.executeScript(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+        transaction.commit();
+    }
+}
+
+} // namespace Migrations
