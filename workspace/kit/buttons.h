@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+// The three button styles of the kit. The style sheet draws them from the
+// "variant" property, so a button can change style without being rebuilt.
+namespace Buttons {
+QPushButton *primary(const QString &text, QWidget *parent = nullptr);
+QPushButton *secondary(const QString &text, QWidget *parent = nullptr);
+QPushButton *danger(const QString &text, QWidget *parent = nullptr);
+} // namespace Buttons

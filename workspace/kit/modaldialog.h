@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+// A dialog drawn inside the main window: a dimmed, blurred backdrop over the
+// whole window and a centred panel with a title, a close button, a scrolling
+// body and an optional footer of buttons. Pressing the backdrop, the close
+// button or Escape emits closeRequested(); the screen decides what closing means.
+class ModalDialog final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int normalWidth = 540;
+    static constexpr int wideWidth = 880;
+
+    ModalDialog(QWidget *host, const QString &title, bool wide = false);
+
+    void setTitle(const QString &title);
+    void setBody(QWidget *body);
+    void addFooterWidget(QWidget *widget);
+
+    void open();
+    bool isOpen() const { return isVisible(); }
+    QFrame *panel() const { return m_panel; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placePanel();
+    void setHostInert(bool inert);
+
+    QWidget *m_window;
+    QFrame *m_panel;
+    QLabel *m_title;
+    QVBoxLayout *m_body;
+    QFrame *m_footer;
+    QHBoxLayout *m_footerButtons;
+    QPixmap m_backdrop;
+    QList<QPointer<QWidget>> m_disabled;
+    int m_panelWidth;
+};
