@@ -15,6 +15,8 @@ namespace {
 
 const QStringList ResultReaders = Roles::heads() + QStringList { u"exam-officer"_s, u"teacher"_s };
 const QStringList AllClassesRoles = Roles::administrators();
+// Those who open the attendance screen: the school's administrators and the teachers.
+const QStringList AttendanceTakers = Roles::administrators() + QStringList { u"teacher"_s };
 
 QJsonObject schoolInfo(Database &database, const QString &schoolId)
 {
@@ -192,6 +194,6 @@ Reply attendanceRegister(RequestContext &context)
 void registerAssessmentRoutes(Router &router)
 {
     router.get("/result/results", Access::onlyRoles(ResultReaders), results);
-    router.get("/attendance/my-classes", Access::signedIn(), myClasses);
-    router.get("/attendance/register", Access::signedIn(), attendanceRegister);
+    router.get("/attendance/my-classes", Access::onlyRoles(AttendanceTakers), myClasses);
+    router.get("/attendance/register", Access::onlyRoles(AttendanceTakers), attendanceRegister);
 }

@@ -1,0 +1,83 @@
+#include "apicaller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <httplib.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+httplib::Headers headersFor(const QString &token)
+{
+    httplib::Headers headers;
+    if (!token.isEmpty())
+        headers.emplace("Authorization", "Bearer " + token.toStdString());
+    return headers;
+}
+
+ApiReply toReply(const httplib::Result &result)
+{
+    ApiReply reply;
+    if (!result)
+        return reply;
+    reply.status = result->status;
+    reply.raw = QByteArray::fromStdString(result->body);
+    reply.body = QJsonDocument::fromJson(reply.raw).object();
+    return reply;
+}
+
+} // namespace
+
+QJsonValue valueAt(const QJsonValue &root, const QString &path)
+{
+    QJsonValue current = root;
+    for (const QString &step : path.split(u'.', Qt::SkipEmptyParts)) {
+        bool isIndex = false;
+        const int index = step.toInt(&isIndex);
+        current = isIndex ? current.toArray().at(index) : current.toObject().value(step);
+    }
+    return current;
+}
+
+QJsonValue ApiReply::at(const QString &path) const
+{
+    return valueAt(body, path);
+}
+
+ApiCaller::ApiCaller(int port)
+    : m_client(std::make_unique<httplib::Client>("127.0.0.1", port))
+{
+    m_client->set_connection_timeout(5);
+    m_client->set_read_timeout(30);
+}
+
+ApiCaller::~ApiCaller() = default;
+
+QString ApiCaller::fullPath(const QString &path)
+{
+    return path.startsWith(u"//"_s) ? path.mid(1) : u"/api/v1"_s + path;
+}
+
+ApiReply ApiCaller::get(const QString &path, const QString &token) const
+{
+    return toReply(m_client->Get(fullPath(path).toStdString(), headersFor(token)));
+}
+
+ApiReply ApiCaller::post(const QString &path, const QByteArray &body, const QString &token) const
+{
+    return toReply(m_client->Post(fullPath(path).toStdString(), headersFor(token), body.toStdString(),
+                                  "application/json"));
+}
+
+ApiReply ApiCaller::put(const QString &path, const QByteArray &body, const QString &token) const
+{
+    return toReply(m_client->Put(fullPath(path).toStdString(), headersFor(token), body.toStdString(),
+                                 "application/json"));
+}
+
+ApiReply ApiCaller::remove(const QString &path, const QString &token) const
+{
+    return toReply(m_client->Delete(fullPath(path).toStdString(), headersFor(token)));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <memory>
+
+namespace httplib {
+class Client;
+}
+
+// A reply as a test reads it: the status and the body parsed as a JSON record.
+struct ApiReply
+{
+    int status = 0; // 0 when no reply came
+    QJsonObject body;
+    QByteArray raw;
+
+    QString message() const { return body.value(QStringLiteral("message")).toString(); }
+    // The value at a dotted path such as "data.summary.totalStudents" (array steps by index).
+    QJsonValue at(const QString &path) const;
+};
+
+// A plain HTTP client for one server, with an optional bearer token; one per thread.
+class ApiCaller final
+{
+public:
+    explicit ApiCaller(int port);
+    ~ApiCaller();
+
+    ApiReply get(const QString &path, const QString &token = {}) const;
+    ApiReply post(const QString &path, const QByteArray &body, const QString &token = {}) const;
+    ApiReply put(const QString &path, const QByteArray &body, const QString &token = {}) const;
+    ApiReply remove(const QString &path, const QString &token = {}) const;
+
+    // Paths are relative to /api/v1 unless they start with "//" (taken from the origin).
+    static QString fullPath(const QString &path);
+
+private:
+    std::unique_ptr<httplib::Client> m_client;
+};
+
+// Follows a dotted path through records and lists.
+QJsonValue valueAt(const QJsonValue &root, const QString &path);
