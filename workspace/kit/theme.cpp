@@ -12,7 +12,7 @@ namespace {
 
 QString styleSheet()
 {
-    QFile file(QStringLiteral(":/workspace/theme/quillory.qss"));
+    QFile file(QStringLiteral(":/kit/quillory.qss"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
