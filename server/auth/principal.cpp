@@ -40,13 +40,11 @@ std::optional<Principal> Principal::load(Database &database, const QString &staf
     Principal principal;
     principal.m_staffId = staffId;
     principal.m_schoolId = schoolId;
-    principal.m_staffType = row.text(0).toLower();
-    principal.m_roles.insert(principal.m_staffType);
+    principal.m_roles.insert(row.text(0).toLower());
     const QJsonArray permissions = QJsonDocument::fromJson(row.text(1).toUtf8()).array();
     for (const QJsonValue &permission : permissions)
         principal.m_roles.insert(permission.toString().toLower());
-    principal.m_universalDirector = row.integer(2) != 0;
-    if (principal.m_universalDirector)
+    if (row.integer(2) != 0)
         principal.m_roles.insert(u"director"_s);
     return principal;
 }

@@ -27,8 +27,6 @@ public:
 
     const QString &staffId() const { return m_staffId; }
     const QString &schoolId() const { return m_schoolId; }
-    const QString &staffType() const { return m_staffType; }
-    bool isUniversalDirector() const { return m_universalDirector; }
 
     // True when the staff type, a delegated permission, or the universal director
     // flag (which counts as "director") is in the list.
@@ -37,7 +35,5 @@ public:
 private:
     QString m_staffId;
     QString m_schoolId;
-    QString m_staffType;
     QSet<QString> m_roles;
-    bool m_universalDirector = false;
 };

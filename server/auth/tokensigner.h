@@ -12,8 +12,6 @@ struct TokenClaims
 {
     QString staffId;
     QString schoolId;
-    TokenKind kind = TokenKind::Access;
-    qint64 expiresAt = 0; // seconds since the epoch
 };
 
 // Compact bearer tokens: base64url(claims) "." base64url(HMAC-SHA256(claims)).

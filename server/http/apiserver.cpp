@@ -19,6 +19,8 @@
 
 #include <httplib.h>
 
+#include <stdexcept>
+
 using namespace Qt::Literals::StringLiterals;
 
 Q_LOGGING_CATEGORY(serverLog, "[server]", QtInfoMsg)
@@ -58,11 +60,13 @@ QString ApiServer::databasePath(const QString &dataDir)
 }
 
 ApiServer::ApiServer(const ServerOptions &options)
-    : m_pool(std::make_unique<ConnectionPool>(databasePath(options.dataDir)))
-    , m_tokens(std::make_unique<TokenSigner>(InstallationSecret::loadOrCreate(options.dataDir),
-                                             options.accessTokenLifetime, options.refreshTokenLifetime))
-    , m_server(std::make_unique<httplib::Server>())
+    : m_server(std::make_unique<httplib::Server>())
 {
+    if (!QDir().mkpath(options.dataDir))
+        throw std::runtime_error("cannot create the data directory " + options.dataDir.toStdString());
+    m_pool = std::make_unique<ConnectionPool>(databasePath(options.dataDir));
+    m_tokens = std::make_unique<TokenSigner>(InstallationSecret::loadOrCreate(options.dataDir),
+                                             options.accessTokenLifetime, options.refreshTokenLifetime);
     {
         ConnectionPool::Lease database = m_pool->acquire();
         Migrations::apply(*database);

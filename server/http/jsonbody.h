@@ -16,7 +16,6 @@ public:
 
     QString requiredText(const QString &field, int maxLength) const;
     std::optional<QString> optionalText(const QString &field, int maxLength) const;
-    bool contains(const QString &field) const { return m_object.contains(field); }
 
 private:
     QJsonObject m_object;

@@ -3,6 +3,7 @@
 #include "http/httperror.h"
 #include "http/router.h"
 #include "routes/recordlookup.h"
+#include "routes/resultgroups.h"
 #include "routes/schoolrecord.h"
 #include "storage/database.h"
 #include "storage/timestamps.h"
@@ -28,50 +29,6 @@ QJsonObject schoolInfo(Database &database, const QString &schoolId)
              { u"schoolPhone"_s, school.value(u"phoneNumber"_s) },
              { u"schoolEmail"_s, school.value(u"email"_s) } };
 }
-
-// Results grouped by section, then by class, each class carrying its `results`.
-class ResultGroups final
-{
-public:
-    void add(const QString &section, const QJsonObject &schoolClass, const QJsonObject &result)
-    {
-        if (m_groups.isEmpty() || m_groups.last().section != section)
-            m_groups.append({ section, {} });
-        QList<ClassResults> &classes = m_groups.last().classes;
-        const QString classId = schoolClass.value(u"_id"_s).toString();
-        if (classes.isEmpty() || classes.last().record.value(u"_id"_s).toString() != classId)
-            classes.append({ schoolClass, {} });
-        classes.last().results.append(result);
-    }
-
-    QJsonArray toArray() const
-    {
-        QJsonArray groups;
-        for (const SectionResults &group : m_groups) {
-            QJsonArray classes;
-            for (const ClassResults &entry : group.classes) {
-                QJsonObject schoolClass = entry.record;
-                schoolClass.insert(u"results"_s, entry.results);
-                classes.append(schoolClass);
-            }
-            groups.append(QJsonObject { { u"section"_s, group.section }, { u"classes"_s, classes } });
-        }
-        return groups;
-    }
-
-private:
-    struct ClassResults
-    {
-        QJsonObject record;
-        QJsonArray results;
-    };
-    struct SectionResults
-    {
-        QString section;
-        QList<ClassResults> classes;
-    };
-    QList<SectionResults> m_groups;
-};
 
 Reply results(RequestContext &context)
 {

@@ -4,30 +4,18 @@ using namespace Qt::Literals::StringLiterals;
 
 void SectionGroups::add(const QJsonValue &section, const QJsonObject &record)
 {
-    const QString sectionId = section.toObject().value(u"_id"_s).toString();
-    if (m_started && sectionId != m_currentSectionId) {
-        closeCurrent(m_groups);
-        m_currentRecords = {};
-    }
-    if (!m_started || sectionId != m_currentSectionId) {
-        m_current = { { u"_id"_s, sectionId }, { u"section"_s, section } };
-        m_currentSectionId = sectionId;
-        m_started = true;
-    }
-    m_currentRecords.append(record);
-}
-
-void SectionGroups::closeCurrent(QJsonArray &groups) const
-{
-    QJsonObject group = m_current;
-    group.insert(u"classes"_s, m_currentRecords);
-    groups.append(group);
+    if (m_groups.isEmpty() || m_groups.last().section != section)
+        m_groups.append({ section, {} });
+    m_groups.last().records.append(record);
 }
 
 QJsonArray SectionGroups::toArray() const
 {
-    QJsonArray groups = m_groups;
-    if (m_started)
-        closeCurrent(groups);
+    QJsonArray groups;
+    for (const Group &group : m_groups) {
+        groups.append(QJsonObject { { u"_id"_s, group.section.toObject().value(u"_id"_s) },
+                                    { u"section"_s, group.section },
+                                    { u"classes"_s, group.records } });
+    }
     return groups;
 }

@@ -3,22 +3,22 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QString>
+#include <QList>
 
 // Builds the grouped reply shape of /class and /subject-class/get: a list of groups,
 // one per school section in the order met, each holding its records under `classes`.
 class SectionGroups final
 {
 public:
+    // Records arrive ordered by section; a change of section opens a new group.
     void add(const QJsonValue &section, const QJsonObject &record);
     QJsonArray toArray() const;
 
 private:
-    QJsonArray m_groups;
-    QJsonObject m_current;
-    QString m_currentSectionId;
-    QJsonArray m_currentRecords;
-    bool m_started = false;
-
-    void closeCurrent(QJsonArray &groups) const;
+    struct Group
+    {
+        QJsonValue section;
+        QJsonArray records;
+    };
+    QList<Group> m_groups;
 };

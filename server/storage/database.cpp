@@ -58,8 +58,3 @@ qint64 Database::scalar(std::string_view sql, std::initializer_list<SqlValue> pa
     Statement statement = query(sql, params);
     return statement.next() ? statement.integer(0) : 0;
 }
-
-qint64 Database::changes() const
-{
-    return sqlite3_changes64(m_connection);
-}

@@ -20,7 +20,6 @@ public:
     void executeScript(const char *sql);
 
     qint64 scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
-    qint64 changes() const;
 
 private:
     sqlite3 *m_connection = nullptr;

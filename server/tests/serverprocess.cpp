@@ -10,12 +10,12 @@ namespace {
 constexpr int StartTimeoutMs = 10000;
 constexpr int StopTimeoutMs = 20000;
 
-} // namespace
-
-QString ServerProcess::binary()
+QString binary()
 {
     return QStringLiteral(QUILLORY_SERVER_BINARY);
 }
+
+} // namespace
 
 ServerProcess::~ServerProcess()
 {

@@ -26,7 +26,6 @@ public:
     };
     // Runs the binary to its end with the given arguments (for --seed and bad options).
     static Run run(const QStringList &arguments);
-    static QString binary();
 
 private:
     QProcess m_process;
