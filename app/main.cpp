@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
         return fail(configuration.error());
 
     ApplicationContext context(configuration.value().baseUrl);
+    // Not awaited: the window shows while the cache and the session come back.
+    context.restore();
 
     MainWindow window;
     window.setRootView(makeStartView(configuration.value().baseUrl));

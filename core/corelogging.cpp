@@ -2,3 +2,8 @@
 
 Q_LOGGING_CATEGORY(lcApiClient, "quillory.apiClient", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcOfflineCache, "quillory.offlineCache", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLocalSettings, "quillory.localSettings", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSchoolStore, "quillory.schoolStore", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSecureStorage, "quillory.secureStorage", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAuthStore, "quillory.authStore", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcMutationQueue, "quillory.mutationQueue", QtWarningMsg)

@@ -1,6 +1,58 @@
 #include "offlinecache.h"
 
+#include "corelogging.h"
+#include "localsettingsstore.h"
+#include "offlinedatabase.h"
+#include "serialworker.h"
+
+#include <QCoroFuture>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString legacyPrefix = QStringLiteral("quillory-cache:");
+
+const QLatin1String dataField("data");
+const QLatin1String cachedAtField("cachedAt");
+const QLatin1String endpointField("endpoint");
+
+QByteArray recordOf(const CacheEntry &entry)
+{
+    const QJsonObject record { { dataField, entry.data },
+                               { cachedAtField, entry.cachedAt },
+                               { endpointField, entry.endpoint } };
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
+std::optional<CacheEntry> entryOf(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject record = document.object();
+    return CacheEntry { record.value(dataField), record.value(cachedAtField).toString(),
+                        record.value(endpointField).toString() };
+}
+
+void warnUnreadableRecord(const QString &key)
+{
+    qCWarning(lcOfflineCache).noquote() << "[offlineCache] Skipping the unreadable stored entry" << key;
+}
+
+void warnUnreadableLegacyCopy(const QString &key)
+{
+    qCWarning(lcOfflineCache).noquote() << "[offlineCache] Dropping the unreadable legacy copy" << key
+                                        << "and leaving the rest for the next start";
+}
+
+} // namespace
 
 QString endpointOf(const QString &path)
 {
@@ -8,9 +60,81 @@ QString endpointOf(const QString &path)
     return question < 0 ? path : path.left(question);
 }
 
+OfflineCache::OfflineCache(QObject *parent)
+    : QObject(parent)
+{ }
+
+OfflineCache::OfflineCache(LocalSettingsStore &settings, const QString &databasePath, QObject *parent)
+    : QObject(parent)
+    , m_settings(&settings)
+    , m_worker(std::make_unique<SerialWorker>(QStringLiteral("offline cache")))
+{
+    // Opened first on the worker, so every later piece of work finds it open (or unavailable).
+    m_worker->submit([this, databasePath] {
+        m_database = std::make_unique<OfflineDatabase>(databasePath);
+        m_database->open();
+    });
+}
+
+OfflineCache::~OfflineCache()
+{
+    if (!m_worker)
+        return;
+    m_worker->submit([this] { m_database.reset(); });
+    m_worker.reset();
+}
+
+QString OfflineCache::defaultDatabasePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        + QStringLiteral("/quillory-offline.db");
+}
+
+QCoro::Task<> OfflineCache::hydrate()
+{
+    if (!m_worker)
+        co_return;
+    QPointer<OfflineCache> self(this);
+    auto rows = std::make_shared<std::vector<OfflineDatabase::Row>>();
+    co_await m_worker->submit([this, rows] { *rows = m_database->readAll(); });
+    if (!self)
+        co_return;
+    for (const auto &[key, record] : *rows) {
+        if (std::optional<CacheEntry> entry = entryOf(record))
+            set(key, std::move(*entry));
+        else
+            warnUnreadableRecord(key);
+    }
+    migrateLegacyCopies();
+}
+
+void OfflineCache::migrateLegacyCopies()
+{
+    for (const QString &legacyKey : m_settings->keysWithPrefix(legacyPrefix)) {
+        const QString text = m_settings->value(legacyKey).value_or(QString());
+        m_settings->remove(legacyKey);
+        const QString key = legacyKey.mid(legacyPrefix.size());
+        if (text.isEmpty() || m_indexByKey.contains(key))
+            continue;
+        std::optional<CacheEntry> entry = entryOf(text.toUtf8());
+        if (!entry) {
+            warnUnreadableLegacyCopy(legacyKey);
+            return;
+        }
+        set(key, *entry);
+        writeInBackground(key, *entry);
+    }
+}
+
 void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path)
 {
     CacheEntry entry { data, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path) };
+    set(key, entry);
+    writeInBackground(key, entry);
+}
+
+void OfflineCache::set(const QString &key, CacheEntry entry)
+{
     const auto found = m_indexByKey.constFind(key);
     if (found != m_indexByKey.constEnd()) {
         m_entries[*found].entry = std::move(entry);
@@ -18,6 +142,15 @@ void OfflineCache::put(const QString &key, const QJsonValue &data, const QString
     }
     m_indexByKey.insert(key, m_entries.size());
     m_entries.push_back({ key, std::move(entry) });
+}
+
+void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry)
+{
+    if (!m_worker)
+        return;
+    // The copy of the entry shares its data with memory; serialising it on the
+    // worker keeps large lists off the UI thread.
+    m_worker->submit([this, key, entry] { m_database->write(key, recordOf(entry)); });
 }
 
 std::optional<CacheEntry> OfflineCache::get(const QString &key) const
@@ -41,8 +174,16 @@ std::optional<CacheEntry> OfflineCache::latestForPath(const QString &path) const
     return *latest;
 }
 
-void OfflineCache::clear()
+QCoro::Task<> OfflineCache::clear()
 {
     m_entries.clear();
     m_indexByKey.clear();
+    if (!m_worker)
+        co_return;
+    QPointer<OfflineCache> self(this);
+    co_await m_worker->submit([this] { m_database->clear(); });
+    if (!self)
+        co_return;
+    for (const QString &legacyKey : m_settings->keysWithPrefix(legacyPrefix))
+        m_settings->remove(legacyKey);
 }

@@ -2,27 +2,47 @@
 
 #include "cacheentry.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class LocalSettingsStore;
+class OfflineDatabase;
+class SerialWorker;
+
 // Remembers the body of every successful read so that the client can keep
-// showing data without a network. Lookups are answered from memory only.
+// showing data without a network. Lookups are answered from memory only; the
+// offline database receives copies of writes on a worker thread, so neither a
+// lookup nor a put ever waits for the disk.
 class OfflineCache final : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    // Memory only: nothing survives the run.
+    explicit OfflineCache(QObject *parent = nullptr);
+    // Mirrored to the offline database at databasePath; legacy copies are taken
+    // from settings.
+    OfflineCache(LocalSettingsStore &settings, const QString &databasePath, QObject *parent = nullptr);
+    // Waits for the writes already handed to the worker.
+    ~OfflineCache() override;
 
+    // The offline database's file in the user's application data folder.
+    static QString defaultDatabasePath();
+
+    // Loads every stored entry and moves legacy copies from the local settings into the database.
+    QCoro::Task<> hydrate();
     void put(const QString &key, const QJsonValue &data, const QString &path = {});
     std::optional<CacheEntry> get(const QString &key) const;
     // The newest entry recorded for the endpoint of path (its query string is ignored);
     // among entries written in the same millisecond the one inserted first wins.
     std::optional<CacheEntry> latestForPath(const QString &path) const;
-    void clear();
+    // Empties memory, the database and the legacy copies.
+    QCoro::Task<> clear();
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
 
@@ -33,10 +53,19 @@ private:
         CacheEntry entry;
     };
 
+    void set(const QString &key, CacheEntry entry);
+    void writeInBackground(const QString &key, const CacheEntry &entry);
+    void migrateLegacyCopies();
+
     // Insertion order matters for ties in latestForPath, so entries live in a
     // vector and the hash only finds a key's place.
     std::vector<Slot> m_entries;
     QHash<QString, size_t> m_indexByKey;
+
+    LocalSettingsStore *m_settings = nullptr;
+    // Touched only on the worker thread, through work handed to m_worker.
+    std::unique_ptr<OfflineDatabase> m_database;
+    std::unique_ptr<SerialWorker> m_worker;
 };
 
 QString endpointOf(const QString &path);

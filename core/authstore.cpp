@@ -1,0 +1,521 @@
+#include "authstore.h"
+
+#include "apiclient.h"
+#include "corelogging.h"
+#include "errortext.h"
+#include "mutationqueue.h"
+#include "offlinecache.h"
+#include "schoolstore.h"
+#include "securestorage.h"
+#include "sessiontokens.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QLatin1String idField("_id");
+const QLatin1String nameField("name");
+const QLatin1String emailField("email");
+const QLatin1String staffTypeField("staffType");
+const QLatin1String noOfCaField("noOfCa");
+const QLatin1String passwordUpdateRequiredField("passwordUpdateRequired");
+
+const QString loginFailedText = QStringLiteral("Login failed. Please check credentials.");
+
+// Placeholders the School API server never accepts: the demonstration session
+// is signed out as soon as it meets a real server.
+const QString demoAccessToken = QStringLiteral("demo-access-token-offline");
+const QString demoRefreshToken = QStringLiteral("demo-refresh-token-offline");
+
+struct SignInReply
+{
+    QJsonObject payload;
+    QString accessToken;
+    QString refreshToken;
+    QJsonObject staff;
+    QJsonObject user;
+};
+
+bool isPresent(const QJsonValue &value)
+{
+    return !value.isUndefined() && !value.isNull();
+}
+
+// How the server's loosely typed flags read as a yes or no.
+bool isTruthy(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double:
+        return value.toDouble() != 0 && !std::isnan(value.toDouble());
+    case QJsonValue::String:
+        return !value.toString().isEmpty();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return true;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return false;
+    }
+    return false;
+}
+
+QString firstText(const QJsonObject &record, QLatin1String name, QLatin1String otherName)
+{
+    const QString text = record.value(name).toString();
+    return text.isEmpty() ? record.value(otherName).toString() : text;
+}
+
+QJsonObject firstRecord(const QJsonObject &payload, QLatin1String name, QLatin1String otherName)
+{
+    for (QLatin1String field : { name, otherName }) {
+        if (payload.value(field).isObject())
+            return payload.value(field).toObject();
+    }
+    return payload;
+}
+
+// The servers in use have answered sign-in in two shapes (token, refresh_token,
+// staffMember or accessToken, refreshToken, user), with or without a `data` envelope.
+std::optional<SignInReply> parseSignInReply(const ApiReply &reply)
+{
+    SignInReply parsed;
+    parsed.payload = reply.payload().toObject();
+    parsed.accessToken = firstText(parsed.payload, QLatin1String("token"), QLatin1String("accessToken"));
+    if (parsed.accessToken.isEmpty())
+        return std::nullopt;
+    parsed.refreshToken
+        = firstText(parsed.payload, QLatin1String("refresh_token"), QLatin1String("refreshToken"));
+    if (parsed.refreshToken.isEmpty())
+        parsed.refreshToken = parsed.accessToken;
+
+    parsed.staff = firstRecord(parsed.payload, QLatin1String("staffMember"), QLatin1String("user"));
+    parsed.user = parsed.staff;
+    const QJsonValue passwordUpdate = isPresent(parsed.payload.value(passwordUpdateRequiredField))
+        ? parsed.payload.value(passwordUpdateRequiredField)
+        : parsed.staff.value(passwordUpdateRequiredField);
+    parsed.user.insert(passwordUpdateRequiredField, isTruthy(passwordUpdate));
+    parsed.user.insert(nameField, AuthStore::displayNameOf(parsed.staff));
+    return parsed;
+}
+
+std::optional<QJsonValue> caCountOnSignIn(const QJsonObject &payload, const QJsonObject &staff)
+{
+    const QJsonValue candidates[] = {
+        payload.value(noOfCaField),
+        staff.value(noOfCaField),
+        staff.value(QLatin1String("schoolSettings")).toObject().value(noOfCaField),
+        payload.value(QLatin1String("schoolSettings")).toObject().value(noOfCaField),
+        payload.value(QLatin1String("examSettings")).toObject().value(noOfCaField),
+    };
+    for (const QJsonValue &candidate : candidates) {
+        if (isPresent(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 15);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+QString loginErrorText(const ApiFailure &failure)
+{
+    // A reply that was not an error (a sign-in without a token) carries no message worth showing.
+    if (failure.reply && failure.status() >= 400) {
+        const QString message = serverMessage(*failure.reply);
+        if (!message.isEmpty())
+            return message;
+    }
+    return failure.message.isEmpty() ? loginFailedText : failure.message;
+}
+
+ApiFailure missingTokenFailure(const ApiReply &reply)
+{
+    return ApiFailure { loginFailedText, FailureKind::BadResponse, reply };
+}
+
+QJsonObject loginBody(const QString &email, const QString &password)
+{
+    return { { QStringLiteral("email"), email }, { QStringLiteral("password"), password } };
+}
+
+QJsonObject passwordUpdateBody(const QString &currentPassword, const QString &newPassword)
+{
+    return { { QStringLiteral("currentPassword"), currentPassword },
+             { QStringLiteral("newPassword"), newPassword } };
+}
+
+QJsonObject demoUser()
+{
+    return {
+        { QStringLiteral("_id"), QStringLiteral("director-demo-1") },
+        { QStringLiteral("name"), QStringLiteral("Dr. Ngozi Demo-Director") },
+        { QStringLiteral("email"), QStringLiteral("director@demo.quillory.app") },
+        { QStringLiteral("staffType"), QStringLiteral("director") },
+        { QStringLiteral("school"),
+          QJsonObject { { QStringLiteral("_id"), QStringLiteral("school-101") },
+                        { QStringLiteral("schoolName"), QStringLiteral("Quillory Demonstration Academy") },
+                        { QStringLiteral("email"), QStringLiteral("info@demo.quillory.app") },
+                        { QStringLiteral("address"), QStringLiteral("12 Unity Road, Ikeja, Lagos") } } },
+        { QStringLiteral("features"),
+          QJsonArray { QStringLiteral("students"), QStringLiteral("fees"), QStringLiteral("results"),
+                       QStringLiteral("timetable"), QStringLiteral("expenses"), QStringLiteral("branches"),
+                       QStringLiteral("settings") } },
+    };
+}
+
+std::optional<QJsonObject> parseUserRecord(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QString userRecordText(const QJsonObject &user)
+{
+    return QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact));
+}
+
+void logRestoreFailed()
+{
+    qCWarning(lcAuthStore).noquote() << "[authStore] Failed to restore session from secure storage:"
+                                     << "the stored user record is not a JSON record";
+}
+
+void logCaCountResolved(const QJsonValue &value)
+{
+    qCInfo(lcAuthStore).noquote()
+        << QStringLiteral("[authStore] Resolved noOfCa = %1 from login response").arg(textOf(value));
+}
+
+void logCaCountMissing()
+{
+    qCInfo(lcAuthStore).noquote() << "[authStore] noOfCa not present on login response; fetching from "
+                                     "/school-settings & /exam-settings API...";
+}
+
+void logSignedIn(const QJsonObject &user)
+{
+    qCInfo(lcAuthStore).noquote() << "[authStore] Successfully logged in as:"
+                                  << user.value(nameField).toString()
+                                  << user.value(staffTypeField).toString();
+}
+
+void logQueueKept(qsizetype count)
+{
+    qCWarning(lcAuthStore).noquote() << "[authStore] The server ended the session; keeping" << count
+                                     << "unsent changes on this computer until the same user signs in again";
+}
+
+void logQueueDropped(qsizetype count)
+{
+    qCWarning(lcAuthStore).noquote() << "[authStore] The server ended the session of a user without an id;"
+                                     << count << "unsent changes are dropped";
+}
+
+} // namespace
+
+AuthStore::AuthStore(ApiClient &api, SessionTokens &tokens, SecureStorage &secureStorage, OfflineCache &cache,
+                     MutationQueue &queue, SchoolStore &schoolStore, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_tokens(tokens)
+    , m_secureStorage(secureStorage)
+    , m_cache(cache)
+    , m_queue(queue)
+    , m_schoolStore(schoolStore)
+{
+    // The token refresh hands its new pair straight to the session tokens; keep the saved copy in step.
+    connect(&m_tokens, &SessionTokens::tokensChanged, this, &AuthStore::onTokensChanged);
+}
+
+QString AuthStore::accessToken() const
+{
+    return m_tokens.accessToken();
+}
+
+QString AuthStore::refreshToken() const
+{
+    return m_tokens.refreshToken();
+}
+
+QString AuthStore::displayNameOf(const QJsonObject &staff)
+{
+    const QString name = staff.value(nameField).toString();
+    if (!name.isEmpty())
+        return name;
+    QStringList parts;
+    for (QLatin1String field :
+         { QLatin1String("firstName"), QLatin1String("otherName"), QLatin1String("surname") }) {
+        const QString part = staff.value(field).toString();
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    if (!parts.isEmpty())
+        return parts.join(QLatin1Char(' '));
+    const QString email = staff.value(emailField).toString();
+    return email.isEmpty() ? QStringLiteral("Staff Member") : email;
+}
+
+QCoro::Task<> AuthStore::initAuth()
+{
+    QPointer<AuthStore> self(this);
+    auto readAccess = m_secureStorage.secureGet(tokenKey);
+    auto readRefresh = m_secureStorage.secureGet(refreshTokenKey);
+    auto readUser = m_secureStorage.secureGet(userKey);
+    const std::optional<QString> access = co_await readAccess;
+    const std::optional<QString> refresh = co_await readRefresh;
+    const std::optional<QString> userText = co_await readUser;
+    if (!self)
+        co_return;
+
+    if (access && userText) {
+        if (const std::optional<QJsonObject> user = parseUserRecord(*userText)) {
+            signIn(*access, refresh.value_or(QString()), *user);
+            m_schoolStore.fetchSettings();
+        } else {
+            logRestoreFailed();
+        }
+    }
+    m_isAuthReady = true;
+    Q_EMIT authReadyChanged();
+}
+
+QCoro::Task<AuthStore::LoginResult> AuthStore::login(QString email, QString password)
+{
+    QPointer<AuthStore> self(this);
+    setLoading(true);
+    setError(std::nullopt);
+
+    const ApiResult result = co_await m_api.post(u"/staff/login"_s, loginBody(email, password));
+    if (!self)
+        co_return result ? LoginResult(result.value().payload()) : LoginResult(Failure { result.error() });
+
+    std::optional<ApiFailure> failure;
+    std::optional<SignInReply> reply;
+    if (!result)
+        failure = result.error();
+    else if (reply = parseSignInReply(result.value()); !reply)
+        failure = missingTokenFailure(result.value());
+    if (failure) {
+        setError(loginErrorText(*failure));
+        setLoading(false);
+        co_return Failure { std::move(*failure) };
+    }
+
+    co_await storeSession(reply->accessToken, reply->refreshToken, reply->user);
+    if (!self)
+        co_return QJsonValue(reply->payload);
+    signIn(reply->accessToken, reply->refreshToken, reply->user);
+    setLoading(false);
+    resolveCaCount(reply->payload, reply->staff);
+    logSignedIn(reply->user);
+    co_return QJsonValue(reply->payload);
+}
+
+QCoro::Task<> AuthStore::demoLogin()
+{
+    QPointer<AuthStore> self(this);
+    setLoading(true);
+    setError(std::nullopt);
+    const QJsonObject user = demoUser();
+    co_await storeSession(demoAccessToken, demoRefreshToken, user);
+    if (!self)
+        co_return;
+    signIn(demoAccessToken, demoRefreshToken, user);
+    setLoading(false);
+}
+
+QCoro::Task<> AuthStore::logout()
+{
+    if (m_endingSession)
+        co_return;
+    QPointer<AuthStore> self(this);
+    m_endingSession = true;
+    if (!m_schoolStore.isOfflineMode()) {
+        co_await m_queue.processQueue(m_api);
+        if (!self)
+            co_return;
+    }
+    co_await forgetSession();
+    if (!self)
+        co_return;
+    m_queue.clearQueue();
+    m_schoolStore.removePersistedCopy();
+    signOut();
+    m_endingSession = false;
+}
+
+QCoro::Task<> AuthStore::endRejectedSession()
+{
+    if (m_endingSession || !m_isAuthenticated)
+        co_return;
+    QPointer<AuthStore> self(this);
+    m_endingSession = true;
+
+    // Held before anything else is forgotten, so a crash from here on keeps the writes.
+    const QString userId = m_user ? m_user->value(idField).toString() : QString();
+    const qsizetype unsent = m_queue.mutations().size();
+    if (unsent > 0 && !userId.isEmpty()) {
+        logQueueKept(unsent);
+        m_queue.holdForUser(userId);
+    } else if (unsent > 0) {
+        logQueueDropped(unsent);
+    }
+
+    co_await forgetSession();
+    if (!self)
+        co_return;
+    m_queue.clearQueue();
+    m_schoolStore.removePersistedCopy();
+    signOut();
+    m_endingSession = false;
+}
+
+QCoro::Task<ApiResult> AuthStore::completePasswordUpdate(QString currentPassword, QString newPassword)
+{
+    QPointer<AuthStore> self(this);
+    const ApiResult result
+        = co_await m_api.put(u"/staff/update-password"_s, passwordUpdateBody(currentPassword, newPassword));
+    if (!self || !result || !m_user)
+        co_return result;
+
+    QJsonObject user = *m_user;
+    user.insert(passwordUpdateRequiredField, false);
+    co_await m_secureStorage.secureSet(userKey, userRecordText(user));
+    if (self)
+        setUser(user);
+    co_return result;
+}
+
+QCoro::Task<> AuthStore::setTokens(QString accessToken, QString refreshToken)
+{
+    applyTokens(accessToken, refreshToken);
+    auto writeAccess = m_secureStorage.secureSet(tokenKey, accessToken);
+    auto writeRefresh = m_secureStorage.secureSet(refreshTokenKey, refreshToken);
+    co_await writeAccess;
+    co_await writeRefresh;
+}
+
+void AuthStore::clearError()
+{
+    setError(std::nullopt);
+}
+
+QCoro::Task<> AuthStore::storeSession(QString accessToken, QString refreshToken, QJsonObject user)
+{
+    auto writeAccess = m_secureStorage.secureSet(tokenKey, accessToken);
+    auto writeRefresh = m_secureStorage.secureSet(refreshTokenKey, refreshToken);
+    auto writeUser = m_secureStorage.secureSet(userKey, userRecordText(user));
+    co_await writeAccess;
+    co_await writeRefresh;
+    co_await writeUser;
+}
+
+QCoro::Task<> AuthStore::forgetSession()
+{
+    auto deleteAccess = m_secureStorage.secureDelete(tokenKey);
+    auto deleteRefresh = m_secureStorage.secureDelete(refreshTokenKey);
+    auto deleteUser = m_secureStorage.secureDelete(userKey);
+    auto clearCache = m_cache.clear();
+    co_await deleteAccess;
+    co_await deleteRefresh;
+    co_await deleteUser;
+    co_await clearCache;
+}
+
+void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, const QJsonObject &user)
+{
+    // Before the signed-in state shows, so that the sign-in sync finds the writes a
+    // forced sign-out kept for this user.
+    m_queue.resumeForUser(user.value(idField).toString());
+    setUser(user);
+    applyTokens(accessToken, refreshToken);
+    setAuthenticated(true);
+}
+
+void AuthStore::signOut()
+{
+    setUser(std::nullopt);
+    applyTokens({}, {});
+    setAuthenticated(false);
+    setError(std::nullopt);
+}
+
+void AuthStore::applyTokens(const QString &accessToken, const QString &refreshToken)
+{
+    m_applyingTokens = true;
+    m_tokens.setTokens(accessToken, refreshToken);
+    m_applyingTokens = false;
+}
+
+void AuthStore::onTokensChanged()
+{
+    if (m_applyingTokens || !m_isAuthenticated)
+        return;
+    // Not awaited: the new pair is already in use, the saved copy follows.
+    m_secureStorage.secureSet(tokenKey, m_tokens.accessToken());
+    m_secureStorage.secureSet(refreshTokenKey, m_tokens.refreshToken());
+}
+
+void AuthStore::resolveCaCount(const QJsonObject &payload, const QJsonObject &staff)
+{
+    if (const std::optional<QJsonValue> value = caCountOnSignIn(payload, staff)) {
+        m_schoolStore.setNoOfCa(*value);
+        logCaCountResolved(*value);
+        return;
+    }
+    logCaCountMissing();
+    m_schoolStore.fetchSettings();
+}
+
+void AuthStore::setUser(const std::optional<QJsonObject> &user)
+{
+    if (m_user == user)
+        return;
+    m_user = user;
+    Q_EMIT userChanged();
+}
+
+void AuthStore::setAuthenticated(bool authenticated)
+{
+    if (m_isAuthenticated == authenticated)
+        return;
+    m_isAuthenticated = authenticated;
+    Q_EMIT authenticatedChanged(authenticated);
+}
+
+void AuthStore::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT loadingChanged(loading);
+}
+
+void AuthStore::setError(const std::optional<QString> &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}

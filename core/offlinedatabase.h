@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class SqliteDatabase;
+
+// The offline database "quillory-offline": one table "entries" of cache records
+// stored under their keys. It is used only on the offline cache's worker thread.
+class OfflineDatabase final
+{
+public:
+    using Row = std::pair<QString, QByteArray>;
+
+    explicit OfflineDatabase(QString path);
+    ~OfflineDatabase();
+    OfflineDatabase(const OfflineDatabase &) = delete;
+    OfflineDatabase &operator=(const OfflineDatabase &) = delete;
+
+    // Logs a warning and leaves the database unavailable when it cannot be opened.
+    bool open();
+    bool isAvailable() const { return m_available; }
+
+    // In key order; empty when the database is unavailable or cannot be read.
+    std::vector<Row> readAll();
+    bool write(const QString &key, const QByteArray &record);
+    bool clear();
+
+private:
+    std::unique_ptr<SqliteDatabase> m_database;
+    bool m_available = false;
+};

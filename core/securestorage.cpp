@@ -1,0 +1,135 @@
+#include "securestorage.h"
+
+#include "corelogging.h"
+#include "credentialcommands.h"
+#include "localsettingsstore.h"
+#include "secretsealer.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject keyArguments(const QString &key)
+{
+    return { { QStringLiteral("key"), key } };
+}
+
+QJsonObject keyValueArguments(const QString &key, const QString &value)
+{
+    return { { QStringLiteral("key"), key }, { QStringLiteral("value"), value } };
+}
+
+void logSetFailed(const QString &key, const QString &error)
+{
+    qCWarning(lcSecureStorage).noquote()
+        << QStringLiteral("[secureStorage] Failed to store \"%1\" in native OS keychain:").arg(key) << error;
+}
+
+void logGetFailed(const QString &key, const QString &error)
+{
+    qCWarning(lcSecureStorage).noquote()
+        << QStringLiteral("[secureStorage] Failed to read \"%1\" from native OS keychain:").arg(key) << error;
+}
+
+void logDeleteFailed(const QString &key, const QString &error)
+{
+    qCWarning(lcSecureStorage).noquote()
+        << QStringLiteral("[secureStorage] Failed to delete \"%1\" from native OS keychain:").arg(key)
+        << error;
+}
+
+void logUnsealFailed(const QString &key)
+{
+    qCWarning(lcSecureStorage).noquote()
+        << QStringLiteral("[secureStorage] The fallback copy of \"%1\" cannot be opened by this user")
+               .arg(key);
+}
+
+void logSealFailed(const QString &key)
+{
+    qCWarning(lcSecureStorage).noquote()
+        << QStringLiteral("[secureStorage] The fallback copy of \"%1\" could not be protected; not kept")
+               .arg(key);
+}
+
+} // namespace
+
+SecureStorage::SecureStorage(LocalSettingsStore &settings, CredentialCommands *commands, SecretSealer *sealer,
+                             QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_commands(commands)
+    , m_sealer(sealer)
+{ }
+
+QCoro::Task<bool> SecureStorage::secureSet(QString key, QString value)
+{
+    if (m_commands) {
+        QPointer<SecureStorage> self(this);
+        const CredentialCommands::Reply reply
+            = co_await m_commands->invoke(CredentialCommands::setCommand, keyValueArguments(key, value));
+        if (!self)
+            co_return reply.ok();
+        if (reply) {
+            m_settings.remove(fallbackPrefix + key);
+            co_return true;
+        }
+        logSetFailed(key, reply.error());
+    }
+    co_return writeFallback(key, value);
+}
+
+QCoro::Task<std::optional<QString>> SecureStorage::secureGet(QString key)
+{
+    if (m_commands) {
+        QPointer<SecureStorage> self(this);
+        const CredentialCommands::Reply reply
+            = co_await m_commands->invoke(CredentialCommands::getCommand, keyArguments(key));
+        if (!self)
+            co_return std::nullopt;
+        if (reply && reply.value().isString())
+            co_return reply.value().toString();
+        if (!reply)
+            logGetFailed(key, reply.error());
+    }
+    co_return readFallback(key);
+}
+
+QCoro::Task<> SecureStorage::secureDelete(QString key)
+{
+    if (m_commands) {
+        QPointer<SecureStorage> self(this);
+        const CredentialCommands::Reply reply
+            = co_await m_commands->invoke(CredentialCommands::deleteCommand, keyArguments(key));
+        if (!self)
+            co_return;
+        if (!reply)
+            logDeleteFailed(key, reply.error());
+    }
+    m_settings.remove(fallbackPrefix + key);
+}
+
+bool SecureStorage::writeFallback(const QString &key, const QString &value)
+{
+    std::optional<QString> stored = value;
+    if (m_sealer)
+        stored = m_sealer->seal(value);
+    if (!stored) {
+        logSealFailed(key);
+        return false;
+    }
+    return m_settings.setValue(fallbackPrefix + key, *stored);
+}
+
+std::optional<QString> SecureStorage::readFallback(const QString &key) const
+{
+    const std::optional<QString> stored = m_settings.value(fallbackPrefix + key);
+    if (!stored || !m_sealer)
+        return stored;
+    std::optional<QString> value = m_sealer->unseal(*stored);
+    if (!value)
+        logUnsealFailed(key);
+    return value;
+}

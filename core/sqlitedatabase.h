@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLoggingCategory;
+
+// One SQLite file used from the thread that opened it. Opened in WAL mode with
+// synchronous=NORMAL: a commit survives a killed process and never tears, and no
+// commit waits for the disk to flush. The file and its folder are readable only
+// by the user, because the local stores hold session data.
+class SqliteDatabase final
+{
+public:
+    using LogCategory = const QLoggingCategory &(*)();
+    // Step n brings the schema from version n to n + 1, inside one transaction.
+    using Migrations = QList<QStringList>;
+
+    SqliteDatabase(QString path, LogCategory category, QString tag);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    // Opens the file, creating it and its folder when missing, and brings the schema
+    // up to date. A file that is not a database, or fails its check, is renamed out
+    // of the way (kept for whoever wants to look at it) and a new one is made.
+    bool open(const Migrations &migrations);
+
+    QSqlDatabase connection() const;
+    const QString &path() const { return m_path; }
+    const QString &errorText() const { return m_errorText; }
+
+    // Runs one statement with its bound values; false, with errorText set, when it fails.
+    bool execute(const QString &statement, const QVariantList &values = {});
+
+private:
+    enum class OpenOutcome { Opened, Unreadable, Failed };
+
+    OpenOutcome tryOpen(const Migrations &migrations);
+    OpenOutcome migrate(const Migrations &migrations);
+    void closeConnection();
+    bool setAsideUnreadableFile();
+    bool fail(const QString &what, const QSqlError &error);
+    static bool isUnreadableFileError(const QSqlError &error);
+
+    QString m_path;
+    QString m_connectionName;
+    LogCategory m_category;
+    QString m_tag;
+    QString m_errorText;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "credentialcommands.h"
+
+#include <QObject>
+
+// The secure storage commands on the operating system's credential store
+// (Windows Credential Manager, the Secret Service on Linux, the Keychain on
+// macOS): one entry per key under the application's service name.
+class CredentialStore final : public QObject, public CredentialCommands
+{
+    Q_OBJECT
+
+public:
+    explicit CredentialStore(QObject *parent = nullptr);
+
+    QCoro::Task<Reply> invoke(QString command, QJsonObject arguments) override;
+
+private:
+    QCoro::Task<Reply> write(QString key, QString value);
+    QCoro::Task<Reply> read(QString key);
+    QCoro::Task<Reply> remove(QString key);
+};
