@@ -356,20 +356,13 @@ QCoro::Task<> AuthStore::logout()
         if (!self)
             co_return;
     }
-    co_await forgetSession();
-    if (!self)
-        co_return;
-    m_queue.clearQueue();
-    m_schoolStore.removePersistedCopy();
-    signOut();
-    m_endingSession = false;
+    co_await endSession();
 }
 
 QCoro::Task<> AuthStore::endRejectedSession()
 {
     if (m_endingSession || !m_isAuthenticated)
         co_return;
-    QPointer<AuthStore> self(this);
     m_endingSession = true;
 
     // Held before anything else is forgotten, so a crash from here on keeps the writes.
@@ -382,13 +375,7 @@ QCoro::Task<> AuthStore::endRejectedSession()
         logQueueDropped(unsent);
     }
 
-    co_await forgetSession();
-    if (!self)
-        co_return;
-    m_queue.clearQueue();
-    m_schoolStore.removePersistedCopy();
-    signOut();
-    m_endingSession = false;
+    co_await endSession();
 }
 
 QCoro::Task<ApiResult> AuthStore::completePasswordUpdate(QString currentPassword, QString newPassword)
@@ -431,8 +418,9 @@ QCoro::Task<> AuthStore::storeSession(QString accessToken, QString refreshToken,
     co_await writeUser;
 }
 
-QCoro::Task<> AuthStore::forgetSession()
+QCoro::Task<> AuthStore::endSession()
 {
+    QPointer<AuthStore> self(this);
     auto deleteAccess = m_secureStorage.secureDelete(tokenKey);
     auto deleteRefresh = m_secureStorage.secureDelete(refreshTokenKey);
     auto deleteUser = m_secureStorage.secureDelete(userKey);
@@ -441,6 +429,12 @@ QCoro::Task<> AuthStore::forgetSession()
     co_await deleteRefresh;
     co_await deleteUser;
     co_await clearCache;
+    if (!self)
+        co_return;
+    m_queue.clearQueue();
+    m_schoolStore.removePersistedCopy();
+    signOut();
+    m_endingSession = false;
 }
 
 void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, const QJsonObject &user)

@@ -69,7 +69,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> storeSession(QString accessToken, QString refreshToken, QJsonObject user);
-    QCoro::Task<> forgetSession();
+    // Forgets the session, the cached data, the queue and the stored school context.
+    QCoro::Task<> endSession();
     void signIn(const QString &accessToken, const QString &refreshToken, const QJsonObject &user);
     void signOut();
     void applyTokens(const QString &accessToken, const QString &refreshToken);
