@@ -101,10 +101,14 @@ Reply updatePassword(RequestContext &context)
         throw HttpError(400, u"The new password must differ from the current one."_s);
     Database &database = context.database();
     const QString staffId = context.principal().staffId();
-    Statement row = database.query("SELECT password_hash FROM staff WHERE id = ?", { staffId });
-    // 400, not 401: a wrong current password must not make the client refresh its token.
-    if (!row.next() || !PasswordHasher::verify(row.text(0), current))
-        throw HttpError(400, u"The current password is not correct."_s);
+    {
+        // Scoped so the read is finished before the write: a read still open on this
+        // connection would pin an old snapshot and make the UPDATE fail under concurrent writes.
+        Statement row = database.query("SELECT password_hash FROM staff WHERE id = ?", { staffId });
+        // 400, not 401: a wrong current password must not make the client refresh its token.
+        if (!row.next() || !PasswordHasher::verify(row.text(0), current))
+            throw HttpError(400, u"The current password is not correct."_s);
+    }
     database.execute("UPDATE staff SET password_hash = ?, password_update_required = 0 WHERE id = ?",
                      { PasswordHasher::hash(replacement), staffId });
     return Reply::ok({ { u"message"_s, u"Your password has been changed."_s } });
