@@ -6,8 +6,7 @@ class Database;
 class SeedRandom;
 
 // Writes a term and a half of school life onto a seeded frame: portal settings,
-// first-term results, fee schedules and payments, expenses, stock, notices,
-// complaints, calendar events and a week of registers.
+// first-term results, notices, complaints, calendar events and a week of registers.
 class DemoActivitySeeder final
 {
 public:
@@ -18,14 +17,10 @@ public:
 private:
     void addExamSettings();
     void addResults();
-    void addFees();
-    void addExpenses();
-    void addInventory();
     void addNotices();
     void addComplaints();
     void addCalendar();
     void addAttendance();
-    const DemoSchool::Term &currentSessionTerm(const QString &term) const;
 
     Database &m_database;
     SeedRandom &m_random;

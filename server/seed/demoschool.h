@@ -54,4 +54,14 @@ struct DemoSchool
     QList<QList<QString>> subjectNames; // per section
     QList<Student> students;
     QList<DemoAccount> accounts;
+
+    // The term ("1st", "2nd" or "3rd") of the current (latest) session.
+    const Term &termOfCurrentSession(const QString &term) const
+    {
+        for (const Term &candidate : terms) {
+            if (candidate.sessionId == sessionIds.last() && candidate.term == term)
+                return candidate;
+        }
+        Q_UNREACHABLE();
+    }
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "seed/demoschool.h"
+
+class Database;
+class SeedRandom;
+
+// Writes the money and stock of a seeded school: the fee schedules of the current session
+// with the payments made so far, expenses in every approval state, and the store's items
+// with their movements.
+class DemoFinanceSeeder final
+{
+public:
+    DemoFinanceSeeder(Database &database, SeedRandom &random, const DemoSchool &school);
+
+    void seed();
+
+private:
+    void addFees();
+    void addExpenses();
+    void addInventory();
+
+    Database &m_database;
+    SeedRandom &m_random;
+    const DemoSchool &m_school;
+};
