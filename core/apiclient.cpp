@@ -173,6 +173,7 @@ std::optional<ApiReply> ApiClient::offlineFallback(const ApiRequest &request) co
     }
     reply.status = 200;
     reply.statusText = u"OK (Offline Cache)"_s;
+    reply.fromOfflineCache = true;
     reply.request = request;
     return reply;
 }

@@ -63,6 +63,9 @@ struct ApiReply
     QString statusText;
     QHash<QByteArray, QString> headers; // names in lower case
     ApiRequest request;
+    // Served by the offline cache because the server could not be reached. Bare
+    // cached lists carry no marks in their body, so this is the reliable sign.
+    bool fromOfflineCache = false;
 
     // The payload: `data` when the body carries it, else the body itself.
     QJsonValue payload() const;

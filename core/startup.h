@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class AuthStore;
+class OfflineCache;
+class SyncService;
+
+// What the program does from the moment its window shows: restore the offline
+// cache and then the saved session, start the connectivity watcher, and sync
+// (up, then down) whenever somebody becomes signed in without a password change
+// pending. The silent update check joins these once updates exist.
+class Startup final : public QObject
+{
+    Q_OBJECT
+
+public:
+    Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, QObject *parent = nullptr);
+
+    // Starts everything without waiting for any of it; call once.
+    void start();
+    bool isCacheReady() const { return m_cacheReady; }
+
+Q_SIGNALS:
+    void cacheReadyChanged(bool ready);
+    // A sign-in sync (sync up, then sync down) has finished.
+    void signInSyncFinished();
+
+private:
+    void restore();
+    void onSessionChanged();
+
+    OfflineCache &m_cache;
+    AuthStore &m_auth;
+    SyncService &m_sync;
+    bool m_cacheReady = false;
+    bool m_wasReadyForSync = false;
+};

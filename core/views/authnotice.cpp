@@ -1,0 +1,35 @@
+#include "authnotice.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+
+AuthNotice::AuthNotice(Tone tone, const QString &iconPath, QWidget *parent)
+    : QFrame(parent)
+    , m_text(new QLabel(this))
+{
+    setObjectName(QStringLiteral("authNotice"));
+    setProperty("tone", tone == Tone::Offline ? QStringLiteral("offline") : QStringLiteral("error"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(QIcon(iconPath).pixmap(18, 18));
+    icon->setAlignment(Qt::AlignTop);
+    layout->addWidget(icon);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::RichText);
+    layout->addWidget(m_text, 1);
+    setVisible(false);
+}
+
+void AuthNotice::setText(const QString &richText)
+{
+    m_text->setText(richText);
+    setVisible(!richText.isEmpty());
+}
+
+QString AuthNotice::text() const
+{
+    return m_text->text();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+
+// A banner of the sign-in screens: an icon and a line of text, amber for the
+// offline notice and rose for errors. Hidden while it has no text.
+class AuthNotice final : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum class Tone { Offline, Error };
+
+    AuthNotice(Tone tone, const QString &iconPath, QWidget *parent = nullptr);
+
+    void setText(const QString &richText);
+    QString text() const;
+
+private:
+    QLabel *m_text;
+};

@@ -1,0 +1,77 @@
+#include "loadinggate.h"
+
+#include "assets.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int logoSize = 96;
+constexpr int dotSize = 8;
+constexpr double pulsePeriodMs = 2000;
+constexpr double bouncePeriodMs = 900;
+constexpr int dotDelayMs = 150;
+
+} // namespace
+
+LoadingGate::LoadingGate(QWidget *parent)
+    : QWidget(parent)
+    , m_logo(QIcon(Assets::logoLoader).pixmap(QSize(logoSize, logoSize) * 2))
+    , m_frames(new QTimer(this))
+{
+    setAccessibleName(QStringLiteral("Quillory Loading"));
+    m_frames->setInterval(16);
+    connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void LoadingGate::showEvent(QShowEvent *)
+{
+    m_clock.start();
+    m_frames->start();
+}
+
+void LoadingGate::hideEvent(QHideEvent *)
+{
+    m_frames->stop();
+}
+
+void LoadingGate::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), QColor(0xF3, 0xF4, 0xFF));
+
+    const double elapsed = m_clock.isValid() ? double(m_clock.elapsed()) : 0.0;
+    const double pulse = 0.5 + 0.5 * std::sin(elapsed / pulsePeriodMs * 2 * M_PI);
+    const QPointF centre(width() / 2.0, height() / 2.0 - 40);
+
+    painter.save();
+    painter.setOpacity(0.75 + 0.25 * pulse);
+    const double scale = 0.96 + 0.06 * pulse;
+    const double side = logoSize * scale;
+    painter.drawPixmap(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), m_logo,
+                       m_logo.rect());
+    painter.restore();
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x63, 0x66, 0xF1));
+    const double dotsTop = centre.y() + logoSize / 2.0 + 28;
+    for (int dot = 0; dot < 3; ++dot) {
+        const double phase
+            = std::fmod(elapsed - dot * dotDelayMs + 10 * bouncePeriodMs, bouncePeriodMs) / bouncePeriodMs;
+        const double lift = phase < 0.5 ? std::sin(phase * 2 * M_PI) * 8 : 0.0;
+        const double x = centre.x() + (dot - 1) * (dotSize + 8) - dotSize / 2.0;
+        painter.drawEllipse(QRectF(x, dotsTop - lift, dotSize, dotSize));
+    }
+
+    painter.setPen(QColor(0x4B, 0x55, 0x63));
+    QFont font = painter.font();
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, dotsTop + 22, width(), 30), Qt::AlignHCenter | Qt::AlignTop, message);
+}
