@@ -10,6 +10,8 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
     , m_mutationQueue(m_localSettings)
     , m_authStore(m_apiClient, m_sessionTokens, m_secureStorage, m_offlineCache, m_mutationQueue,
                   m_schoolStore)
+    , m_syncService(m_apiClient, m_authStore, m_schoolStore, m_mutationQueue, m_networkStatus)
+    , m_startup(m_offlineCache, m_authStore, m_syncService)
 {
     // The API client knows nothing of the stores; what it learns about the
     // connection and the session reaches them here.
@@ -23,10 +25,4 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
     });
     QObject::connect(&m_apiClient, &ApiClient::sessionRejected, &m_authStore,
                      [this] { m_authStore.endRejectedSession(); });
-}
-
-QCoro::Task<> ApplicationContext::restore()
-{
-    co_await m_offlineCache.hydrate();
-    co_await m_authStore.initAuth();
 }

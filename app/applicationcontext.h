@@ -5,14 +5,15 @@
 #include "credentialstore.h"
 #include "localsettingsstore.h"
 #include "mutationqueue.h"
+#include "networkstatus.h"
 #include "offlinecache.h"
 #include "platformsecretsealer.h"
 #include "schoolstore.h"
 #include "securestorage.h"
 #include "sessiontokens.h"
 #include "shellhttpservice.h"
-
-#include <QCoroTask>
+#include "startup.h"
+#include "syncservice.h"
 
 // Builds every store and native service once and hands them to whoever needs
 // them. Members are declared in dependency order, so they are built in it and
@@ -21,9 +22,6 @@ class ApplicationContext final
 {
 public:
     explicit ApplicationContext(const QUrl &apiBaseUrl);
-
-    // Restores the offline cache and, after that, the saved session.
-    QCoro::Task<> restore();
 
     ShellHttpService &httpService() { return m_httpService; }
     LocalSettingsStore &localSettings() { return m_localSettings; }
@@ -34,6 +32,9 @@ public:
     SchoolStore &schoolStore() { return m_schoolStore; }
     MutationQueue &mutationQueue() { return m_mutationQueue; }
     AuthStore &authStore() { return m_authStore; }
+    NetworkStatus &networkStatus() { return m_networkStatus; }
+    SyncService &syncService() { return m_syncService; }
+    Startup &startup() { return m_startup; }
 
 private:
     ShellHttpService m_httpService;
@@ -47,4 +48,7 @@ private:
     SchoolStore m_schoolStore;
     MutationQueue m_mutationQueue;
     AuthStore m_authStore;
+    NetworkStatus m_networkStatus;
+    SyncService m_syncService;
+    Startup m_startup;
 };

@@ -1,12 +1,12 @@
 #include "apiconfiguration.h"
 #include "applicationcontext.h"
 #include "applicationidentity.h"
-#include "assets.h"
+#include "interimworkspace.h"
 #include "mainwindow.h"
+#include "rootview.h"
+#include "theme.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdio>
@@ -30,24 +30,6 @@ int fail(const QString &detail)
     return 1;
 }
 
-QWidget *makeStartView(const QUrl &apiBaseUrl)
-{
-    auto *view = new QWidget;
-    view->setStyleSheet(QStringLiteral("background: #F3F4FF;"));
-    auto *layout = new QVBoxLayout(view);
-    auto *logo = new QLabel;
-    logo->setPixmap(QIcon(Assets::logoLight).pixmap(QSize(360, 96)));
-    logo->setAlignment(Qt::AlignCenter);
-    auto *server = new QLabel(QStringLiteral("School API server: %1").arg(apiBaseUrl.toString()));
-    server->setAlignment(Qt::AlignCenter);
-    server->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    layout->addStretch();
-    layout->addWidget(logo);
-    layout->addWidget(server);
-    layout->addStretch();
-    return view;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -62,15 +44,20 @@ int main(int argc, char *argv[])
         return fail(configuration.error());
 
     ApplicationContext context(configuration.value().baseUrl);
-    // Not awaited: the window shows while the cache and the session come back.
-    context.restore();
+    Theme::apply(application);
 
     MainWindow window;
-    window.setRootView(makeStartView(configuration.value().baseUrl));
+    auto *root = new RootView(
+        context.authStore(), context.mutationQueue(), context.networkStatus(), [&context] {
+            return new InterimWorkspace(context.authStore(), context.schoolStore(), context.mutationQueue());
+        });
+    QObject::connect(&context.startup(), &Startup::cacheReadyChanged, root, &RootView::setCacheReady);
+    window.setRootView(root);
     window.show();
     if (!window.windowHandle() || !window.isVisible())
         return fail(QStringLiteral("the main window could not be created"));
     window.activateWindow();
+    context.startup().start();
 
     return QApplication::exec();
 }

@@ -16,7 +16,7 @@ AuthCard::AuthCard(QWidget *parent)
 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("authCard"));
-    card->setFixedWidth(460);
+    card->setFixedWidth(500);
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(40);
     shadow->setOffset(0, 12);

@@ -98,6 +98,7 @@ SignInScreen::SignInScreen(AuthStore &auth, NetworkStatus &network, QWidget *par
     m_submit->setMinimumHeight(44);
     m_submitSpinner = new ButtonSpinner(m_submit);
     m_demo = Buttons::secondary(QStringLiteral("Explore Dashboard as School Director (Offline Demo)"), this);
+    m_demo->setObjectName(QStringLiteral("demoButton"));
     m_demo->setMinimumHeight(40);
     card->addSpacing(4);
     card->addWidget(m_submit);
