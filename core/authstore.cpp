@@ -306,7 +306,8 @@ QCoro::Task<AuthStore::LoginResult> AuthStore::login(QString email, QString pass
     setLoading(true);
     setError(std::nullopt);
 
-    const ApiResult result = co_await m_api.post(u"/staff/login"_s, loginBody(email, password));
+    auto signingIn = m_api.post(u"/staff/login"_s, loginBody(email, password));
+    const ApiResult result = co_await signingIn;
     if (!self)
         co_return result ? LoginResult(result.value().payload()) : LoginResult(Failure { result.error() });
 
@@ -381,14 +382,15 @@ QCoro::Task<> AuthStore::endRejectedSession()
 QCoro::Task<ApiResult> AuthStore::completePasswordUpdate(QString currentPassword, QString newPassword)
 {
     QPointer<AuthStore> self(this);
-    const ApiResult result
-        = co_await m_api.put(u"/staff/update-password"_s, passwordUpdateBody(currentPassword, newPassword));
+    auto updating = m_api.put(u"/staff/update-password"_s, passwordUpdateBody(currentPassword, newPassword));
+    const ApiResult result = co_await updating;
     if (!self || !result || !m_user)
         co_return result;
 
     QJsonObject user = *m_user;
     user.insert(passwordUpdateRequiredField, false);
-    co_await m_secureStorage.secureSet(userKey, userRecordText(user));
+    auto writeUser = m_secureStorage.secureSet(userKey, userRecordText(user));
+    co_await writeUser;
     if (self)
         setUser(user);
     co_return result;

@@ -62,11 +62,13 @@ std::optional<QString> LocalSettingsStore::value(const QString &key) const
 
 bool LocalSettingsStore::setValue(const QString &key, const QString &text)
 {
-    m_values.insert(key, text);
+    // A null text would be bound as SQL NULL; an empty one is what the caller meant.
+    const QString stored = text.isNull() ? QStringLiteral("") : text;
+    m_values.insert(key, stored);
     if (!m_database)
         return false;
     if (!m_database->execute(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"),
-                             { key, text })) {
+                             { key, stored })) {
         qCWarning(lcLocalSettings).noquote()
             << tag << "Could not write" << key << ":" << m_database->errorText();
         return false;

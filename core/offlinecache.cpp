@@ -5,7 +5,6 @@
 #include "offlinedatabase.h"
 #include "serialworker.h"
 
-#include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,7 +69,7 @@ OfflineCache::OfflineCache(LocalSettingsStore &settings, const QString &database
     , m_worker(std::make_unique<SerialWorker>(QStringLiteral("offline cache")))
 {
     // Opened first on the worker, so every later piece of work finds it open (or unavailable).
-    m_worker->submit([this, databasePath] {
+    m_worker->post([this, databasePath] {
         m_database = std::make_unique<OfflineDatabase>(databasePath);
         m_database->open();
     });
@@ -80,7 +79,7 @@ OfflineCache::~OfflineCache()
 {
     if (!m_worker)
         return;
-    m_worker->submit([this] { m_database.reset(); });
+    m_worker->post([this] { m_database.reset(); });
     m_worker.reset();
 }
 
@@ -96,16 +95,23 @@ QCoro::Task<> OfflineCache::hydrate()
         co_return;
     QPointer<OfflineCache> self(this);
     auto rows = std::make_shared<std::vector<OfflineDatabase::Row>>();
-    co_await m_worker->submit([this, rows] { *rows = m_database->readAll(); });
+    // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto reading = m_worker->run(this, [this, rows] { *rows = m_database->readAll(); });
+    co_await reading;
     if (!self)
         co_return;
-    for (const auto &[key, record] : *rows) {
+    takeStoredRows(*rows);
+    migrateLegacyCopies();
+}
+
+void OfflineCache::takeStoredRows(const std::vector<OfflineDatabase::Row> &rows)
+{
+    for (const auto &[key, record] : rows) {
         if (std::optional<CacheEntry> entry = entryOf(record))
             set(key, std::move(*entry));
         else
             warnUnreadableRecord(key);
     }
-    migrateLegacyCopies();
 }
 
 void OfflineCache::migrateLegacyCopies()
@@ -150,7 +156,7 @@ void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry
         return;
     // The copy of the entry shares its data with memory; serialising it on the
     // worker keeps large lists off the UI thread.
-    m_worker->submit([this, key, entry] { m_database->write(key, recordOf(entry)); });
+    m_worker->post([this, key, entry] { m_database->write(key, recordOf(entry)); });
 }
 
 std::optional<CacheEntry> OfflineCache::get(const QString &key) const
@@ -181,7 +187,8 @@ QCoro::Task<> OfflineCache::clear()
     if (!m_worker)
         co_return;
     QPointer<OfflineCache> self(this);
-    co_await m_worker->submit([this] { m_database->clear(); });
+    auto clearing = m_worker->run(this, [this] { m_database->clear(); });
+    co_await clearing;
     if (!self)
         co_return;
     for (const QString &legacyKey : m_settings->keysWithPrefix(legacyPrefix))

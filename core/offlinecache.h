@@ -55,6 +55,7 @@ private:
 
     void set(const QString &key, CacheEntry entry);
     void writeInBackground(const QString &key, const CacheEntry &entry);
+    void takeStoredRows(const std::vector<std::pair<QString, QByteArray>> &rows);
     void migrateLegacyCopies();
 
     // Insertion order matters for ties in latestForPath, so entries live in a

@@ -68,8 +68,8 @@ QCoro::Task<bool> SecureStorage::secureSet(QString key, QString value)
 {
     if (m_commands) {
         QPointer<SecureStorage> self(this);
-        const CredentialCommands::Reply reply
-            = co_await m_commands->invoke(CredentialCommands::setCommand, keyValueArguments(key, value));
+        auto storing = m_commands->invoke(CredentialCommands::setCommand, keyValueArguments(key, value));
+        const CredentialCommands::Reply reply = co_await storing;
         if (!self)
             co_return reply.ok();
         if (reply) {
@@ -85,8 +85,8 @@ QCoro::Task<std::optional<QString>> SecureStorage::secureGet(QString key)
 {
     if (m_commands) {
         QPointer<SecureStorage> self(this);
-        const CredentialCommands::Reply reply
-            = co_await m_commands->invoke(CredentialCommands::getCommand, keyArguments(key));
+        auto reading = m_commands->invoke(CredentialCommands::getCommand, keyArguments(key));
+        const CredentialCommands::Reply reply = co_await reading;
         if (!self)
             co_return std::nullopt;
         if (reply && reply.value().isString())
@@ -101,8 +101,8 @@ QCoro::Task<> SecureStorage::secureDelete(QString key)
 {
     if (m_commands) {
         QPointer<SecureStorage> self(this);
-        const CredentialCommands::Reply reply
-            = co_await m_commands->invoke(CredentialCommands::deleteCommand, keyArguments(key));
+        auto deleting = m_commands->invoke(CredentialCommands::deleteCommand, keyArguments(key));
+        const CredentialCommands::Reply reply = co_await deleting;
         if (!self)
             co_return;
         if (!reply)

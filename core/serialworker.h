@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QFuture>
-#include <QMetaObject>
 #include <QObject>
-#include <QPromise>
 #include <QThread>
 
+#include <coroutine>
+#include <functional>
 #include <memory>
-#include <utility>
 
 // One background thread that runs the work handed to it one piece at a time, in
 // the order it was handed over. Resources bound to a thread (an SQL connection)
@@ -15,28 +13,35 @@
 class SerialWorker final
 {
 public:
+    // What `co_await worker.run(context, work)` waits on. The coroutine resumes on
+    // the thread of context once the work has run; if context is gone by then
+    // (the program is closing), it is not resumed at all.
+    class Completion final
+    {
+    public:
+        Completion(SerialWorker &worker, QObject *context, std::function<void()> work);
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting);
+        void await_resume() const noexcept { }
+
+    private:
+        SerialWorker &m_worker;
+        QObject *m_context;
+        std::function<void()> m_work;
+    };
+
     explicit SerialWorker(const QString &name);
     // Finishes the work already handed over, then ends the thread.
     ~SerialWorker();
     SerialWorker(const SerialWorker &) = delete;
     SerialWorker &operator=(const SerialWorker &) = delete;
 
-    // The future finishes once the work has run. Results travel through what the
-    // work captures, so that a future finished without running (at shutdown)
-    // never has a result to be read.
-    template<typename Work> QFuture<void> submit(Work work)
+    // Runs work later without waiting for it.
+    void post(std::function<void()> work);
+    Completion run(QObject *context, std::function<void()> work)
     {
-        auto promise = std::make_shared<QPromise<void>>();
-        QFuture<void> future = promise->future();
-        QMetaObject::invokeMethod(
-            m_context.get(),
-            [promise, work = std::move(work)]() mutable {
-                promise->start();
-                work();
-                promise->finish();
-            },
-            Qt::QueuedConnection);
-        return future;
+        return { *this, context, std::move(work) };
     }
 
 private:

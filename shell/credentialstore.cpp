@@ -49,8 +49,9 @@ template<typename Job> std::unique_ptr<Job> makeJob(const QString &key)
 
 QCoro::Task<> run(QKeychain::Job &job)
 {
+    auto finished = qCoro(&job, &QKeychain::Job::finished);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await finished;
 }
 
 } // namespace
@@ -68,12 +69,17 @@ QCoro::Task<CredentialCommands::Reply> CredentialStore::invoke(QString command, 
         const QJsonValue value = arguments.value(QLatin1String("value"));
         if (!value.isString())
             co_return Failure { refusedArgument(command, u"value"_s) };
-        co_return co_await write(key.toString(), value.toString());
+        auto writing = write(key.toString(), value.toString());
+        co_return co_await writing;
     }
-    if (command == getCommand)
-        co_return co_await read(key.toString());
-    if (command == deleteCommand)
-        co_return co_await remove(key.toString());
+    if (command == getCommand) {
+        auto reading = read(key.toString());
+        co_return co_await reading;
+    }
+    if (command == deleteCommand) {
+        auto removing = remove(key.toString());
+        co_return co_await removing;
+    }
     co_return Failure { unknownCommand(command) };
 }
 

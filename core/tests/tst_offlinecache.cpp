@@ -1,0 +1,263 @@
+#include "apiclient.h"
+#include "localsettingsstore.h"
+#include "offlinecache.h"
+#include "requesturl.h"
+#include "scriptedhttpserver.h"
+#include "sessiontokens.h"
+#include "shellhttpservice.h"
+
+#include "waitfor.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString recordText(const QJsonValue &data, const QString &cachedAt, const QString &endpoint)
+{
+    const QJsonObject record { { QStringLiteral("data"), data },
+                               { QStringLiteral("cachedAt"), cachedAt },
+                               { QStringLiteral("endpoint"), endpoint } };
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+const QString termKey = QStringLiteral("/term:{}");
+const QString legacyTermKey = QStringLiteral("quillory-cache:/term:{}");
+
+} // namespace
+
+// The settings store and the cache as the program holds them, on the test's own
+// files: destroying one and making another is a restart.
+struct Storage
+{
+    explicit Storage(const QTemporaryDir &folder)
+        : settings(folder.filePath(QStringLiteral("quillory-settings.db")))
+        , cache(settings, folder.filePath(QStringLiteral("quillory-offline.db")))
+    { }
+
+    LocalSettingsStore settings;
+    OfflineCache cache;
+};
+
+class TestOfflineCache final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void restartWithoutNetworkServesTheSameList();
+    void namedEntryWinsLatestForPath();
+    void entriesOfTheSameMillisecondKeepTheFirstInserted();
+    void legacyCopiesMoveIntoTheDatabase_data();
+    void legacyCopiesMoveIntoTheDatabase();
+    void unreadableLegacyCopyEndsTheMigration();
+    void clearEmptiesMemoryDatabaseAndLegacyCopies();
+    void unavailableDatabaseRunsInMemory();
+
+private:
+    std::unique_ptr<Storage> restart();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Storage> m_storage;
+};
+
+void TestOfflineCache::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_storage = std::make_unique<Storage>(*m_folder);
+}
+
+void TestOfflineCache::cleanup()
+{
+    m_storage.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<Storage> TestOfflineCache::restart()
+{
+    m_storage.reset();
+    auto storage = std::make_unique<Storage>(*m_folder);
+    QCoro::waitFor(storage->cache.hydrate());
+    return storage;
+}
+
+void TestOfflineCache::restartWithoutNetworkServesTheSameList()
+{
+    ScriptedHttpServer server;
+    QVERIFY(server.listen());
+    const QJsonArray students { QJsonObject { { QStringLiteral("_id"), QStringLiteral("s1") },
+                                              { QStringLiteral("firstName"), QStringLiteral("Ada") } } };
+    server.route("GET", "/student",
+                 ScriptedResponse { 200,
+                                    QJsonDocument(QJsonObject { { QStringLiteral("data"), students } })
+                                        .toJson(QJsonDocument::Compact) });
+    const RequestOptions limit500 { { { QStringLiteral("limit"), 500 } } };
+    {
+        ShellHttpService transport(server.apiBaseUrl());
+        SessionTokens tokens;
+        ApiClient api(transport, server.apiBaseUrl(), tokens, m_storage->cache);
+        QCoro::waitFor(m_storage->cache.hydrate());
+        QVERIFY(QuilloryTest::waitFor(api.get(QStringLiteral("/student"), limit500)).ok());
+    }
+    server.close();
+
+    m_storage = restart();
+    ShellHttpService transport(server.apiBaseUrl());
+    SessionTokens tokens;
+    ApiClient api(transport, server.apiBaseUrl(), tokens, m_storage->cache);
+    const ApiResult offline = QuilloryTest::waitFor(api.get(QStringLiteral("/student"), limit500));
+
+    QVERIFY(offline.ok());
+    QCOMPARE(offline.value().statusText, QStringLiteral("OK (Offline Cache)"));
+    QCOMPARE(offline.value().payload(), QJsonValue(students));
+    QCOMPARE(offline.value().data.toObject().value(QLatin1String("_offlineApproximate")), QJsonValue(false));
+}
+
+void TestOfflineCache::namedEntryWinsLatestForPath()
+{
+    OfflineCache &cache = m_storage->cache;
+    const QJsonObject reply { { QStringLiteral("data"), QJsonArray { 1, 2 } } };
+    const QJsonArray bareList { QStringLiteral("named") };
+    cache.put(cacheKeyFor(QStringLiteral("/student"), { { QStringLiteral("limit"), 500 } }), reply,
+              QStringLiteral("/student"));
+    QTest::qWait(5); // "a moment later": the named entry is written in a later millisecond
+    cache.put(QStringLiteral("students_list"), bareList, QStringLiteral("/student"));
+
+    QCOMPARE(cache.latestForPath(QStringLiteral("/student?limit=50"))->data, QJsonValue(bareList));
+    QCOMPARE(cache.latestForPath(QStringLiteral("/student"))->endpoint, QStringLiteral("/student"));
+    QVERIFY(!cache.latestForPath(QStringLiteral("/students")));
+
+    // Written again, the reply keeps its place and, being newer, wins.
+    QTest::qWait(5);
+    cache.put(cacheKeyFor(QStringLiteral("/student"), { { QStringLiteral("limit"), 500 } }), reply,
+              QStringLiteral("/student?limit=500"));
+    QCOMPARE(cache.latestForPath(QStringLiteral("/student"))->data, QJsonValue(reply));
+}
+
+void TestOfflineCache::entriesOfTheSameMillisecondKeepTheFirstInserted()
+{
+    const QString moment = QStringLiteral("2025-03-01T09:15:02.123Z");
+    m_storage->settings.setValue(QStringLiteral("quillory-cache:a"),
+                                 recordText(QStringLiteral("first"), moment, QStringLiteral("/class")));
+    m_storage->settings.setValue(QStringLiteral("quillory-cache:b"),
+                                 recordText(QStringLiteral("second"), moment, QStringLiteral("/class")));
+
+    m_storage = restart();
+
+    QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->data,
+             QJsonValue(QStringLiteral("first")));
+    QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->cachedAt, moment);
+}
+
+void TestOfflineCache::legacyCopiesMoveIntoTheDatabase_data()
+{
+    QTest::addColumn<bool>("databaseHoldsKey");
+    QTest::newRow("new key") << false;
+    QTest::newRow("key already in the database") << true;
+}
+
+void TestOfflineCache::legacyCopiesMoveIntoTheDatabase()
+{
+    QFETCH(bool, databaseHoldsKey);
+    const QJsonArray current { QStringLiteral("current term") };
+    const QJsonArray legacy { QStringLiteral("legacy term") };
+    if (databaseHoldsKey)
+        m_storage->cache.put(termKey, current, QStringLiteral("/term"));
+    m_storage->settings.setValue(
+        legacyTermKey,
+        recordText(legacy, QStringLiteral("2024-01-01T00:00:00.000Z"), QStringLiteral("/term")));
+
+    m_storage = restart();
+
+    QVERIFY(!m_storage->settings.contains(legacyTermKey));
+    const QJsonArray expected = databaseHoldsKey ? current : legacy;
+    QCOMPARE(m_storage->cache.get(termKey)->data, QJsonValue(expected));
+    QCOMPARE(m_storage->cache.get(termKey)->endpoint, QStringLiteral("/term"));
+
+    // The migrated copy now lives in the database alone.
+    m_storage = restart();
+    QCOMPARE(m_storage->cache.get(termKey)->data, QJsonValue(expected));
+    QCOMPARE(m_storage->cache.size(), 1);
+}
+
+void TestOfflineCache::unreadableLegacyCopyEndsTheMigration()
+{
+    LocalSettingsStore &settings = m_storage->settings;
+    settings.setValue(QStringLiteral("quillory-cache:/a"),
+                      recordText(1, QStringLiteral("t"), QStringLiteral("/a")));
+    settings.setValue(QStringLiteral("quillory-cache:/b"), QStringLiteral("{not json"));
+    settings.setValue(QStringLiteral("quillory-cache:/c"),
+                      recordText(3, QStringLiteral("t"), QStringLiteral("/c")));
+    settings.setValue(QStringLiteral("quillory-cache:/d"), QString());
+
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^\\[offlineCache\\] Dropping the unreadable legacy "
+                                          "copy quillory-cache:/b")));
+    m_storage = restart();
+
+    QCOMPARE(m_storage->cache.get(QStringLiteral("/a"))->data, QJsonValue(1));
+    QVERIFY(!m_storage->cache.get(QStringLiteral("/b")));
+    QVERIFY(!m_storage->cache.get(QStringLiteral("/c")));
+    QCOMPARE(m_storage->settings.keysWithPrefix(QStringLiteral("quillory-cache:")),
+             QStringList({ QStringLiteral("quillory-cache:/c"), QStringLiteral("quillory-cache:/d") }));
+
+    // The copies left over move at the next start.
+    m_storage = restart();
+    QCOMPARE(m_storage->cache.get(QStringLiteral("/c"))->data, QJsonValue(3));
+    QVERIFY(!m_storage->cache.get(QStringLiteral("/d")));
+    QVERIFY(m_storage->settings.keysWithPrefix(QStringLiteral("quillory-cache:")).isEmpty());
+}
+
+void TestOfflineCache::clearEmptiesMemoryDatabaseAndLegacyCopies()
+{
+    m_storage->cache.put(termKey, QJsonArray { 1 }, QStringLiteral("/term"));
+    m_storage->cache.put(QStringLiteral("students_list"), QJsonArray { 2 }, QStringLiteral("/student"));
+    m_storage->settings.setValue(QStringLiteral("quillory-cache:/class:{}"), QStringLiteral("{}"));
+    m_storage->settings.setValue(QStringLiteral("quillory-school-store"), QStringLiteral("{}"));
+
+    QCoro::waitFor(m_storage->cache.clear());
+
+    QCOMPARE(m_storage->cache.size(), 0);
+    QVERIFY(!m_storage->cache.get(termKey));
+    QVERIFY(!m_storage->cache.latestForPath(QStringLiteral("/student")));
+    QVERIFY(m_storage->settings.keysWithPrefix(QStringLiteral("quillory-cache:")).isEmpty());
+    QVERIFY2(m_storage->settings.contains(QStringLiteral("quillory-school-store")), "other keys stay");
+
+    m_storage = restart();
+    QCOMPARE(m_storage->cache.size(), 0);
+}
+
+void TestOfflineCache::unavailableDatabaseRunsInMemory()
+{
+    m_storage.reset();
+    const QString blocked = m_folder->filePath(QStringLiteral("blocked"));
+    QFile blocker(blocked);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LocalSettingsStore settings(m_folder->filePath(QStringLiteral("quillory-settings.db")));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^\\[offlineCache\\] Offline database "
+                                                           "unavailable, using memory only")));
+    OfflineCache cache(settings, blocked + QStringLiteral("/quillory-offline.db"));
+    QCoro::waitFor(cache.hydrate());
+    cache.put(termKey, QJsonArray { 1 }, QStringLiteral("/term"));
+
+    QCOMPARE(cache.get(termKey)->data, QJsonValue(QJsonArray { 1 }));
+    QCoro::waitFor(cache.clear());
+    QCOMPARE(cache.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestOfflineCache)
+#include "tst_offlinecache.moc"
