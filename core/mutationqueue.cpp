@@ -1,10 +1,16 @@
 #include "mutationqueue.h"
 
+#include "apiclient.h"
 #include "corelogging.h"
 #include "localsettingsstore.h"
 #include "persisteddocument.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -52,6 +58,32 @@ void logResumedHeldQueue(qsizetype count)
         << "[mutationQueue] Restored" << count << "queued changes kept since the session ended";
 }
 
+ApiRequest requestFor(const QString &localId, const QByteArray &method, const QString &path,
+                      const QJsonValue &payload)
+{
+    ApiRequest request;
+    request.method = method;
+    request.path = path;
+    if (!payload.isUndefined() && !payload.isNull())
+        request.body = payload;
+    request.setHeader(MutationQueue::idempotencyHeader, localId);
+    return request;
+}
+
+QString rejectionMessage(const ApiFailure &failure)
+{
+    const QJsonValue message = failure.reply->data.toObject().value(QLatin1String("message"));
+    if (message.isString() && !message.toString().isEmpty())
+        return message.toString();
+    return QStringLiteral("Rejected by server (%1)").arg(failure.status());
+}
+
+void logQueued(const QueuedMutation &mutation)
+{
+    qCInfo(lcMutationQueue).noquote() << "[mutationQueue] No server reply; queued" << mutation.feature
+                                      << mutation.operation << mutation.method << mutation.path;
+}
+
 } // namespace
 
 MutationQueue::MutationQueue(LocalSettingsStore &settings, QObject *parent)
@@ -69,6 +101,54 @@ int MutationQueue::getPendingCount(const QString &feature) const
     }));
 }
 
+QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor descriptor)
+{
+    // The key exists before the first send, so the first send and every replay carry the same one.
+    const QString localId = QueuedMutation::newLocalId();
+    QPointer<MutationQueue> self(this);
+    ApiResult result = co_await client.request(
+        requestFor(localId, descriptor.method, descriptor.path, descriptor.payload));
+    if (result)
+        co_return WriteOutcome { false, std::move(result).value(), localId, QJsonValue::Undefined };
+    if (result.error().reply || !self)
+        co_return Failure { std::move(result).error() };
+
+    QueuedMutation mutation;
+    mutation.localId = localId;
+    mutation.feature = descriptor.feature;
+    mutation.operation = descriptor.operation;
+    mutation.method = QString::fromLatin1(descriptor.method);
+    mutation.path = descriptor.path;
+    mutation.payload = descriptor.payload;
+    mutation.entityId = descriptor.entityId;
+    mutation.displaySnapshot = descriptor.displaySnapshot;
+    mutation.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    mutation.status = MutationStatus::Pending;
+    logQueued(mutation);
+    QList<QueuedMutation> queued = m_mutations;
+    queued.append(mutation);
+    setMutations(std::move(queued));
+    co_return WriteOutcome { true, std::nullopt, localId, descriptor.displaySnapshot };
+}
+
+void MutationQueue::removeMutation(const QString &localId)
+{
+    const qsizetype index = indexOf(localId);
+    if (index < 0)
+        return;
+    QList<QueuedMutation> remaining = m_mutations;
+    remaining.removeAt(index);
+    setMutations(std::move(remaining));
+}
+
+void MutationQueue::retryMutation(const QString &localId)
+{
+    update(localId, [](QueuedMutation &mutation) {
+        mutation.status = MutationStatus::Pending;
+        mutation.errorMessage.reset();
+    });
+}
+
 void MutationQueue::clearQueue()
 {
     setMutations({});
@@ -76,8 +156,49 @@ void MutationQueue::clearQueue()
 
 QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
 {
-    Q_UNUSED(client)
-    co_return QueuePassCounts {};
+    QStringList candidates;
+    for (const QueuedMutation &mutation : std::as_const(m_mutations)) {
+        if (mutation.status != MutationStatus::Failed)
+            candidates.append(mutation.localId);
+    }
+    if (m_isSyncing || candidates.isEmpty())
+        co_return QueuePassCounts {};
+
+    QPointer<MutationQueue> self(this);
+    QueuePassCounts counts;
+    setSyncing(true);
+    for (const QString &localId : std::as_const(candidates)) {
+        const qsizetype index = indexOf(localId);
+        if (index < 0)
+            continue; // discarded by the user while the pass ran
+        const QueuedMutation mutation = m_mutations.at(index);
+        update(localId, [](QueuedMutation &queued) { queued.status = MutationStatus::Syncing; });
+
+        const ApiResult result = co_await client.request(
+            requestFor(localId, mutation.method.toLatin1(), mutation.path, mutation.payload));
+        if (!self)
+            co_return counts;
+
+        if (result) {
+            removeMutation(localId);
+            ++counts.success;
+            continue;
+        }
+        const ApiFailure &failure = result.error();
+        if (!failure.reply || failure.status() == 401) {
+            // No server, or no valid session: the order must hold for the next pass.
+            update(localId, [](QueuedMutation &queued) { queued.status = MutationStatus::Pending; });
+            break;
+        }
+        ++counts.failed;
+        const QString message = rejectionMessage(failure);
+        update(localId, [&message](QueuedMutation &queued) {
+            queued.status = MutationStatus::Failed;
+            queued.errorMessage = message;
+        });
+    }
+    setSyncing(false);
+    co_return counts;
 }
 
 void MutationQueue::holdForUser(const QString &userId)
@@ -125,6 +246,33 @@ int MutationQueue::resumeForUser(const QString &userId)
     m_settings.remove(heldStorageKey);
     logResumedHeldQueue(restored);
     return restored;
+}
+
+qsizetype MutationQueue::indexOf(const QString &localId) const
+{
+    for (qsizetype index = 0; index < m_mutations.size(); ++index) {
+        if (m_mutations.at(index).localId == localId)
+            return index;
+    }
+    return -1;
+}
+
+void MutationQueue::update(const QString &localId, const std::function<void(QueuedMutation &)> &change)
+{
+    const qsizetype index = indexOf(localId);
+    if (index < 0)
+        return;
+    QList<QueuedMutation> changed = m_mutations;
+    change(changed[index]);
+    setMutations(std::move(changed));
+}
+
+void MutationQueue::setSyncing(bool syncing)
+{
+    if (m_isSyncing == syncing)
+        return;
+    m_isSyncing = syncing;
+    Q_EMIT syncingChanged(syncing);
 }
 
 void MutationQueue::setMutations(QList<QueuedMutation> mutations)

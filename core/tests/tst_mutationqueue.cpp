@@ -1,0 +1,326 @@
+#include "apiclient.h"
+#include "localsettingsstore.h"
+#include "mutationqueue.h"
+#include "offlinecache.h"
+#include "scriptedhttpserver.h"
+#include "sessiontokens.h"
+#include "shellhttpservice.h"
+#include "waitfor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+WriteDescriptor sectionCreate(const QString &name)
+{
+    return { u"general"_s, u"CREATE"_s, "POST", u"/section/create"_s, QJsonObject { { u"name"_s, name } },
+             {},           {} };
+}
+
+QJsonObject bodyOf(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace
+
+class TestMutationQueue final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void sendsAtOnceWithItsKey();
+    void queuesWhenNoReplyComesBackAndSurvivesRestart();
+    void serverRefusalIsNotQueued();
+    void passGoesOnPastARejection();
+    void rejectionWithoutMessageNamesTheStatus();
+    void passStopsWhereTheNetworkWent();
+    void passStopsOnUnauthorized();
+    void twoPassesAtOnceSendEachOnce();
+    void pendingCountLeavesOutRejected();
+    void retryAndDiscard();
+    void writeCutOffMidPassIsSentAfterRestart();
+
+private:
+    QueuedMutation queueOffline(const WriteDescriptor &descriptor);
+    std::unique_ptr<MutationQueue> reopenedQueue();
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<ShellHttpService> m_transport;
+    std::unique_ptr<ShellHttpService> m_offlineTransport;
+    std::unique_ptr<SessionTokens> m_tokens;
+    std::unique_ptr<OfflineCache> m_cache;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiClient> m_offlineApi;
+    std::unique_ptr<LocalSettingsStore> m_settings;
+    std::unique_ptr<MutationQueue> m_queue;
+};
+
+void TestMutationQueue::init()
+{
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->listen());
+    m_transport = std::make_unique<ShellHttpService>(m_server->apiBaseUrl());
+    const QUrl nowhere(u"http://127.0.0.1:%1/api/v1"_s.arg(ScriptedHttpServer::closedPort()));
+    m_offlineTransport = std::make_unique<ShellHttpService>(nowhere);
+    m_tokens = std::make_unique<SessionTokens>();
+    m_tokens->setTokens(u"access"_s, u"refresh"_s);
+    m_cache = std::make_unique<OfflineCache>();
+    m_api = std::make_unique<ApiClient>(*m_transport, m_server->apiBaseUrl(), *m_tokens, *m_cache);
+    m_offlineApi = std::make_unique<ApiClient>(*m_offlineTransport, nowhere, *m_tokens, *m_cache);
+    m_settings = std::make_unique<LocalSettingsStore>(m_folder.filePath(u"settings.sqlite"_s));
+    m_queue = std::make_unique<MutationQueue>(*m_settings);
+}
+
+void TestMutationQueue::cleanup()
+{
+    m_queue.reset();
+    m_settings.reset();
+    QFile::remove(m_folder.filePath(u"settings.sqlite"_s));
+    m_offlineApi.reset();
+    m_api.reset();
+    m_cache.reset();
+    m_tokens.reset();
+    m_offlineTransport.reset();
+    m_transport.reset();
+    m_server.reset();
+}
+
+QueuedMutation TestMutationQueue::queueOffline(const WriteDescriptor &descriptor)
+{
+    const WriteResult result = QuilloryTest::waitFor(m_queue->run(*m_offlineApi, descriptor));
+    if (!result || !result.value().pending)
+        qFatal("a write without a server was not queued");
+    return m_queue->mutations().last();
+}
+
+std::unique_ptr<MutationQueue> TestMutationQueue::reopenedQueue()
+{
+    return std::make_unique<MutationQueue>(*m_settings);
+}
+
+void TestMutationQueue::sendsAtOnceWithItsKey()
+{
+    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{"_id":"sec-1"}})" });
+
+    const WriteResult result = QuilloryTest::waitFor(m_queue->run(*m_api, sectionCreate(u"Nursery"_s)));
+
+    QVERIFY(result.ok());
+    QVERIFY(!result.value().pending);
+    QCOMPARE(result.value().reply->payload().toObject().value(u"_id"_s).toString(), u"sec-1"_s);
+    const RecordedRequest sent = m_server->requestsTo("/section/create").first();
+    QCOMPARE(QString::fromLatin1(sent.headers.value("idempotency-key")), result.value().localId);
+    QVERIFY(result.value().localId.startsWith(u"offline-mut-"_s));
+    QCOMPARE(bodyOf(sent), (QJsonObject { { u"name"_s, u"Nursery"_s } }));
+    QVERIFY(m_queue->mutations().isEmpty());
+}
+
+void TestMutationQueue::queuesWhenNoReplyComesBackAndSurvivesRestart()
+{
+    WriteDescriptor descriptor { u"students"_s,
+                                 u"CREATE"_s,
+                                 "POST",
+                                 u"/student/create"_s,
+                                 QJsonObject { { u"firstName"_s, u"Ada"_s } },
+                                 {},
+                                 {} };
+    const WriteResult result = QuilloryTest::waitFor(m_queue->run(*m_offlineApi, descriptor));
+
+    QVERIFY(result.ok());
+    QVERIFY(result.value().pending);
+    QCOMPARE(m_queue->mutations().size(), 1);
+
+    // A new queue over the same store is what the next start of the program sees.
+    const auto restarted = reopenedQueue();
+    QCOMPARE(restarted->mutations().size(), 1);
+    const QueuedMutation &queued = restarted->mutations().first();
+    QCOMPARE(queued.localId, result.value().localId);
+    QCOMPARE(queued.feature, u"students"_s);
+    QCOMPARE(queued.operation, u"CREATE"_s);
+    QCOMPARE(queued.method, u"POST"_s);
+    QCOMPARE(queued.path, u"/student/create"_s);
+    QCOMPARE(queued.payload, QJsonValue(QJsonObject { { u"firstName"_s, u"Ada"_s } }));
+    QCOMPARE(queued.status, MutationStatus::Pending);
+    QVERIFY(QDateTime::fromString(queued.createdAt, Qt::ISODateWithMs).isValid());
+}
+
+void TestMutationQueue::serverRefusalIsNotQueued()
+{
+    m_server->route("POST", "/section/create",
+                    ScriptedResponse { 422, R"({"message":"Section already exists"})" });
+
+    const WriteResult result = QuilloryTest::waitFor(m_queue->run(*m_api, sectionCreate(u"Nursery"_s)));
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().status(), 422);
+    QVERIFY(m_queue->mutations().isEmpty());
+}
+
+void TestMutationQueue::passGoesOnPastARejection()
+{
+    const QueuedMutation first = queueOffline(sectionCreate(u"Nursery"_s));
+    const QueuedMutation second = queueOffline(sectionCreate(u"Primary"_s));
+    const QueuedMutation third = queueOffline(sectionCreate(u"Junior Secondary"_s));
+    m_server->route("POST", "/section/create", [](const RecordedRequest &request) {
+        return bodyOf(request).value(u"name"_s) == u"Primary"_s
+            ? ScriptedResponse { 422, R"({"message":"Section name already exists"})" }
+            : ScriptedResponse { 201, R"({"data":{}})" };
+    });
+
+    const QueuePassCounts counts = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+
+    QCOMPARE(counts.success, 2);
+    QCOMPARE(counts.failed, 1);
+    QCOMPARE(m_queue->mutations().size(), 1);
+    const QueuedMutation &left = m_queue->mutations().first();
+    QCOMPARE(left.localId, second.localId);
+    QCOMPARE(left.status, MutationStatus::Failed);
+    QCOMPARE(left.errorMessage.value_or(QString()), u"Section name already exists"_s);
+    const auto sent = m_server->requestsTo("/section/create");
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(QString::fromLatin1(sent.at(0).headers.value("idempotency-key")), first.localId);
+    QCOMPARE(QString::fromLatin1(sent.at(2).headers.value("idempotency-key")), third.localId);
+    QCOMPARE(reopenedQueue()->mutations().first().status, MutationStatus::Failed);
+}
+
+void TestMutationQueue::rejectionWithoutMessageNamesTheStatus()
+{
+    queueOffline(sectionCreate(u"Nursery"_s));
+    m_server->route("POST", "/section/create", ScriptedResponse { 500, "<html>oops</html>" });
+
+    QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+
+    QCOMPARE(m_queue->mutations().first().errorMessage.value_or(QString()), u"Rejected by server (500)"_s);
+}
+
+void TestMutationQueue::passStopsWhereTheNetworkWent()
+{
+    queueOffline(sectionCreate(u"Nursery"_s));
+    const QueuedMutation second = queueOffline(sectionCreate(u"Primary"_s));
+    queueOffline(sectionCreate(u"Junior Secondary"_s));
+    // The server answers the first write and then goes away.
+    m_server->route("POST", "/section/create", [this](const RecordedRequest &) {
+        m_server->close();
+        return ScriptedResponse { 201, R"({"data":{}})" };
+    });
+
+    const QueuePassCounts counts = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+
+    QCOMPARE(counts.success, 1);
+    QCOMPARE(counts.failed, 0);
+    QCOMPARE(m_server->requestsTo("/section/create").size(), 1);
+    QCOMPARE(m_queue->mutations().size(), 2);
+    QCOMPARE(m_queue->mutations().first().localId, second.localId);
+    for (const QueuedMutation &mutation : m_queue->mutations())
+        QCOMPARE(mutation.status, MutationStatus::Pending);
+}
+
+void TestMutationQueue::passStopsOnUnauthorized()
+{
+    queueOffline(sectionCreate(u"Nursery"_s));
+    queueOffline(sectionCreate(u"Primary"_s));
+    m_server->route("POST", "/section/create", ScriptedResponse { 401, R"({"message":"jwt expired"})" });
+    m_server->route("GET", "/staff/refresh-access-token", ScriptedResponse { 500, "{}" });
+
+    const QueuePassCounts counts = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+
+    QCOMPARE(counts.failed, 0);
+    QCOMPARE(m_queue->getPendingCount(), 2);
+    QCOMPARE(m_server->requestsTo("/section/create").size(), 1);
+}
+
+void TestMutationQueue::twoPassesAtOnceSendEachOnce()
+{
+    queueOffline(sectionCreate(u"Nursery"_s));
+    queueOffline(sectionCreate(u"Primary"_s));
+    ScriptedResponse slow { 201, R"({"data":{}})" };
+    slow.delayMs = 50;
+    m_server->route("POST", "/section/create", slow);
+
+    auto firstPass = m_queue->processQueue(*m_api);
+    auto secondPass = m_queue->processQueue(*m_api);
+    const QueuePassCounts second = QuilloryTest::waitFor(std::move(secondPass));
+    const QueuePassCounts first = QuilloryTest::waitFor(std::move(firstPass));
+
+    QCOMPARE(second.success + second.failed, 0);
+    QCOMPARE(first.success, 2);
+    QCOMPARE(m_server->requestsTo("/section/create").size(), 2);
+    QVERIFY(!m_queue->isSyncing());
+}
+
+void TestMutationQueue::pendingCountLeavesOutRejected()
+{
+    queueOffline(sectionCreate(u"Nursery"_s));
+    queueOffline({ u"expenses"_s, u"CREATE"_s, "POST", u"/expenses"_s, QJsonObject {}, {}, {} });
+    queueOffline(
+        { u"expenses"_s, u"UPDATE"_s, "PATCH", u"/expenses/9/approve"_s, QJsonObject {}, u"9"_s, {} });
+    m_server->route("POST", "/section/create", ScriptedResponse { 422, R"({"message":"no"})" });
+    m_server->route("POST", "/expenses", ScriptedResponse { 401, "{}" });
+
+    QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+
+    QCOMPARE(m_queue->getPendingCount(), 2);
+    QCOMPARE(m_queue->getPendingCount(u"expenses"_s), 2);
+    QCOMPARE(m_queue->getPendingCount(u"general"_s), 0);
+}
+
+void TestMutationQueue::retryAndDiscard()
+{
+    const QueuedMutation first = queueOffline(sectionCreate(u"Nursery"_s));
+    const QueuedMutation second = queueOffline(sectionCreate(u"Primary"_s));
+    m_server->route("POST", "/section/create", ScriptedResponse { 422, R"({"message":"no"})" });
+    QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+    QCOMPARE(m_queue->getPendingCount(), 0);
+
+    m_queue->retryMutation(first.localId);
+    m_queue->removeMutation(second.localId);
+
+    const auto restarted = reopenedQueue();
+    QCOMPARE(restarted->mutations().size(), 1);
+    QCOMPARE(restarted->mutations().first().status, MutationStatus::Pending);
+    QVERIFY(!restarted->mutations().first().errorMessage);
+    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{}})" });
+    QCOMPARE(QuilloryTest::waitFor(m_queue->processQueue(*m_api)).success, 1);
+    QVERIFY(m_queue->mutations().isEmpty());
+}
+
+void TestMutationQueue::writeCutOffMidPassIsSentAfterRestart()
+{
+    const QueuedMutation queued = queueOffline(sectionCreate(u"Nursery"_s));
+    ScriptedResponse silent;
+    silent.neverAnswer = true;
+    m_server->route("POST", "/section/create", silent);
+
+    // The program dies while the write is on its way: the store holds it as being sent.
+    auto interrupted = m_queue->processQueue(*m_api);
+    QTRY_COMPARE(m_server->requestsTo("/section/create").size(), 1);
+    LocalSettingsStore reopenedSettings(m_folder.filePath(u"settings.sqlite"_s));
+    MutationQueue restarted(reopenedSettings);
+    QCOMPARE(restarted.mutations().size(), 1);
+    QCOMPARE(restarted.mutations().first().status, MutationStatus::Syncing);
+
+    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{}})" });
+    const QueuePassCounts counts = QuilloryTest::waitFor(restarted.processQueue(*m_api));
+
+    QCOMPARE(counts.success, 1);
+    QVERIFY(restarted.mutations().isEmpty());
+    const auto sent = m_server->requestsTo("/section/create");
+    QCOMPARE(sent.size(), 2);
+    // Both sends carry one key, so a server that applied the first answers the second from its record.
+    QCOMPARE(QString::fromLatin1(sent.at(1).headers.value("idempotency-key")), queued.localId);
+}
+
+QTEST_GUILESS_MAIN(TestMutationQueue)
+#include "tst_mutationqueue.moc"
