@@ -1,5 +1,7 @@
 #include "applicationcontext.h"
 
+#include "storewiring.h"
+
 ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
     : m_httpService(apiBaseUrl)
     , m_localSettings(LocalSettingsStore::defaultDatabasePath())
@@ -13,16 +15,5 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
     , m_syncService(m_apiClient, m_authStore, m_schoolStore, m_mutationQueue, m_networkStatus)
     , m_startup(m_offlineCache, m_authStore, m_syncService)
 {
-    // The API client knows nothing of the stores; what it learns about the
-    // connection and the session reaches them here.
-    QObject::connect(&m_apiClient, &ApiClient::serverReached, &m_schoolStore, [this] {
-        if (m_schoolStore.isOfflineMode())
-            m_schoolStore.setOfflineMode(false);
-    });
-    QObject::connect(&m_apiClient, &ApiClient::networkFailed, &m_schoolStore, [this] {
-        if (!m_schoolStore.isOfflineMode())
-            m_schoolStore.setOfflineMode(true);
-    });
-    QObject::connect(&m_apiClient, &ApiClient::sessionRejected, &m_authStore,
-                     [this] { m_authStore.endRejectedSession(); });
+    connectApiClientToStores(m_apiClient, m_schoolStore, m_authStore);
 }

@@ -142,11 +142,13 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const RecordedRequest &reque
     const Handler handler = m_routes.value(request.method + ' ' + request.path);
     const ScriptedResponse response
         = handler ? handler(request) : ScriptedResponse { 404, R"({"message":"Not found"})" };
+    m_maxConcurrent = std::max(m_maxConcurrent, ++m_waiting);
     if (response.neverAnswer)
         return;
 
     QPointer<QTcpSocket> target(socket);
-    QTimer::singleShot(response.delayMs, this, [target, response] {
+    QTimer::singleShot(response.delayMs, this, [this, target, response] {
+        --m_waiting;
         if (!target)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '

@@ -53,6 +53,8 @@ public:
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
+    // The most requests that were waiting for their answer at one time.
+    int maxConcurrentRequests() const { return m_maxConcurrent; }
 
     // A free loopback port on which nothing listens: connections are refused.
     static quint16 closedPort();
@@ -65,4 +67,6 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Handler> m_routes;
     QList<RecordedRequest> m_requests;
+    int m_waiting = 0;
+    int m_maxConcurrent = 0;
 };

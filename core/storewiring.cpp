@@ -1,0 +1,18 @@
+#include "storewiring.h"
+
+#include "apiclient.h"
+#include "authstore.h"
+#include "schoolstore.h"
+
+void connectApiClientToStores(ApiClient &api, SchoolStore &school, AuthStore &auth)
+{
+    QObject::connect(&api, &ApiClient::serverReached, &school, [&school] {
+        if (school.isOfflineMode())
+            school.setOfflineMode(false);
+    });
+    QObject::connect(&api, &ApiClient::networkFailed, &school, [&school] {
+        if (!school.isOfflineMode())
+            school.setOfflineMode(true);
+    });
+    QObject::connect(&api, &ApiClient::sessionRejected, &auth, [&auth] { auth.endRejectedSession(); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "apiclient.h"
+#include "authstore.h"
+#include "localsettingsstore.h"
+#include "mutationqueue.h"
+#include "networkstatus.h"
+#include "offlinecache.h"
+#include "schoolstore.h"
+#include "securestorage.h"
+#include "sessiontokens.h"
+#include "shellhttpservice.h"
+#include "syncservice.h"
+
+// Every client store built as the program builds them, against one School API
+// server and one folder of local files, so a test can also "restart" the client
+// by building a second set over the same folder. Secure storage has no
+// credential store here and keeps its values in the local settings fallback.
+struct CoreStores
+{
+    CoreStores(const QUrl &apiBaseUrl, const QString &folder, SyncIntervals intervals = {});
+
+    ShellHttpService transport;
+    LocalSettingsStore settings;
+    SessionTokens tokens;
+    OfflineCache cache;
+    ApiClient api;
+    SecureStorage secureStorage;
+    SchoolStore school;
+    MutationQueue queue;
+    AuthStore auth;
+    NetworkStatus network;
+    SyncService sync;
+};
