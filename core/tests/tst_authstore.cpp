@@ -9,6 +9,7 @@
 #include "securestorage.h"
 #include "sessiontokens.h"
 #include "shellhttpservice.h"
+#include "storewiring.h"
 
 #include "waitfor.h"
 
@@ -80,9 +81,7 @@ struct Session
         , queue(settings)
         , auth(api, tokens, secureStorage, cache, queue, school)
     {
-        QObject::connect(&api, &ApiClient::serverReached, &school, [this] { school.setOfflineMode(false); });
-        QObject::connect(&api, &ApiClient::networkFailed, &school, [this] { school.setOfflineMode(true); });
-        QObject::connect(&api, &ApiClient::sessionRejected, &auth, [this] { auth.endRejectedSession(); });
+        connectApiClientToStores(api, school, auth);
     }
 
     std::optional<QString> secret(const QString &key)
