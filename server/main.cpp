@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -48,12 +50,22 @@ int serve(const ServerCommandLine &command)
     }
     std::cout << "Listening on http://" << command.host.toStdString() << ":" << port << std::endl;
 
-    std::thread stopper([&server, &stopSignals] {
+    std::atomic<bool> finished = false;
+    std::thread stopper([&server, &stopSignals, &finished] {
         int received = 0;
         sigwait(&stopSignals, &received);
-        server.stop();
+        // A signal that comes before listen() is under way would find nothing to stop and
+        // be lost, so the stop waits for listening to begin (or to have ended on its own).
+        while (!finished) {
+            if (server.isRunning()) {
+                server.stop();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     const bool listened = server.listen();
+    finished = true;
     // When listening ended on its own, wake the stopper so it can be joined.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -2,9 +2,11 @@
 
 #include "auth/installationsecret.h"
 #include "auth/tokensigner.h"
+#include "http/idempotentwrites.h"
 #include "http/reply.h"
 #include "http/router.h"
 #include "http/serverlog.h"
+#include "routes/academicperiodroutes.h"
 #include "routes/academicroutes.h"
 #include "routes/assessmentroutes.h"
 #include "routes/authroutes.h"
@@ -52,6 +54,16 @@ QString defaultMessage(int status)
     }
 }
 
+// Qt sends a write without a body (an activation, say) with no Content-Length at all, which
+// cpp-httplib refuses as unreadable; with neither a length nor chunks it has no body, so say so.
+// The request object is ours to change: cpp-httplib only hands it over as const.
+void acceptMissingLength(const httplib::Request &request)
+{
+    const bool carriesBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    if (carriesBody && !request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
+        const_cast<httplib::Request &>(request).headers.emplace("Content-Length", "0");
+}
+
 } // namespace
 
 QString ApiServer::databasePath(const QString &dataDir)
@@ -65,8 +77,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     if (!QDir().mkpath(options.dataDir))
         throw std::runtime_error("cannot create the data directory " + options.dataDir.toStdString());
     m_pool = std::make_unique<ConnectionPool>(databasePath(options.dataDir));
-    m_tokens = std::make_unique<TokenSigner>(InstallationSecret::loadOrCreate(options.dataDir),
-                                             options.accessTokenLifetime, options.refreshTokenLifetime);
+    const QByteArray secret = InstallationSecret::loadOrCreate(options.dataDir);
+    m_tokens
+        = std::make_unique<TokenSigner>(secret, options.accessTokenLifetime, options.refreshTokenLifetime);
+    m_writes = std::make_unique<IdempotentWrites>(secret);
     {
         ConnectionPool::Lease database = m_pool->acquire();
         Migrations::apply(*database);
@@ -82,9 +96,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_server->Get("/test", probe);
     m_server->Get(std::string(Router::Prefix) + "/test", probe);
 
-    Router router(*m_server, *m_pool, *m_tokens);
+    Router router(*m_server, { *m_pool, *m_tokens, *m_writes });
     registerAuthRoutes(router, *m_tokens);
     registerSchoolRoutes(router);
+    registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
@@ -99,6 +114,7 @@ void ApiServer::installErrorReplies()
     // A path under the prefix that needs a token and has none (or a bad one) is refused
     // before routing, so unknown paths do not reveal themselves to strangers.
     m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        acceptMissingLength(request);
         const bool versioned = request.path.rfind(Router::Prefix, 0) == 0;
         if (!versioned || Router::isPublicPath(request.path)
             || m_tokens->verify(bearerToken(request), TokenKind::Access))
@@ -147,4 +163,9 @@ bool ApiServer::listen()
 void ApiServer::stop()
 {
     m_server->stop();
+}
+
+bool ApiServer::isRunning() const
+{
+    return m_server->is_running();
 }

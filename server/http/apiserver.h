@@ -6,6 +6,7 @@
 #include <memory>
 
 class ConnectionPool;
+class IdempotentWrites;
 class TokenSigner;
 namespace httplib {
 class Server;
@@ -33,8 +34,9 @@ public:
     int bind(const QString &host, int port);
     // Serves until stop(); requests already being handled are finished first.
     bool listen();
-    // May be called from any thread.
+    // May be called from any thread; does nothing unless isRunning().
     void stop();
+    bool isRunning() const;
 
     static QString databasePath(const QString &dataDir);
 
@@ -43,5 +45,6 @@ private:
 
     std::unique_ptr<ConnectionPool> m_pool;
     std::unique_ptr<TokenSigner> m_tokens;
+    std::unique_ptr<IdempotentWrites> m_writes;
     std::unique_ptr<httplib::Server> m_server;
 };

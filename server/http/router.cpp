@@ -2,6 +2,7 @@
 
 #include "auth/tokensigner.h"
 #include "http/httperror.h"
+#include "http/idempotentwrites.h"
 #include "http/serverlog.h"
 #include "storage/connectionpool.h"
 #include "storage/storageerror.h"
@@ -30,10 +31,9 @@ QString bearerToken(const httplib::Request &request)
     return header.mid(7).trimmed();
 }
 
-Router::Router(httplib::Server &server, ConnectionPool &pool, const TokenSigner &tokens)
+Router::Router(httplib::Server &server, RouteServices services)
     : m_server(server)
-    , m_pool(pool)
-    , m_tokens(tokens)
+    , m_services(services)
 { }
 
 bool Router::isPublicPath(const std::string &path)
@@ -62,6 +62,11 @@ void Router::put(const std::string &pattern, Access access, Handler handler)
     m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler)));
 }
 
+void Router::patch(const std::string &pattern, Access access, Handler handler)
+{
+    m_server.Patch(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+}
+
 void Router::remove(const std::string &pattern, Access access, Handler handler)
 {
     m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler)));
@@ -72,20 +77,21 @@ std::function<void(const httplib::Request &, httplib::Response &)> Router::wrap(
 {
     // The router itself lives only while routes are registered: the handlers keep
     // what they need (owned by the server) and nothing of the router.
-    return [&pool = m_pool, &tokens = m_tokens, access = std::move(access),
+    return [services = m_services, access = std::move(access),
             handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
-        dispatch(pool, tokens, request, access, handler).writeTo(response);
+        dispatch(services, request, access, handler).writeTo(response);
     };
 }
 
-Reply Router::dispatch(ConnectionPool &pool, const TokenSigner &tokens, const httplib::Request &request,
-                       const Access &access, const Handler &handler)
+Reply Router::dispatch(const RouteServices &services, const httplib::Request &request, const Access &access,
+                       const Handler &handler)
 {
     try {
-        ConnectionPool::Lease database = pool.acquire();
+        ConnectionPool::Lease database = services.pool.acquire();
         std::optional<Principal> principal;
         if (access.kind != Access::Kind::Public) {
-            const std::optional<TokenClaims> claims = tokens.verify(bearerToken(request), TokenKind::Access);
+            const std::optional<TokenClaims> claims
+                = services.tokens.verify(bearerToken(request), TokenKind::Access);
             if (claims)
                 principal = Principal::load(*database, claims->staffId, claims->schoolId);
             if (!principal)
@@ -93,8 +99,11 @@ Reply Router::dispatch(ConnectionPool &pool, const TokenSigner &tokens, const ht
             if (access.kind == Access::Kind::Roles && !principal->hasAnyRole(access.roles))
                 return Reply::failure(403, u"Your role does not allow you to do this."_s);
         }
+        // Keys belong to a staff member: public writes (sign-in and the like) have nobody to
+        // keep them for, and a sign-in reply holds tokens that must not be stored.
+        const bool keyed = principal && IdempotentWrites::applies(request);
         RequestContext context(request, *database, std::move(principal));
-        return handler(context);
+        return keyed ? services.writes.run(context, handler) : handler(context);
     } catch (const HttpError &refusal) {
         return Reply::failure(refusal.status(), refusal.message());
     } catch (const StorageError &failure) {

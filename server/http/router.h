@@ -9,6 +9,7 @@
 #include <string>
 
 class ConnectionPool;
+class IdempotentWrites;
 class TokenSigner;
 namespace httplib {
 class Server;
@@ -26,9 +27,18 @@ struct Access
     static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles) }; }
 };
 
+// What the routes share; owned by the server and outliving every request.
+struct RouteServices
+{
+    ConnectionPool &pool;
+    const TokenSigner &tokens;
+    const IdempotentWrites &writes;
+};
+
 // Registers the routes under /api/v1 and gives every handler the same treatment:
-// the token check (401), the role check (403), a pooled connection, and the
-// conversion of refusals and failures into JSON replies with a `message`.
+// the token check (401), the role check (403), a pooled connection, a signed-in write
+// with an Idempotency-Key applied at most once, and the conversion of refusals and
+// failures into JSON replies with a `message`.
 class Router final
 {
 public:
@@ -36,11 +46,12 @@ public:
 
     static constexpr const char *Prefix = "/api/v1";
 
-    Router(httplib::Server &server, ConnectionPool &pool, const TokenSigner &tokens);
+    Router(httplib::Server &server, RouteServices services);
 
     void get(const std::string &pattern, Access access, Handler handler);
     void post(const std::string &pattern, Access access, Handler handler);
     void put(const std::string &pattern, Access access, Handler handler);
+    void patch(const std::string &pattern, Access access, Handler handler);
     void remove(const std::string &pattern, Access access, Handler handler);
 
     // The paths the client sends without a token; checked before any route runs.
@@ -48,12 +59,11 @@ public:
 
 private:
     std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler);
-    static Reply dispatch(ConnectionPool &pool, const TokenSigner &tokens, const httplib::Request &request,
+    static Reply dispatch(const RouteServices &services, const httplib::Request &request,
                           const Access &access, const Handler &handler);
 
     httplib::Server &m_server;
-    ConnectionPool &m_pool;
-    const TokenSigner &m_tokens;
+    RouteServices m_services;
 };
 
 // The bearer token of a request, empty when there is none.

@@ -10,44 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const SchoolList Sessions {
-    u"sessions"_s, 100, "sessions",
-    "SELECT id, name, open_date, close_date, status, created_by FROM sessions WHERE school_id = ? "
-    "ORDER BY open_date DESC",
-    [](const Statement &row, RecordLookup &lookup) {
-        return QJsonObject { { u"_id"_s, row.text(0) },      { u"session"_s, row.text(1) },
-                             { u"openDate"_s, row.text(2) }, { u"closeDate"_s, row.text(3) },
-                             { u"status"_s, row.text(4) },   { u"createdBy"_s, lookup.staff(row.text(5)) } };
-    }
-};
-
-const SchoolList Terms {
-    u"terms"_s, 100, "terms",
-    "SELECT t.id, t.term, s.name, t.open_date, t.close_date, t.status, t.created_by FROM terms t "
-    "JOIN sessions s ON s.id = t.session_id WHERE t.school_id = ? ORDER BY t.open_date DESC",
-    [](const Statement &row, RecordLookup &lookup) {
-        return QJsonObject { { u"_id"_s, row.text(0) },
-                             { u"term"_s, row.text(1) },
-                             { u"session"_s, row.text(2) },
-                             { u"openDate"_s, row.text(3) },
-                             { u"closeDate"_s, row.text(4) },
-                             { u"status"_s, row.text(5) },
-                             { u"createdBy"_s, lookup.staff(row.text(6)) } };
-    }
-};
-
-const SchoolList Sections {
-    u"sections"_s, 100, "sections",
-    "SELECT id, name, status, created_by, created_at FROM sections WHERE school_id = ? ORDER BY rowid",
-    [](const Statement &row, RecordLookup &lookup) {
-        return QJsonObject { { u"_id"_s, row.text(0) },
-                             { u"name"_s, row.text(1) },
-                             { u"status"_s, row.text(2) },
-                             { u"createdBy"_s, lookup.staff(row.text(3)) },
-                             { u"createdAt"_s, row.text(4) } };
-    }
-};
-
 // Name of the current form master of every class that has one; a later assignment wins.
 QHash<QString, QString> currentFormMasters(Database &database, RecordLookup &lookup, const QString &schoolId)
 {
@@ -160,9 +122,6 @@ Reply subjectAllocations(RequestContext &context)
 
 void registerAcademicRoutes(Router &router)
 {
-    router.get("/session", Access::signedIn(), Sessions);
-    router.get("/term", Access::signedIn(), Terms);
-    router.get("/section", Access::signedIn(), Sections);
     router.get("/class", Access::signedIn(), classes);
     router.get("/teacherClass/history", Access::onlyRoles(Roles::administrators()), FormMasterHistory);
     router.get("/subject", Access::signedIn(), Subjects);

@@ -2,5 +2,5 @@
 
 class Router;
 
-// Sessions, terms, sections, classes with their form masters, subjects and allocations.
+// Classes with their form masters, subjects and allocations.
 void registerAcademicRoutes(Router &router);

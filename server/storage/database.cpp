@@ -58,3 +58,8 @@ qint64 Database::scalar(std::string_view sql, std::initializer_list<SqlValue> pa
     Statement statement = query(sql, params);
     return statement.next() ? statement.integer(0) : 0;
 }
+
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_connection) == 0;
+}

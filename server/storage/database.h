@@ -21,6 +21,9 @@ public:
 
     qint64 scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
 
+    // True between BEGIN and COMMIT/ROLLBACK on this connection.
+    bool inTransaction() const;
+
 private:
     sqlite3 *m_connection = nullptr;
 };

@@ -135,8 +135,19 @@ CREATE TABLE attendance_marks (
     PRIMARY KEY (class_id, date, student_id));
 )sql";
 
+// The first successful reply of each write sent with an Idempotency-Key, per staff member,
+// so that a repeat of the key is answered with it instead of applying the write again.
+// The fingerprint is a keyed hash of the request, never the request itself.
+constexpr const char *IdempotentReplies = R"sql(
+CREATE TABLE idempotent_replies (
+    staff_id TEXT NOT NULL REFERENCES staff(id) ON DELETE CASCADE, idempotency_key TEXT NOT NULL,
+    fingerprint TEXT NOT NULL, status INTEGER NOT NULL, body TEXT NOT NULL, created_at TEXT NOT NULL,
+    PRIMARY KEY (staff_id, idempotency_key));
+CREATE INDEX idempotent_replies_age ON idempotent_replies(created_at);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema };
+constexpr std::array Steps = { InitialSchema, IdempotentReplies };
 
 } // namespace
 

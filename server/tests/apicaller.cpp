@@ -67,17 +67,36 @@ ApiReply ApiCaller::get(const QString &path, const QString &token) const
 
 ApiReply ApiCaller::post(const QString &path, const QByteArray &body, const QString &token) const
 {
-    return toReply(m_client->Post(fullPath(path).toStdString(), headersFor(token), body.toStdString(),
-                                  "application/json"));
+    return send("POST", path, body, token);
 }
 
 ApiReply ApiCaller::put(const QString &path, const QByteArray &body, const QString &token) const
 {
-    return toReply(m_client->Put(fullPath(path).toStdString(), headersFor(token), body.toStdString(),
-                                 "application/json"));
+    return send("PUT", path, body, token);
+}
+
+ApiReply ApiCaller::patch(const QString &path, const QByteArray &body, const QString &token) const
+{
+    return send("PATCH", path, body, token);
 }
 
 ApiReply ApiCaller::remove(const QString &path, const QString &token) const
 {
-    return toReply(m_client->Delete(fullPath(path).toStdString(), headersFor(token)));
+    return send("DELETE", path, {}, token);
+}
+
+ApiReply ApiCaller::send(const std::string &method, const QString &path, const QByteArray &body,
+                         const QString &token, const QString &idempotencyKey) const
+{
+    httplib::Request request;
+    request.method = method;
+    request.path = fullPath(path).toStdString();
+    request.headers = headersFor(token);
+    if (!idempotencyKey.isNull())
+        request.headers.emplace("Idempotency-Key", idempotencyKey.toStdString());
+    if (method != "DELETE") {
+        request.body = body.toStdString();
+        request.headers.emplace("Content-Type", "application/json");
+    }
+    return toReply(m_client->send(request));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace httplib {
 class Client;
@@ -33,7 +34,12 @@ public:
     ApiReply get(const QString &path, const QString &token = {}) const;
     ApiReply post(const QString &path, const QByteArray &body, const QString &token = {}) const;
     ApiReply put(const QString &path, const QByteArray &body, const QString &token = {}) const;
+    ApiReply patch(const QString &path, const QByteArray &body, const QString &token = {}) const;
     ApiReply remove(const QString &path, const QString &token = {}) const;
+    // Any method, with the Idempotency-Key header when `idempotencyKey` is not null (an
+    // empty key is sent as an empty header).
+    ApiReply send(const std::string &method, const QString &path, const QByteArray &body,
+                  const QString &token, const QString &idempotencyKey = {}) const;
 
     // Paths are relative to /api/v1 unless they start with "//" (taken from the origin).
     static QString fullPath(const QString &path);
