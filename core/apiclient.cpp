@@ -200,8 +200,9 @@ QCoro::Task<bool> ApiClient::runRefresh()
         co_return false;
 
     QPointer<ApiClient> self(this);
-    const ApiResult result
-        = co_await m_refreshClient.get(u"/staff/refresh-access-token"_s, bearerHeader(usedRefreshToken));
+    // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto refreshing = m_refreshClient.get(u"/staff/refresh-access-token"_s, bearerHeader(usedRefreshToken));
+    const ApiResult result = co_await refreshing;
     if (!self)
         co_return false;
 

@@ -86,8 +86,9 @@ HttpClient::HttpClient(HttpTransport &transport, QUrl baseUrl, int defaultTimeou
 QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
 {
     const int timeoutMs = request.timeoutMs.value_or(m_defaultTimeoutMs);
-    const TransportResult result
-        = co_await m_transport.send(toTransportRequest(request, m_baseUrl, timeoutMs));
+    // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto sending = m_transport.send(toTransportRequest(request, m_baseUrl, timeoutMs));
+    const TransportResult result = co_await sending;
     if (!result) {
         const QString message
             = result.error().message.isEmpty() ? u"Network Error"_s : result.error().message;

@@ -106,8 +106,10 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
     // The key exists before the first send, so the first send and every replay carry the same one.
     const QString localId = QueuedMutation::newLocalId();
     QPointer<MutationQueue> self(this);
-    ApiResult result = co_await client.request(
-        requestFor(localId, descriptor.method, descriptor.path, descriptor.payload));
+    // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto sending
+        = client.request(requestFor(localId, descriptor.method, descriptor.path, descriptor.payload));
+    ApiResult result = co_await sending;
     if (result)
         co_return WriteOutcome { false, std::move(result).value(), localId, QJsonValue::Undefined };
     if (result.error().reply || !self)
@@ -174,8 +176,9 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
         const QueuedMutation mutation = m_mutations.at(index);
         update(localId, [](QueuedMutation &queued) { queued.status = MutationStatus::Syncing; });
 
-        const ApiResult result = co_await client.request(
+        auto sending = client.request(
             requestFor(localId, mutation.method.toLatin1(), mutation.path, mutation.payload));
+        const ApiResult result = co_await sending;
         if (!self)
             co_return counts;
 

@@ -86,7 +86,9 @@ bool SyncService::canSyncDown() const
 
 QCoro::Task<bool> SyncService::probeServer()
 {
-    const ApiResult result = co_await m_api.refreshClient().get(u"/test"_s, {}, probeTimeoutMs);
+    // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto probing = m_api.refreshClient().get(u"/test"_s, {}, probeTimeoutMs);
+    const ApiResult result = co_await probing;
     co_return result.ok() || result.error().reply.has_value();
 }
 
@@ -140,7 +142,8 @@ QCoro::Task<bool> SyncService::syncDown()
                                        value.value(QLatin1String("term")).toString());
     }
 
-    const ApiResult classes = co_await m_api.get(u"/class"_s, { limitOf(200) });
+    auto readingClasses = m_api.get(u"/class"_s, { limitOf(200) });
+    const ApiResult classes = co_await readingClasses;
     if (!self)
         co_return false;
     reached = reached || reachedServer(classes);

@@ -71,9 +71,9 @@ ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedHttpServer::onNewConnection);
 }
 
-bool ScriptedHttpServer::listen()
+bool ScriptedHttpServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 ScriptedHttpServer::port() const

@@ -40,7 +40,8 @@ public:
 
     explicit ScriptedHttpServer(QObject *parent = nullptr);
 
-    bool listen();
+    // On a free port, or on the port given (to come back where a closed server was).
+    bool listen(quint16 port = 0);
     // Stops accepting connections: new requests are refused, as with a server that went away.
     void close() { m_server.close(); }
     quint16 port() const;

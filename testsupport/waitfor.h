@@ -24,4 +24,18 @@ template<typename T> T waitFor(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+inline void waitFor(QCoro::Task<> task)
+{
+    bool finished = false;
+    QEventLoop loop;
+    auto runner = [](QCoro::Task<> awaited, bool &done, QEventLoop &quit) -> QCoro::Task<> {
+        co_await std::move(awaited);
+        done = true;
+        quit.quit();
+    };
+    auto running = runner(std::move(task), finished, loop);
+    if (!finished)
+        loop.exec();
+}
+
 } // namespace QuilloryTest
