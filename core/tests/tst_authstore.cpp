@@ -608,6 +608,20 @@ void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser()
     }
     restart();
     QCOMPARE(m_session->queue.getPendingCount(), restoredWrites);
+
+    // The next pass sends them, in order, with the new session's token.
+    QCoro::waitFor(m_session->auth.initAuth());
+    m_server->route("PUT", "/attendance/register", ScriptedResponse { 200, "{\"data\":{}}" });
+    const QueuePassCounts sent = QuilloryTest::waitFor(m_session->queue.processQueue(m_session->api));
+    QCOMPARE(sent.success, restoredWrites);
+    const QList<RecordedRequest> replayed = m_server->requestsTo("/attendance/register");
+    QCOMPARE(replayed.size(), restoredWrites);
+    for (qsizetype index = 0; index < replayed.size(); ++index) {
+        QCOMPARE(parse(replayed.at(index).body),
+                 queuedWrite(int(index) + 1).value(QLatin1String("payload")).toObject());
+        QCOMPARE(replayed.at(index).headers.value("authorization"),
+                 QByteArray("Bearer access-") + nextUser.toLatin1());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAuthStore)
