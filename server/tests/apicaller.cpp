@@ -17,9 +17,9 @@ httplib::Headers headersFor(const QString &token)
     return headers;
 }
 
-ApiReply toReply(const httplib::Result &result)
+ServerReply toReply(const httplib::Result &result)
 {
-    ApiReply reply;
+    ServerReply reply;
     if (!result)
         return reply;
     reply.status = result->status;
@@ -41,7 +41,7 @@ QJsonValue valueAt(const QJsonValue &root, const QString &path)
     return current;
 }
 
-QJsonValue ApiReply::at(const QString &path) const
+QJsonValue ServerReply::at(const QString &path) const
 {
     return valueAt(body, path);
 }
@@ -60,32 +60,32 @@ QString ApiCaller::fullPath(const QString &path)
     return path.startsWith(u"//"_s) ? path.mid(1) : u"/api/v1"_s + path;
 }
 
-ApiReply ApiCaller::get(const QString &path, const QString &token) const
+ServerReply ApiCaller::get(const QString &path, const QString &token) const
 {
     return toReply(m_client->Get(fullPath(path).toStdString(), headersFor(token)));
 }
 
-ApiReply ApiCaller::post(const QString &path, const QByteArray &body, const QString &token) const
+ServerReply ApiCaller::post(const QString &path, const QByteArray &body, const QString &token) const
 {
     return send("POST", path, body, token);
 }
 
-ApiReply ApiCaller::put(const QString &path, const QByteArray &body, const QString &token) const
+ServerReply ApiCaller::put(const QString &path, const QByteArray &body, const QString &token) const
 {
     return send("PUT", path, body, token);
 }
 
-ApiReply ApiCaller::patch(const QString &path, const QByteArray &body, const QString &token) const
+ServerReply ApiCaller::patch(const QString &path, const QByteArray &body, const QString &token) const
 {
     return send("PATCH", path, body, token);
 }
 
-ApiReply ApiCaller::remove(const QString &path, const QString &token) const
+ServerReply ApiCaller::remove(const QString &path, const QString &token) const
 {
     return send("DELETE", path, {}, token);
 }
 
-ApiReply ApiCaller::send(const std::string &method, const QString &path, const QByteArray &body,
+ServerReply ApiCaller::send(const std::string &method, const QString &path, const QByteArray &body,
                          const QString &token, const QString &idempotencyKey) const
 {
     httplib::Request request;

@@ -13,7 +13,7 @@ class Client;
 }
 
 // A reply as a test reads it: the status and the body parsed as a JSON record.
-struct ApiReply
+struct ServerReply
 {
     int status = 0; // 0 when no reply came
     QJsonObject body;
@@ -31,14 +31,14 @@ public:
     explicit ApiCaller(int port);
     ~ApiCaller();
 
-    ApiReply get(const QString &path, const QString &token = {}) const;
-    ApiReply post(const QString &path, const QByteArray &body, const QString &token = {}) const;
-    ApiReply put(const QString &path, const QByteArray &body, const QString &token = {}) const;
-    ApiReply patch(const QString &path, const QByteArray &body, const QString &token = {}) const;
-    ApiReply remove(const QString &path, const QString &token = {}) const;
+    ServerReply get(const QString &path, const QString &token = {}) const;
+    ServerReply post(const QString &path, const QByteArray &body, const QString &token = {}) const;
+    ServerReply put(const QString &path, const QByteArray &body, const QString &token = {}) const;
+    ServerReply patch(const QString &path, const QByteArray &body, const QString &token = {}) const;
+    ServerReply remove(const QString &path, const QString &token = {}) const;
     // Any method, with the Idempotency-Key header when `idempotencyKey` is not null (an
     // empty key is sent as an empty header).
-    ApiReply send(const std::string &method, const QString &path, const QByteArray &body,
+    ServerReply send(const std::string &method, const QString &path, const QByteArray &body,
                   const QString &token, const QString &idempotencyKey = {}) const;
 
     // Paths are relative to /api/v1 unless they start with "//" (taken from the origin).

@@ -236,7 +236,7 @@ void ServerAcademicPeriodTest::badWritesAreRefused()
     QFETCH(int, status);
     QFETCH(QString, mentions);
     const QJsonArray before = allLists();
-    const ApiReply reply = m_server.api().send(method.toStdString(), path, body, m_director);
+    const ServerReply reply = m_server.api().send(method.toStdString(), path, body, m_director);
     QCOMPARE(reply.status, status);
     QVERIFY2(reply.message().contains(mentions), qPrintable(reply.message()));
     QCOMPARE(allLists(), before);
@@ -299,7 +299,7 @@ void ServerAcademicPeriodTest::createdRecordsMatchTheirLists()
     QFETCH(QString, listPath);
     QFETCH(QString, listKey);
     QFETCH(QJsonObject, expected);
-    const ApiReply reply = m_server.api().post(path, body, m_director);
+    const ServerReply reply = m_server.api().post(path, body, m_director);
     QCOMPARE(reply.status, 201);
     QVERIFY(!reply.message().isEmpty());
     const QJsonObject created = reply.at(u"data"_s).toObject();
@@ -323,7 +323,7 @@ void ServerAcademicPeriodTest::oneSessionAndOneTermAreActive()
     QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 2nd"_s });
 
     const QString older = idOf(SessionList, u"session"_s, u"2024/2025"_s);
-    const ApiReply session
+    const ServerReply session
         = m_server.api().patch(u"/session/deactivate/%1?status=active"_s.arg(older), {}, m_director);
     QCOMPARE(session.status, 200);
     QCOMPARE(session.at(u"data.status"_s).toString(), u"active"_s);
@@ -336,14 +336,14 @@ void ServerAcademicPeriodTest::oneSessionAndOneTermAreActive()
         if (term[u"session"_s].toString() == u"2025/2026"_s && term[u"term"_s].toString() == u"1st"_s)
             firstTerm = term[u"_id"_s].toString();
     }
-    const ApiReply term = m_server.api().patch(u"/term/%1?status=active"_s.arg(firstTerm),
+    const ServerReply term = m_server.api().patch(u"/term/%1?status=active"_s.arg(firstTerm),
                                                R"({"status":"active"})", m_director);
     QCOMPARE(term.status, 200);
     QCOMPARE(term.at(u"data._id"_s).toString(), firstTerm);
     QCOMPARE(term.at(u"data.status"_s).toString(), u"active"_s);
     QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 1st"_s });
     QCOMPARE(active(SessionList, sessionFields), QStringList { u"2025/2026"_s });
-    const ApiReply current = m_server.api().get(u"/staff/last-term-session"_s, m_director);
+    const ServerReply current = m_server.api().get(u"/staff/last-term-session"_s, m_director);
     QCOMPARE(current.at(u"data.session"_s).toString(), u"2025/2026"_s);
     QCOMPARE(current.at(u"data.term"_s).toString(), u"First Term"_s);
 
@@ -394,22 +394,22 @@ void ServerAcademicPeriodTest::writesNeedAnAdministrator()
     const QString title = u"%1/%2"_s.arg(year).arg(year + 1);
     const QString from = u"%1-09-08"_s.arg(year);
 
-    const ApiReply session = m_server.api().post(
+    const ServerReply session = m_server.api().post(
         u"/session/create"_s, sessionBody(title, from, u"%1-07-24"_s.arg(year + 1)), token);
     QCOMPARE(session.status, created);
-    const ApiReply term
+    const ServerReply term
         = m_server.api().post(u"/term"_s, termBody(u"1st"_s, title, from, u"%1-12-12"_s.arg(year)), token);
     QCOMPARE(term.status, created);
-    const ApiReply section
+    const ServerReply section
         = m_server.api().post(u"/section/create"_s, sectionBody(u"Annex "_s + role), token);
     QCOMPARE(section.status, created);
     const QString termId = allowed ? term.at(u"data._id"_s).toString() : terms.at(0)[u"_id"_s].toString();
-    const ApiReply termActivation
+    const ServerReply termActivation
         = m_server.api().patch(u"/term/%1?status=active"_s.arg(termId), R"({"status":"active"})", token);
     QCOMPARE(termActivation.status, updated);
     const QString sessionId
         = allowed ? session.at(u"data._id"_s).toString() : sessions.at(0)[u"_id"_s].toString();
-    const ApiReply sessionActivation
+    const ServerReply sessionActivation
         = m_server.api().patch(u"/session/deactivate/%1?status=active"_s.arg(sessionId), {}, token);
     QCOMPARE(sessionActivation.status, updated);
 
@@ -417,7 +417,7 @@ void ServerAcademicPeriodTest::writesNeedAnAdministrator()
         QCOMPARE(active(TermList, { u"session"_s, u"term"_s }), QStringList { title + u" 1st"_s });
         return;
     }
-    for (const ApiReply &refused : { session, term, section, termActivation, sessionActivation })
+    for (const ServerReply &refused : { session, term, section, termActivation, sessionActivation })
         QVERIFY(!refused.message().isEmpty());
     QCOMPARE(allLists(), before);
 }

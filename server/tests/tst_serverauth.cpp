@@ -64,7 +64,7 @@ void ServerAuthTest::cleanupTestCase()
 void ServerAuthTest::signInReturnsTokensAndUserRecord()
 {
     const QString email = m_server.emailFor(u"director"_s);
-    const ApiReply reply = m_server.api().post(
+    const ServerReply reply = m_server.api().post(
         u"/staff/login"_s, json({ { u"email"_s, email }, { u"password"_s, DemoServer::testPassword() } }));
     QCOMPARE(reply.status, 200);
     QVERIFY(!reply.at(u"data.token"_s).toString().isEmpty());
@@ -80,7 +80,7 @@ void ServerAuthTest::signInReturnsTokensAndUserRecord()
     QVERIFY2(!reply.raw.contains("password_hash") && !reply.raw.contains("$argon2"),
              "a sign-in reply must never carry the password hash");
 
-    const ApiReply me = m_server.api().get(u"/staff/me"_s, reply.at(u"data.token"_s).toString());
+    const ServerReply me = m_server.api().get(u"/staff/me"_s, reply.at(u"data.token"_s).toString());
     QCOMPARE(me.status, 200);
     QCOMPARE(me.at(u"staffMember.email"_s).toString(), email);
     QCOMPARE(me.at(u"data._id"_s), reply.at(u"data.staffMember._id"_s));
@@ -106,7 +106,7 @@ void ServerAuthTest::signInRefusesWrongPair()
 {
     QFETCH(QString, email);
     QFETCH(QString, password);
-    const ApiReply reply = m_server.api().post(u"/staff/login"_s,
+    const ServerReply reply = m_server.api().post(u"/staff/login"_s,
                                                json({ { u"email"_s, email }, { u"password"_s, password } }));
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.message(), u"Incorrect email or password."_s);
@@ -132,7 +132,7 @@ void ServerAuthTest::signInRefusesMalformedBody()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, mentions);
-    const ApiReply reply = m_server.api().post(u"/staff/login"_s, body);
+    const ServerReply reply = m_server.api().post(u"/staff/login"_s, body);
     QCOMPARE(reply.status, 400);
     QVERIFY2(reply.message().contains(mentions), qPrintable(reply.message()));
 }
@@ -140,7 +140,7 @@ void ServerAuthTest::signInRefusesMalformedBody()
 void ServerAuthTest::refreshIssuesWorkingTokens()
 {
     const QJsonObject session = m_server.signIn(m_server.emailFor(u"finance-officer"_s));
-    const ApiReply refreshed
+    const ServerReply refreshed
         = m_server.api().get(u"/staff/refresh-access-token"_s, session.value(u"refresh_token"_s).toString());
     QCOMPARE(refreshed.status, 200);
     const QString access = refreshed.at(u"data.token"_s).toString();
@@ -165,7 +165,7 @@ void ServerAuthTest::refreshRefusesOtherTokens_data()
 void ServerAuthTest::refreshRefusesOtherTokens()
 {
     QFETCH(QString, token);
-    const ApiReply reply = m_server.api().get(u"/staff/refresh-access-token"_s, token);
+    const ServerReply reply = m_server.api().get(u"/staff/refresh-access-token"_s, token);
     QCOMPARE(reply.status, 401);
     QVERIFY(!reply.message().isEmpty());
 }
@@ -188,7 +188,7 @@ void ServerAuthTest::protectedPathsNeedAValidToken()
 {
     QFETCH(QString, path);
     QFETCH(QString, token);
-    const ApiReply reply = m_server.api().get(path, token);
+    const ServerReply reply = m_server.api().get(path, token);
     QCOMPARE(reply.status, 401);
     QVERIFY(!reply.message().isEmpty());
 }
@@ -215,7 +215,7 @@ void ServerAuthTest::publicPathsAnswerWithoutToken()
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
     QFETCH(int, status);
-    const ApiReply reply = method == u"GET"_s ? m_server.api().get(path) : m_server.api().post(path, body);
+    const ServerReply reply = method == u"GET"_s ? m_server.api().get(path) : m_server.api().post(path, body);
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.message().isEmpty());
     QVERIFY2(reply.message() != u"Your session has expired. Please sign in again."_s,
@@ -235,7 +235,7 @@ void ServerAuthTest::passwordChangeClearsTheRequirement()
     const QString token = session.value(u"token"_s).toString();
 
     const QString chosen = u"a-new-password-2026"_s;
-    const ApiReply changed = m_server.api().put(
+    const ServerReply changed = m_server.api().put(
         u"/staff/update-password"_s,
         json({ { u"currentPassword"_s, DemoServer::testPassword() }, { u"newPassword"_s, chosen } }), token);
     QCOMPARE(changed.status, 200);
@@ -263,7 +263,7 @@ void ServerAuthTest::passwordChangeRefusesBadInput()
 {
     QFETCH(QByteArray, body);
     const QString token = m_server.tokenFor(u"librarian"_s);
-    const ApiReply reply = m_server.api().put(u"/staff/update-password"_s, body, token);
+    const ServerReply reply = m_server.api().put(u"/staff/update-password"_s, body, token);
     QCOMPARE(reply.status, 400);
     QVERIFY(!reply.message().isEmpty());
     QVERIFY2(!m_server.signIn(m_server.emailFor(u"librarian"_s)).isEmpty(),

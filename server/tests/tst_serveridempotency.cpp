@@ -125,9 +125,9 @@ void ServerIdempotencyTest::repeatedKeyCreatesOneRecord()
     QFETCH(QString, listPath);
     const qint64 before = total(listPath);
     const QString key = freshKey();
-    const ApiReply first = m_server.api().send("POST", path, body, m_director, key);
+    const ServerReply first = m_server.api().send("POST", path, body, m_director, key);
     QCOMPARE(first.status, 201);
-    const ApiReply repeat = m_server.api().send("POST", path, body, m_director, key);
+    const ServerReply repeat = m_server.api().send("POST", path, body, m_director, key);
     QCOMPARE(repeat.status, 201);
     QCOMPARE(repeat.raw, first.raw);
     QCOMPARE(total(listPath), before + 1);
@@ -144,23 +144,23 @@ void ServerIdempotencyTest::repeatIsNotAppliedAgain()
 
     // An edit repeated after a later edit answers as before and leaves the later edit in place.
     const QString editKey = freshKey();
-    const ApiReply edit
+    const ServerReply edit
         = m_server.api().send("PUT", path, eventBody(u"Prize giving (hall)"_s), m_director, editKey);
     QCOMPARE(edit.status, 200);
     QCOMPARE(m_server.api().put(path, eventBody(u"Prize giving (field)"_s), m_director).status, 200);
-    const ApiReply editAgain
+    const ServerReply editAgain
         = m_server.api().send("PUT", path, eventBody(u"Prize giving (hall)"_s), m_director, editKey);
     QCOMPARE(editAgain.raw, edit.raw);
     QVERIFY(m_server.api().get(u"/calendar?limit=1000"_s, m_director).raw.contains("Prize giving (field)"));
-    const ApiReply otherMethod = m_server.api().send("DELETE", path, {}, m_director, editKey);
+    const ServerReply otherMethod = m_server.api().send("DELETE", path, {}, m_director, editKey);
     QCOMPARE(otherMethod.status, 422);
     QVERIFY(!otherMethod.message().isEmpty());
 
     // A removal repeated answers as the first did, not 404.
     const QString removeKey = freshKey();
-    const ApiReply removal = m_server.api().send("DELETE", path, {}, m_director, removeKey);
+    const ServerReply removal = m_server.api().send("DELETE", path, {}, m_director, removeKey);
     QCOMPARE(removal.status, 200);
-    const ApiReply removalAgain = m_server.api().send("DELETE", path, {}, m_director, removeKey);
+    const ServerReply removalAgain = m_server.api().send("DELETE", path, {}, m_director, removeKey);
     QCOMPARE(removalAgain.status, 200);
     QCOMPARE(removalAgain.raw, removal.raw);
     QCOMPARE(m_server.api().remove(path, m_director).status, 404);
@@ -173,7 +173,7 @@ void ServerIdempotencyTest::repeatIsNotAppliedAgain()
     const QString second = sessions.at(1)[u"_id"_s].toString();
     const QString activationKey = freshKey();
     const QString activateFirst = u"/session/deactivate/%1?status=active"_s.arg(first);
-    const ApiReply activation = m_server.api().send("PATCH", activateFirst, {}, m_director, activationKey);
+    const ServerReply activation = m_server.api().send("PATCH", activateFirst, {}, m_director, activationKey);
     QCOMPARE(activation.status, 200);
     QCOMPARE(
         m_server.api().patch(u"/session/deactivate/%1?status=active"_s.arg(second), {}, m_director).status,
@@ -218,11 +218,11 @@ void ServerIdempotencyTest::keyReusedForAnotherRequestIsRefused()
     const QByteArray name = "Adult Classes " + QByteArray(QTest::currentDataTag());
     const QString key = freshKey();
     const qint64 before = sections();
-    const ApiReply first
+    const ServerReply first
         = m_server.api().send("POST", u"/section/create"_s,
                               QByteArray(R"({"name":"%1","note":"x"})").replace("%1", name), m_director, key);
     QCOMPARE(first.status, 201);
-    const ApiReply second
+    const ServerReply second
         = m_server.api().send(method.toStdString(), path, body.replace("%1", name), m_director, key);
     QCOMPARE(second.status, status);
     if (status == 422)
@@ -244,7 +244,7 @@ void ServerIdempotencyTest::badKeysAreRefused()
 {
     QFETCH(QString, key);
     const qint64 before = sections();
-    const ApiReply reply = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Bad Key School"_s),
+    const ServerReply reply = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Bad Key School"_s),
                                                m_director, key);
     QCOMPARE(reply.status, 400);
     QVERIFY2(reply.message().contains(u"Idempotency-Key"_s), qPrintable(reply.message()));
@@ -258,11 +258,11 @@ void ServerIdempotencyTest::refusalIsNotStored()
     const QByteArray term
         = R"({"term":"1st","session":"2027/2028","openDate":"2027-09-08","closeDate":"2027-12-10"})";
     const QString key = freshKey();
-    const ApiReply refused = m_server.api().send("POST", u"/term"_s, term, m_director, key);
+    const ServerReply refused = m_server.api().send("POST", u"/term"_s, term, m_director, key);
     QCOMPARE(refused.status, 404);
     const QByteArray session = R"({"session":"2027/2028","openDate":"2027-09-08","closeDate":"2028-07-21"})";
     QCOMPARE(m_server.api().post(u"/session/create"_s, session, m_director).status, 201);
-    const ApiReply accepted = m_server.api().send("POST", u"/term"_s, term, m_director, key);
+    const ServerReply accepted = m_server.api().send("POST", u"/term"_s, term, m_director, key);
     QCOMPARE(accepted.status, 201);
     QCOMPARE(accepted.at(u"data.session"_s).toString(), u"2027/2028"_s);
     QCOMPARE(m_server.api().send("POST", u"/term"_s, term, m_director, key).raw, accepted.raw);
@@ -272,16 +272,16 @@ void ServerIdempotencyTest::keysBelongToTheirStaffMember()
 {
     const QString key = freshKey();
     const qint64 before = sections();
-    const ApiReply director
+    const ServerReply director
         = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Music School"_s), m_director, key);
     QCOMPARE(director.status, 201);
-    const ApiReply principal = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Art School"_s),
+    const ServerReply principal = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Art School"_s),
                                                    m_server.tokenFor(u"principal"_s), key);
     QCOMPARE(principal.status, 201);
     QCOMPARE(principal.at(u"data.name"_s).toString(), u"Art School"_s);
     QCOMPARE(sections(), before + 2);
     // A caller without the right is refused as always, not answered from another's key.
-    const ApiReply teacher = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Music School"_s),
+    const ServerReply teacher = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Music School"_s),
                                                  m_server.tokenFor(u"teacher"_s), key);
     QCOMPARE(teacher.status, 403);
 }
@@ -291,7 +291,7 @@ void ServerIdempotencyTest::concurrentRepeatsApplyOnce()
     constexpr int Repeats = 8;
     const qint64 before = sections();
     const QString key = freshKey();
-    std::vector<ApiReply> replies(Repeats);
+    std::vector<ServerReply> replies(Repeats);
     // Every sender connects first and then all send at once, so the repeats overlap.
     std::latch ready(Repeats);
     std::vector<std::thread> senders;
@@ -306,7 +306,7 @@ void ServerIdempotencyTest::concurrentRepeatsApplyOnce()
     }
     for (std::thread &sender : senders)
         sender.join();
-    for (const ApiReply &reply : replies) {
+    for (const ServerReply &reply : replies) {
         QCOMPARE(reply.status, 201);
         QCOMPARE(reply.raw, replies.front().raw);
     }
@@ -317,7 +317,7 @@ void ServerIdempotencyTest::storedReplyOutlivesRestartUntilItExpires()
 {
     const QString key = freshKey();
     const QByteArray body = sectionBody(u"Night School"_s);
-    const ApiReply first = m_server.api().send("POST", u"/section/create"_s, body, m_director, key);
+    const ServerReply first = m_server.api().send("POST", u"/section/create"_s, body, m_director, key);
     QCOMPARE(first.status, 201);
     const qint64 after = sections();
 
@@ -330,7 +330,7 @@ void ServerIdempotencyTest::storedReplyOutlivesRestartUntilItExpires()
     QVERIFY2(restartWith("UPDATE idempotent_replies SET created_at = '2000-01-01T00:00:00.000Z'"),
              qPrintable(m_server.log()));
     QCOMPARE(m_server.api().send("POST", u"/section/create"_s, body, m_director, key).status, 409);
-    const ApiReply reused
+    const ServerReply reused
         = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Dawn School"_s), m_director, key);
     QCOMPARE(reused.status, 201);
     QCOMPARE(sections(), after + 1);
@@ -342,7 +342,7 @@ void ServerIdempotencyTest::olderDatabaseGainsTheLedger()
              qPrintable(m_server.log()));
     const QString key = freshKey();
     const QByteArray body = sectionBody(u"Summer School"_s);
-    const ApiReply first = m_server.api().send("POST", u"/section/create"_s, body, m_director, key);
+    const ServerReply first = m_server.api().send("POST", u"/section/create"_s, body, m_director, key);
     QCOMPARE(first.status, 201);
     QCOMPARE(m_server.api().send("POST", u"/section/create"_s, body, m_director, key).raw, first.raw);
 }

@@ -97,7 +97,7 @@ void ServerRobustnessTest::hostileListParametersAreRefusedOrHarmless()
     QFETCH(int, status);
     QFETCH(int, expectedLimit);
     const qint64 before = m_server.api().get(u"/student?limit=1"_s, m_director).at(u"total"_s).toInteger();
-    const ApiReply reply = m_server.api().get(u"/student?"_s + query, m_director);
+    const ServerReply reply = m_server.api().get(u"/student?"_s + query, m_director);
     QCOMPARE(reply.status, status);
     if (status == 200)
         QCOMPARE(reply.at(u"limit"_s).toInt(), expectedLimit);
@@ -120,7 +120,7 @@ void ServerRobustnessTest::hostileSearchMatchesOnlyItself()
 {
     QFETCH(QString, search);
     const qint64 before = m_server.api().get(u"/student?limit=1"_s, m_director).at(u"total"_s).toInteger();
-    const ApiReply reply = m_server.api().get(u"/student?search="_s + encoded(search), m_director);
+    const ServerReply reply = m_server.api().get(u"/student?search="_s + encoded(search), m_director);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.at(u"total"_s).toInteger(), 0);
     QCOMPARE(m_server.api().get(u"/staff?search="_s + encoded(search), m_director).at(u"total"_s).toInteger(),
@@ -141,13 +141,13 @@ void ServerRobustnessTest::unknownIdsAreNotFound()
 {
     QFETCH(QString, id);
     const qint64 before = calendarCount();
-    const ApiReply edited = m_server.api().put(u"/calendar/"_s + id, eventBody(u"Hijacked"_s), m_director);
+    const ServerReply edited = m_server.api().put(u"/calendar/"_s + id, eventBody(u"Hijacked"_s), m_director);
     QCOMPARE(edited.status, 404);
     QVERIFY(!edited.message().isEmpty());
-    const ApiReply removed = m_server.api().remove(u"/calendar/"_s + id, m_director);
+    const ServerReply removed = m_server.api().remove(u"/calendar/"_s + id, m_director);
     QCOMPARE(removed.status, 404);
     QVERIFY(!removed.message().isEmpty());
-    const ApiReply register_
+    const ServerReply register_
         = m_server.api().get(u"/attendance/register?date=2026-01-14&classId="_s + id, m_director);
     QCOMPARE(register_.status, 404);
     QCOMPARE(calendarCount(), before);
@@ -184,7 +184,7 @@ void ServerRobustnessTest::badWriteBodiesAreRefused()
     QFETCH(QByteArray, body);
     QFETCH(QString, mentions);
     const qint64 before = calendarCount();
-    const ApiReply reply = m_server.api().post(u"/calendar"_s, body, m_director);
+    const ServerReply reply = m_server.api().post(u"/calendar"_s, body, m_director);
     QCOMPARE(reply.status, 400);
     QVERIFY2(reply.message().contains(mentions), qPrintable(reply.message()));
     QCOMPARE(calendarCount(), before);
@@ -195,7 +195,7 @@ void ServerRobustnessTest::oversizedBodyIsRefused()
     const qint64 before = calendarCount();
     const QByteArray huge = R"({"title":"big","startDate":"2026-03-10","description":")"
         + QByteArray(9 * 1024 * 1024, 'x') + R"("})";
-    const ApiReply reply = m_server.api().post(u"/calendar"_s, huge, m_director);
+    const ServerReply reply = m_server.api().post(u"/calendar"_s, huge, m_director);
     QCOMPARE(reply.status, 413);
     QVERIFY(!reply.message().isEmpty());
     QCOMPARE(calendarCount(), before);
@@ -204,19 +204,19 @@ void ServerRobustnessTest::oversizedBodyIsRefused()
 
 void ServerRobustnessTest::writesNeedTheirRole()
 {
-    const ApiReply created = m_server.api().post(u"/calendar"_s, eventBody(u"Open day"_s), m_director);
+    const ServerReply created = m_server.api().post(u"/calendar"_s, eventBody(u"Open day"_s), m_director);
     QCOMPARE(created.status, 201);
     const QString id = created.at(u"data._id"_s).toString();
     QCOMPARE(created.at(u"data.title"_s).toString(), u"Open day"_s);
 
     const QString teacher = m_server.tokenFor(u"teacher"_s);
-    const ApiReply refused = m_server.api().post(u"/calendar"_s, eventBody(u"Teacher's party"_s), teacher);
+    const ServerReply refused = m_server.api().post(u"/calendar"_s, eventBody(u"Teacher's party"_s), teacher);
     QCOMPARE(refused.status, 403);
     QVERIFY(!refused.message().isEmpty());
     QCOMPARE(m_server.api().remove(u"/calendar/"_s + id, teacher).status, 403);
     QCOMPARE(m_server.api().get(u"/expenses?limit=200"_s, teacher).status, 403);
 
-    const ApiReply edited
+    const ServerReply edited
         = m_server.api().put(u"/calendar/"_s + id, eventBody(u"Open day (moved)"_s), m_director);
     QCOMPARE(edited.status, 200);
     QCOMPARE(edited.at(u"data.title"_s).toString(), u"Open day (moved)"_s);
@@ -275,7 +275,7 @@ void ServerRobustnessTest::sigtermDuringWritesKeepsAcknowledgedWrites()
             const ApiCaller api(server.port());
             // Bounded: the loop ends at the signal, or after a fixed number of writes.
             for (int n = 0; n < 2000 && !stop; ++n) {
-                const ApiReply reply
+                const ServerReply reply
                     = api.post(u"/calendar"_s, eventBody(u"Write %1-%2"_s.arg(w).arg(n)), token);
                 if (reply.status == 201) {
                     const QMutexLocker lock(&mutex);

@@ -126,7 +126,7 @@ void ServerSyncTest::everyRoleGetsExactlyItsCalls()
     QFETCH(QString, role);
     QFETCH(QString, path);
     QFETCH(int, status);
-    const ApiReply reply = m_server.api().get(path, m_server.tokenFor(role));
+    const ServerReply reply = m_server.api().get(path, m_server.tokenFor(role));
     QCOMPARE(reply.status, status);
     if (status == 403)
         QVERIFY2(!reply.message().isEmpty(), "a refusal explains itself in `message`");
@@ -275,7 +275,7 @@ void ServerSyncTest::repliesHaveTheShapesTheClientReads()
     QFETCH(QString, path);
     QFETCH(QString, list);
     QFETCH(QStringList, fields);
-    const ApiReply reply = m_server.api().get(path, m_server.tokenFor(role));
+    const ServerReply reply = m_server.api().get(path, m_server.tokenFor(role));
     QCOMPARE(reply.status, 200);
     QJsonValue subject = reply.body;
     if (!list.isEmpty()) {
@@ -292,7 +292,7 @@ void ServerSyncTest::repliesHaveTheShapesTheClientReads()
 void ServerSyncTest::overviewFiguresAgreeWithTheRecords()
 {
     const QString token = m_server.tokenFor(u"principal"_s);
-    const ApiReply overview = m_server.api().get(u"/schools/dashboard/overview"_s, token);
+    const ServerReply overview = m_server.api().get(u"/schools/dashboard/overview"_s, token);
     const QJsonArray students
         = m_server.api().get(u"/student?limit=1000"_s, token).at(u"students"_s).toArray();
     qint64 active = 0;
@@ -330,24 +330,24 @@ void ServerSyncTest::overviewFiguresAgreeWithTheRecords()
 void ServerSyncTest::listsPageAndSearchOnTheServer()
 {
     const QString token = m_server.tokenFor(u"director"_s);
-    const ApiReply first = m_server.api().get(u"/student?limit=10&page=1"_s, token);
-    const ApiReply second = m_server.api().get(u"/student?limit=10&page=2"_s, token);
+    const ServerReply first = m_server.api().get(u"/student?limit=10&page=1"_s, token);
+    const ServerReply second = m_server.api().get(u"/student?limit=10&page=2"_s, token);
     QCOMPARE(first.at(u"students"_s).toArray().size(), 10);
     QCOMPARE(second.at(u"students"_s).toArray().size(), 10);
     QCOMPARE(first.at(u"total"_s), second.at(u"total"_s));
     QVERIFY(!idsOf(first.at(u"students"_s).toArray()).intersects(idsOf(second.at(u"students"_s).toArray())));
     const qint64 total = first.at(u"total"_s).toInteger();
-    const ApiReply beyond = m_server.api().get(u"/student?limit=10&page=%1"_s.arg(total / 10 + 2), token);
+    const ServerReply beyond = m_server.api().get(u"/student?limit=10&page=%1"_s.arg(total / 10 + 2), token);
     QCOMPARE(beyond.status, 200);
     QVERIFY(beyond.at(u"students"_s).toArray().isEmpty());
 
     const QString registration = first.at(u"students.3.registrationNumber"_s).toString();
-    const ApiReply found = m_server.api().get(
+    const ServerReply found = m_server.api().get(
         u"/student?search="_s + QString::fromLatin1(QUrl::toPercentEncoding(registration)), token);
     QCOMPARE(found.at(u"total"_s).toInteger(), 1);
     QCOMPARE(found.at(u"students.0._id"_s), first.at(u"students.3._id"_s));
 
-    const ApiReply teachers = m_server.api().get(u"/staff?staffType=teacher&limit=200"_s, token);
+    const ServerReply teachers = m_server.api().get(u"/staff?staffType=teacher&limit=200"_s, token);
     QVERIFY(teachers.at(u"total"_s).toInteger() > 10);
     for (const QJsonValue &member : teachers.at(u"staffMembers"_s).toArray())
         QCOMPARE(member[u"staffType"_s].toString(), u"teacher"_s);
@@ -357,7 +357,7 @@ void ServerSyncTest::teacherSeesOwnClassesAndRegister()
 {
     const QString token = m_server.tokenFor(u"teacher"_s);
     const QString teacherId = m_server.api().get(u"/staff/me"_s, token).at(u"data._id"_s).toString();
-    const ApiReply own = m_server.api().get(u"/subject-class/get?limit=200&teacher="_s + teacherId, token);
+    const ServerReply own = m_server.api().get(u"/subject-class/get?limit=200&teacher="_s + teacherId, token);
     QVERIFY(own.at(u"total"_s).toInteger() > 0);
     for (const QJsonValue &group : own.at(u"data"_s).toArray()) {
         for (const QJsonValue &allocation : group[u"classes"_s].toArray())
@@ -367,13 +367,13 @@ void ServerSyncTest::teacherSeesOwnClassesAndRegister()
     const QJsonArray classes = m_server.api().get(u"/attendance/my-classes"_s, token).at(u"data"_s).toArray();
     QCOMPARE(classes.size(), 1);
     const QString classId = classes.first()[u"_id"_s].toString();
-    const ApiReply taken
+    const ServerReply taken
         = m_server.api().get(u"/attendance/register?classId=%1&date=2026-01-14"_s.arg(classId), token);
     QCOMPARE(taken.status, 200);
     QCOMPARE(taken.at(u"data.class._id"_s).toString(), classId);
     QCOMPARE(taken.at(u"data.taken"_s), QJsonValue(true));
     QVERIFY(!taken.at(u"data.students.0.status"_s).toString().isEmpty());
-    const ApiReply fresh
+    const ServerReply fresh
         = m_server.api().get(u"/attendance/register?classId=%1&date=2026-02-02"_s.arg(classId), token);
     QCOMPARE(fresh.at(u"data.taken"_s), QJsonValue(false));
     QCOMPARE(fresh.at(u"data.students"_s).toArray().size(), taken.at(u"data.students"_s).toArray().size());
@@ -385,7 +385,7 @@ void ServerSyncTest::teacherSeesOwnClassesAndRegister()
                 otherClass = schoolClass[u"_id"_s].toString();
         }
     }
-    const ApiReply refused
+    const ServerReply refused
         = m_server.api().get(u"/attendance/register?classId=%1&date=2026-01-14"_s.arg(otherClass), token);
     QCOMPARE(refused.status, 403);
     QVERIFY(!refused.message().isEmpty());
