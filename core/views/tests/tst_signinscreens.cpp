@@ -1,0 +1,214 @@
+#include "corestores.h"
+#include "formfield.h"
+#include "passwordupdatescreen.h"
+#include "scriptedhttpserver.h"
+#include "signinscreen.h"
+#include "waitfor.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray loginReply(bool passwordUpdateRequired)
+{
+    const QJsonObject staff { { u"_id"_s, u"t1"_s },
+                              { u"firstName"_s, u"Ada"_s },
+                              { u"surname"_s, u"Obi"_s },
+                              { u"email"_s, u"teacher@school.example"_s },
+                              { u"staffType"_s, u"teacher"_s } };
+    const QJsonObject payload { { u"token"_s, u"a"_s },
+                                { u"refresh_token"_s, u"r"_s },
+                                { u"staffMember"_s, staff },
+                                { u"noOfCa"_s, 2 },
+                                { u"passwordUpdateRequired"_s, passwordUpdateRequired } };
+    return QJsonDocument(QJsonObject { { u"data"_s, payload } }).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestSignInScreens final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void typingAndEnterSignsInWithTheTrimmedAddress();
+    void buttonIsInertWhileSigningIn();
+    void refusedSignInShowsTheServersMessage();
+    void passwordRulesComeBeforeTheServer();
+    void passwordUpdateFailures_data();
+    void passwordUpdateFailures();
+
+private:
+    void signInWithTemporaryPassword();
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<CoreStores> m_stores;
+};
+
+void TestSignInScreens::init()
+{
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->listen());
+    m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder.path());
+}
+
+void TestSignInScreens::cleanup()
+{
+    m_stores.reset();
+    m_server.reset();
+    for (const QString &file : QDir(m_folder.path()).entryList(QDir::Files))
+        QFile::remove(m_folder.filePath(file));
+}
+
+void TestSignInScreens::signInWithTemporaryPassword()
+{
+    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(true) });
+    QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"teacher@school.example"_s, u"Temp-1234"_s)).ok());
+}
+
+void TestSignInScreens::typingAndEnterSignsInWithTheTrimmedAddress()
+{
+    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(false) });
+    SignInScreen screen(m_stores->auth, m_stores->network);
+    screen.resize(1100, 760);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QTRY_VERIFY(screen.emailField()->edit()->hasFocus());
+
+    QTest::keyClicks(QApplication::focusWidget(), u"  teacher@school.example "_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The empty password refuses the form and takes the focus, saying why.
+    QTRY_VERIFY(screen.passwordField()->edit()->hasFocus());
+    QCOMPARE(screen.passwordField()->problem(), u"Please fill out this field."_s);
+    QVERIFY(m_server->requests().isEmpty());
+
+    QTest::keyClicks(QApplication::focusWidget(), u" secret pass"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QTRY_VERIFY(m_stores->auth.isAuthenticated());
+    const QJsonObject sent
+        = QJsonDocument::fromJson(m_server->requestsTo("/staff/login").first().body).object();
+    QCOMPARE(sent.value(u"email"_s).toString(), u"teacher@school.example"_s);
+    QCOMPARE(sent.value(u"password"_s).toString(), u" secret pass"_s);
+}
+
+void TestSignInScreens::buttonIsInertWhileSigningIn()
+{
+    ScriptedResponse slow { 200, loginReply(false) };
+    slow.delayMs = 400;
+    m_server->route("POST", "/staff/login", slow);
+    SignInScreen screen(m_stores->auth, m_stores->network);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.emailField()->edit()->setText(u"teacher@school.example"_s);
+    screen.passwordField()->edit()->setText(u"secret"_s);
+
+    QTest::mouseClick(screen.submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen.submitButton()->isEnabled());
+    QCOMPARE(screen.submitButton()->text(), u"Authenticating..."_s);
+    QVERIFY(!screen.demoButton()->isEnabled());
+    QTest::keyClick(screen.passwordField()->edit(), Qt::Key_Return);
+
+    QTRY_VERIFY(m_stores->auth.isAuthenticated());
+    QCOMPARE(m_server->requestsTo("/staff/login").size(), 1);
+    QVERIFY(screen.submitButton()->isEnabled());
+    QCOMPARE(screen.submitButton()->text(), u"Sign In to School"_s);
+}
+
+void TestSignInScreens::refusedSignInShowsTheServersMessage()
+{
+    m_server->route("POST", "/staff/login",
+                    ScriptedResponse { 401, R"({"message":"Invalid email or password"})" });
+    SignInScreen screen(m_stores->auth, m_stores->network);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.emailField()->edit()->setText(u"teacher@school.example"_s);
+    screen.passwordField()->edit()->setText(u"wrong"_s);
+
+    QTest::keyClick(screen.passwordField()->edit(), Qt::Key_Return);
+
+    QTRY_COMPARE(m_stores->auth.error().value_or(QString()), u"Invalid email or password"_s);
+    QVERIFY(!m_stores->auth.isAuthenticated());
+    QCOMPARE(screen.passwordField()->edit()->text(), u"wrong"_s);
+    QVERIFY(screen.submitButton()->isEnabled());
+}
+
+void TestSignInScreens::passwordRulesComeBeforeTheServer()
+{
+    signInWithTemporaryPassword();
+    m_server->route("PUT", "/staff/update-password",
+                    ScriptedResponse { 200, R"({"message":"Password updated"})" });
+    PasswordUpdateScreen screen(m_stores->auth, m_stores->queue);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QTRY_VERIFY(screen.temporaryField()->edit()->hasFocus());
+
+    screen.temporaryField()->edit()->setText(u"Temp-1234"_s);
+    screen.newPasswordField()->edit()->setText(u"abcdefg"_s);
+    screen.confirmationField()->edit()->setText(u"different"_s);
+    QTest::mouseClick(screen.saveButton(), Qt::LeftButton);
+    QCOMPARE(screen.errorText(), u"Choose a password with at least 8 characters."_s);
+    QVERIFY(m_server->requestsTo("/staff/update-password").isEmpty());
+
+    screen.newPasswordField()->edit()->setText(u"abcdefgh"_s);
+    screen.confirmationField()->edit()->setText(u"abcdefgh"_s);
+    QTest::mouseClick(screen.saveButton(), Qt::LeftButton);
+
+    QTRY_VERIFY(!m_stores->auth.user()->value(u"passwordUpdateRequired"_s).toBool());
+    const QJsonObject sent
+        = QJsonDocument::fromJson(m_server->requestsTo("/staff/update-password").first().body).object();
+    QCOMPARE(sent,
+             (QJsonObject { { u"currentPassword"_s, u"Temp-1234"_s }, { u"newPassword"_s, u"abcdefgh"_s } }));
+}
+
+void TestSignInScreens::passwordUpdateFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("server message") << 400 << QByteArray(R"({"message":"Current password is wrong"})")
+                                    << u"Current password is wrong"_s;
+    QTest::newRow("no message") << 500 << QByteArray("{}") << u"Could not update your password."_s;
+    QTest::newRow("no server") << 0 << QByteArray()
+                               << u"You need an internet connection to set your password."_s;
+}
+
+void TestSignInScreens::passwordUpdateFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    signInWithTemporaryPassword();
+    if (status == 0)
+        m_server->close();
+    else
+        m_server->route("PUT", "/staff/update-password", ScriptedResponse { status, body });
+    PasswordUpdateScreen screen(m_stores->auth, m_stores->queue);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.temporaryField()->edit()->setText(u"Temp-1234"_s);
+    screen.newPasswordField()->edit()->setText(u"a-new-password"_s);
+    screen.confirmationField()->edit()->setText(u"a-new-password"_s);
+
+    QTest::keyClick(screen.confirmationField()->edit(), Qt::Key_Return);
+
+    QTRY_COMPARE(screen.errorText(), shown);
+    QTRY_VERIFY(screen.saveButton()->isEnabled());
+    QVERIFY(m_stores->auth.user()->value(u"passwordUpdateRequired"_s).toBool());
+}
+
+QTEST_MAIN(TestSignInScreens)
+#include "tst_signinscreens.moc"
