@@ -5,6 +5,7 @@
 ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
     : m_httpService(apiBaseUrl)
     , m_localSettings(LocalSettingsStore::defaultDatabasePath())
+    , m_workspaceStore(m_localSettings)
     , m_offlineCache(m_localSettings, OfflineCache::defaultDatabasePath())
     , m_apiClient(m_httpService, apiBaseUrl, m_sessionTokens, m_offlineCache)
     , m_secureStorage(m_localSettings, &m_credentialStore, &m_secretSealer)

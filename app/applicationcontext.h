@@ -14,6 +14,7 @@
 #include "shellhttpservice.h"
 #include "startup.h"
 #include "syncservice.h"
+#include "workspacestore.h"
 
 // Builds every store and native service once and hands them to whoever needs
 // them. Members are declared in dependency order, so they are built in it and
@@ -25,6 +26,7 @@ public:
 
     ShellHttpService &httpService() { return m_httpService; }
     LocalSettingsStore &localSettings() { return m_localSettings; }
+    WorkspaceStore &workspaceStore() { return m_workspaceStore; }
     SessionTokens &sessionTokens() { return m_sessionTokens; }
     OfflineCache &offlineCache() { return m_offlineCache; }
     ApiClient &apiClient() { return m_apiClient; }
@@ -39,6 +41,8 @@ public:
 private:
     ShellHttpService m_httpService;
     LocalSettingsStore m_localSettings;
+    // The layout outlives every session: the next person to sign in finds the same tabs.
+    WorkspaceStore m_workspaceStore;
     SessionTokens m_sessionTokens;
     OfflineCache m_offlineCache;
     ApiClient m_apiClient;

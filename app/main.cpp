@@ -1,9 +1,11 @@
 #include "apiconfiguration.h"
 #include "applicationcontext.h"
 #include "applicationidentity.h"
-#include "interimworkspace.h"
+#include "desktoplayout.h"
 #include "mainwindow.h"
 #include "rootview.h"
+#include "screencatalog.h"
+#include "screenregistry.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -46,10 +48,15 @@ int main(int argc, char *argv[])
     ApplicationContext context(configuration.value().baseUrl);
     Theme::apply(application);
 
+    ScreenRegistry screens;
+    ScreenCatalog::registerAll(screens);
+
     MainWindow window;
     auto *root = new RootView(
-        context.authStore(), context.mutationQueue(), context.networkStatus(), [&context] {
-            return new InterimWorkspace(context.authStore(), context.schoolStore(), context.mutationQueue());
+        context.authStore(), context.mutationQueue(), context.networkStatus(), [&context, &screens] {
+            return new DesktopLayout(context.apiClient(), context.authStore(), context.schoolStore(),
+                                     context.mutationQueue(), context.syncService(), context.workspaceStore(),
+                                     screens);
         });
     QObject::connect(&context.startup(), &Startup::cacheReadyChanged, root, &RootView::setCacheReady);
     window.setRootView(root);

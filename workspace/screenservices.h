@@ -1,0 +1,23 @@
+#pragma once
+
+class ApiClient;
+class AuthStore;
+class MutationQueue;
+class PrintHost;
+class SchoolStore;
+class SyncService;
+class WorkspaceStore;
+
+// What a workspace screen may be built from: the application's stores and the
+// workspace's print host. A screen's factory hands on the parts it needs as
+// constructor arguments.
+struct ScreenServices
+{
+    ApiClient &api;
+    AuthStore &auth;
+    SchoolStore &school;
+    MutationQueue &queue;
+    SyncService &sync;
+    WorkspaceStore &workspace;
+    PrintHost &printHost;
+};

@@ -1,0 +1,145 @@
+#include "sidebar.h"
+
+#include "assets.h"
+#include "authstore.h"
+#include "colors.h"
+#include "icontint.h"
+#include "sidebarmenu.h"
+#include "workspacestore.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int itemIconSize = 20;
+
+QPixmap logoPixmap(bool expanded, qreal ratio)
+{
+    const QSize size = expanded ? QSize(150, 40) : QSize(38, 38);
+    const QString path = expanded ? Assets::logoLight : Assets::appIcon;
+    QPixmap pixmap = QIcon(path).pixmap(size, ratio);
+    return pixmap;
+}
+
+} // namespace
+
+Sidebar::Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent)
+    : QFrame(parent)
+    , m_auth(auth)
+    , m_workspace(workspace)
+    , m_logo(new QLabel(this))
+    , m_itemLayout(new QVBoxLayout)
+    , m_footer(new QLabel(QStringLiteral("Quillory Desktop"), this))
+    , m_toggle(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("sidebar"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 16, 12, 12);
+    layout->setSpacing(10);
+
+    m_logo->setObjectName(QStringLiteral("sidebarLogo"));
+    m_logo->setMinimumHeight(44);
+    layout->addWidget(m_logo);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *itemsWidget = new QWidget;
+    itemsWidget->setLayout(m_itemLayout);
+    m_itemLayout->setContentsMargins(0, 0, 0, 0);
+    m_itemLayout->setSpacing(3);
+    m_itemLayout->addStretch();
+    scroll->setWidget(itemsWidget);
+    layout->addWidget(scroll, 1);
+
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("sidebarDivider"));
+    divider->setFixedHeight(1);
+    layout->addWidget(divider);
+    m_footer->setObjectName(QStringLiteral("sidebarFooter"));
+    m_footer->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_footer);
+    m_toggle->setObjectName(QStringLiteral("sidebarToggle"));
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setIconSize(QSize(18, 18));
+    layout->addWidget(m_toggle);
+
+    connect(m_toggle, &QPushButton::clicked, &m_workspace, &WorkspaceStore::toggleSidebar);
+    connect(&m_auth, &AuthStore::userChanged, this, &Sidebar::rebuildItems);
+    connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &Sidebar::showActiveTab);
+    connect(&m_workspace, &WorkspaceStore::sidebarExpandedChanged, this, &Sidebar::applyWidth);
+    rebuildItems();
+}
+
+void Sidebar::rebuildItems()
+{
+    for (QPushButton *item : std::as_const(m_items)) {
+        // An item may be the sender of the change that rebuilds the list.
+        item->hide();
+        item->deleteLater();
+    }
+    m_items.clear();
+    const QJsonObject user = m_auth.user().value_or(QJsonObject());
+    for (const SidebarMenu::Item &item : SidebarMenu::visibleItems(user)) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("sidebarItem"));
+        button->setAccessibleName(item.label);
+        button->setProperty("label", item.label);
+        button->setProperty("tabId", item.tabId);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(IconTint::checkable(Assets::icon(item.icon), Colors::muted, Colors::indigo));
+        button->setIconSize(QSize(itemIconSize, itemIconSize));
+        connect(button, &QPushButton::clicked, this, [this, item] {
+            m_workspace.openTab(item.tabId, { item.label, std::nullopt });
+            // A click on the active item must leave it highlighted.
+            showActiveTab();
+        });
+        m_itemLayout->insertWidget(m_itemLayout->count() - 1, button);
+        m_items.append(button);
+    }
+    applyWidth();
+    showActiveTab();
+}
+
+void Sidebar::showActiveTab()
+{
+    for (QPushButton *item : std::as_const(m_items))
+        item->setChecked(item->property("tabId").toString() == m_workspace.activeTabId());
+}
+
+void Sidebar::applyWidth()
+{
+    const bool expanded = m_workspace.isSidebarExpanded();
+    setFixedWidth(expanded ? expandedWidth : collapsedWidth);
+    m_logo->setPixmap(logoPixmap(expanded, devicePixelRatioF()));
+    m_logo->setAlignment(expanded ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    m_logo->setContentsMargins(expanded ? 6 : 0, 0, 0, 0);
+    for (QPushButton *item : std::as_const(m_items)) {
+        const QString label = item->property("label").toString();
+        item->setText(expanded ? label : QString());
+        item->setToolTip(expanded ? QString() : label);
+        item->setProperty("collapsed", !expanded);
+        item->style()->unpolish(item);
+        item->style()->polish(item);
+    }
+    m_footer->setVisible(expanded);
+    const QString toggleText
+        = expanded ? QStringLiteral("Collapse Sidebar") : QStringLiteral("Expand Sidebar");
+    m_toggle->setText(expanded ? toggleText : QString());
+    m_toggle->setToolTip(expanded ? QString() : toggleText);
+    m_toggle->setAccessibleName(toggleText);
+    m_toggle->setProperty("collapsed", !expanded);
+    m_toggle->setIcon(IconTint::icon(
+        Assets::icon(expanded ? QStringLiteral("chevrons-left") : QStringLiteral("chevrons-right")),
+        Colors::muted));
+    m_toggle->style()->unpolish(m_toggle);
+    m_toggle->style()->polish(m_toggle);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+
+class AuthStore;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class WorkspaceStore;
+
+// The navigation on the left: the product logo, the items the signed-in user's
+// roles allow, and the button that narrows it to icons or widens it again.
+class Sidebar final : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int expandedWidth = 244;
+    static constexpr int collapsedWidth = 72;
+
+    Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent = nullptr);
+
+    // The items as shown, in order (for the tests and the accessibility tree alike).
+    QList<QPushButton *> itemButtons() const { return m_items; }
+    QPushButton *toggleButton() const { return m_toggle; }
+
+private:
+    void rebuildItems();
+    void showActiveTab();
+    void applyWidth();
+
+    AuthStore &m_auth;
+    WorkspaceStore &m_workspace;
+    QLabel *m_logo;
+    QVBoxLayout *m_itemLayout;
+    QList<QPushButton *> m_items;
+    QLabel *m_footer;
+    QPushButton *m_toggle;
+};

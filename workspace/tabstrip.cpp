@@ -1,0 +1,89 @@
+#include "tabstrip.h"
+
+#include "assets.h"
+#include "colors.h"
+#include "icontint.h"
+#include "tabtitles.h"
+#include "workspacestore.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
+
+TabStrip::TabStrip(WorkspaceStore &workspace, QWidget *parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_bar(new QTabBar(this))
+{
+    setObjectName(QStringLiteral("tabStrip"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_bar->setObjectName(QStringLiteral("workspaceTabs"));
+    m_bar->setDrawBase(false);
+    m_bar->setExpanding(false);
+    m_bar->setUsesScrollButtons(true);
+    m_bar->setElideMode(Qt::ElideNone);
+    m_bar->setDocumentMode(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 8, 14, 0);
+    layout->addWidget(m_bar);
+    layout->addStretch();
+
+    connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0)
+            m_workspace.setActiveTab(m_bar->tabData(index).toString());
+    });
+    connect(&m_workspace, &WorkspaceStore::openTabsChanged, this, &TabStrip::rebuild);
+    connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &TabStrip::showActiveTab);
+    rebuild();
+}
+
+void TabStrip::rebuild()
+{
+    const QSignalBlocker blocker(m_bar);
+    // The tab bar lets the close buttons of removed tabs go later, so a button may start this.
+    while (m_bar->count() > 0)
+        m_bar->removeTab(0);
+    const QIcon closeIcon = IconTint::icon(Assets::icon(QStringLiteral("x")), Colors::muted);
+    for (const TabRecord &tab : m_workspace.openTabs()) {
+        const int index = m_bar->addTab(TabTitles::forDisplay(tab.title));
+        m_bar->setTabData(index, tab.id);
+        m_bar->setTabToolTip(index, tab.title);
+        if (!tab.closable)
+            continue;
+        auto *close = new QToolButton(m_bar);
+        close->setObjectName(QStringLiteral("tabClose"));
+        close->setIcon(closeIcon);
+        close->setIconSize(QSize(12, 12));
+        close->setAccessibleName(QStringLiteral("Close ") + tab.title);
+        close->setToolTip(QStringLiteral("Close"));
+        close->setCursor(Qt::PointingHandCursor);
+        const QString id = tab.id;
+        connect(close, &QToolButton::clicked, this, [this, id] { m_workspace.closeTab(id); });
+        m_bar->setTabButton(index, QTabBar::RightSide, close);
+    }
+    showActiveTab();
+}
+
+void TabStrip::showActiveTab()
+{
+    const QSignalBlocker blocker(m_bar);
+    const int index = indexOf(m_workspace.activeTabId());
+    if (index >= 0)
+        m_bar->setCurrentIndex(index);
+}
+
+int TabStrip::indexOf(const QString &tabId) const
+{
+    for (int index = 0; index < m_bar->count(); ++index) {
+        if (m_bar->tabData(index).toString() == tabId)
+            return index;
+    }
+    return -1;
+}
+
+QToolButton *TabStrip::closeButton(const QString &tabId) const
+{
+    const int index = indexOf(tabId);
+    return index < 0 ? nullptr : qobject_cast<QToolButton *>(m_bar->tabButton(index, QTabBar::RightSide));
+}
