@@ -1,0 +1,150 @@
+#include "corestores.h"
+#include "rootview.h"
+#include "scriptedhttpserver.h"
+#include "startup.h"
+#include "waitfor.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray loginReply(bool passwordUpdateRequired)
+{
+    const QJsonObject staff { { u"_id"_s, u"d1"_s },
+                              { u"name"_s, u"Ngozi Okafor"_s },
+                              { u"staffType"_s, u"director"_s } };
+    const QJsonObject payload { { u"token"_s, u"a"_s },
+                                { u"refresh_token"_s, u"r"_s },
+                                { u"staffMember"_s, staff },
+                                { u"noOfCa"_s, 3 },
+                                { u"passwordUpdateRequired"_s, passwordUpdateRequired } };
+    return QJsonDocument(QJsonObject { { u"data"_s, payload } }).toJson(QJsonDocument::Compact);
+}
+
+// The program's top-level pieces over one set of stores, as main() puts them together.
+struct Program
+{
+    Program(const QUrl &apiBaseUrl, const QString &folder)
+        : stores(apiBaseUrl, folder)
+        , startup(stores.cache, stores.auth, stores.sync)
+        , root(stores.auth, stores.queue, stores.network, [] { return new QWidget; })
+    {
+        QObject::connect(&startup, &Startup::cacheReadyChanged, &root, &RootView::setCacheReady);
+        root.resize(1100, 760);
+        root.show();
+        startup.start();
+    }
+
+    CoreStores stores;
+    Startup startup;
+    RootView root;
+};
+
+} // namespace
+
+class TestStartupFlow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void withoutSessionTheSignInShowsAndNothingIsAsked();
+    void savedSessionOpensTheWorkspaceAndSyncs();
+    void temporaryPasswordHoldsTheSyncBack();
+    void signingOutReturnsToSignIn();
+
+private:
+    void saveSession(bool passwordUpdateRequired);
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+};
+
+void TestStartupFlow::init()
+{
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->listen());
+    m_server->route("GET", "/schools/dashboard/overview",
+                    ScriptedResponse { 200, R"({"data":{"summary":{}}})" });
+}
+
+void TestStartupFlow::cleanup()
+{
+    m_server.reset();
+    for (const QString &file : QDir(m_folder.path()).entryList(QDir::Files))
+        QFile::remove(m_folder.filePath(file));
+}
+
+void TestStartupFlow::saveSession(bool passwordUpdateRequired)
+{
+    // A previous run of the program signed in; its session is in secure storage.
+    CoreStores previousRun(m_server->apiBaseUrl(), m_folder.path());
+    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(passwordUpdateRequired) });
+    QVERIFY(QuilloryTest::waitFor(previousRun.auth.login(u"director@school.example"_s, u"pw"_s)).ok());
+}
+
+void TestStartupFlow::withoutSessionTheSignInShowsAndNothingIsAsked()
+{
+    Program program(m_server->apiBaseUrl(), m_folder.path());
+    QCOMPARE(program.root.screen(), RootView::Screen::LoadingGate);
+
+    QTRY_COMPARE(program.root.screen(), RootView::Screen::SignIn);
+    QTest::qWait(100);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestStartupFlow::savedSessionOpensTheWorkspaceAndSyncs()
+{
+    saveSession(false);
+    const qsizetype requestsBefore = m_server->requests().size();
+    Program program(m_server->apiBaseUrl(), m_folder.path());
+    QSignalSpy synced(&program.startup, &Startup::signInSyncFinished);
+
+    QTRY_COMPARE(program.root.screen(), RootView::Screen::Workspace);
+    QTRY_COMPARE(synced.size(), 1);
+    QVERIFY(m_server->requests().size() > requestsBefore);
+    QCOMPARE(m_server->requestsTo("/schools/dashboard/overview").size(), 1);
+}
+
+void TestStartupFlow::temporaryPasswordHoldsTheSyncBack()
+{
+    saveSession(true);
+    m_server->route("PUT", "/staff/update-password", ScriptedResponse { 200, "{}" });
+    Program program(m_server->apiBaseUrl(), m_folder.path());
+    QSignalSpy synced(&program.startup, &Startup::signInSyncFinished);
+
+    QTRY_COMPARE(program.root.screen(), RootView::Screen::PasswordUpdate);
+    QTest::qWait(100);
+    QVERIFY(m_server->requestsTo("/schools/dashboard/overview").isEmpty());
+
+    QVERIFY(
+        QuilloryTest::waitFor(program.stores.auth.completePasswordUpdate(u"Temp-1234"_s, u"a-new-password"_s))
+            .ok());
+
+    QTRY_COMPARE(program.root.screen(), RootView::Screen::Workspace);
+    QTRY_COMPARE(synced.size(), 1);
+}
+
+void TestStartupFlow::signingOutReturnsToSignIn()
+{
+    saveSession(false);
+    Program program(m_server->apiBaseUrl(), m_folder.path());
+    QTRY_COMPARE(program.root.screen(), RootView::Screen::Workspace);
+
+    QuilloryTest::waitFor(program.stores.auth.logout());
+
+    QTRY_COMPARE(program.root.screen(), RootView::Screen::SignIn);
+}
+
+QTEST_MAIN(TestStartupFlow)
+#include "tst_startupflow.moc"
