@@ -3,6 +3,7 @@
 #include "authstore.h"
 #include "offlinecache.h"
 #include "syncservice.h"
+#include "updaterstore.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -37,11 +38,13 @@ QCoro::Task<> syncAfterSignIn(QPointer<Startup> startup, SyncService &sync, std:
 
 } // namespace
 
-Startup::Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, QObject *parent)
+Startup::Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, UpdaterStore *updater,
+                 QObject *parent)
     : QObject(parent)
     , m_cache(cache)
     , m_auth(auth)
     , m_sync(sync)
+    , m_updater(updater)
 { }
 
 void Startup::start()
@@ -49,6 +52,10 @@ void Startup::start()
     connect(&m_auth, &AuthStore::authenticatedChanged, this, &Startup::onSessionChanged);
     connect(&m_auth, &AuthStore::userChanged, this, &Startup::onSessionChanged);
     restore();
+    if (m_updater) {
+        // Reports only through the store: no dialog, and nothing when offline.
+        m_updater->checkForUpdates(true);
+    }
     m_sync.startWatcher();
     onSessionChanged();
 }

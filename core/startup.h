@@ -5,17 +5,20 @@
 class AuthStore;
 class OfflineCache;
 class SyncService;
+class UpdaterStore;
 
 // What the program does from the moment its window shows: restore the offline
 // cache and then the saved session, start the connectivity watcher, and sync
 // (up, then down) whenever somebody becomes signed in without a password change
-// pending. The silent update check joins these once updates exist.
+// pending; and check silently for an application update.
 class Startup final : public QObject
 {
     Q_OBJECT
 
 public:
-    Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, QObject *parent = nullptr);
+    // Without an updater store no update check runs.
+    Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, UpdaterStore *updater = nullptr,
+            QObject *parent = nullptr);
 
     // Starts everything without waiting for any of it; call once.
     void start();
@@ -33,6 +36,7 @@ private:
     OfflineCache &m_cache;
     AuthStore &m_auth;
     SyncService &m_sync;
+    UpdaterStore *m_updater;
     bool m_cacheReady = false;
     bool m_wasReadyForSync = false;
 };

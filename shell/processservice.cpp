@@ -7,10 +7,15 @@
 
 bool ProcessService::restart()
 {
+    return restart(QCoreApplication::applicationFilePath());
+}
+
+bool ProcessService::restart(const QString &program)
+{
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments)) {
+    if (!QProcess::startDetached(program, arguments)) {
         qCWarning(lcShell) << "Could not start a new instance of the program; it keeps running";
         return false;
     }

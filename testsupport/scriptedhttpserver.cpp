@@ -152,8 +152,10 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const RecordedRequest &reque
         if (!target)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-            + reasonPhrase(response.status)
-            + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n";
+            + reasonPhrase(response.status) + "\r\nConnection: close\r\n";
+        if (!response.omitContentLength)
+            head += "Content-Length: "
+                + QByteArray::number(response.announcedLength.value_or(response.body.size())) + "\r\n";
         if (!response.contentType.isEmpty())
             head += "Content-Type: " + response.contentType + "\r\n";
         for (const auto &[name, value] : response.headers)

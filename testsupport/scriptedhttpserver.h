@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 struct RecordedRequest
 {
@@ -26,6 +27,9 @@ struct ScriptedResponse
     QList<std::pair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
     bool neverAnswer = false; // hold the connection open without replying
+    // Content-Length announced instead of the body's size: a larger one makes a body cut short.
+    std::optional<qint64> announcedLength;
+    bool omitContentLength = false; // the body then ends when the connection closes
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 whose answers a test scripts route by

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "updatebackendsettings.h"
+#include "updateinstaller.h"
+#include "updaterbackend.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+// The shell's update service: reads the release manifest from the update
+// endpoint, downloads the release for this system to a temporary file, checks
+// its minisign signature against the configured key before anything runs,
+// installs it and starts the program again. It makes its own requests: the
+// School API transport refuses every other origin.
+class UpdateService final : public QObject, public UpdaterBackend
+{
+    Q_OBJECT
+
+public:
+    UpdateService(UpdateBackendSettings settings, QObject *parent = nullptr);
+
+    QCoro::Task<CheckResult> check() override;
+    QCoro::Task<std::optional<QString>> downloadAndInstall(UpdateHandle handle,
+                                                           EventListener onEvent) override;
+    std::optional<QString> restart() override;
+
+private:
+    QCoro::Task<std::optional<QString>> download(QUrl url, QString filePath, EventListener onEvent);
+
+    UpdateBackendSettings m_settings;
+    QNetworkAccessManager m_network;
+};
