@@ -323,7 +323,8 @@ QCoro::Task<AuthStore::LoginResult> AuthStore::login(QString email, QString pass
         co_return Failure { std::move(*failure) };
     }
 
-    co_await storeSession(reply->accessToken, reply->refreshToken, reply->user);
+    auto storing = storeSession(reply->accessToken, reply->refreshToken, reply->user);
+    co_await storing;
     if (!self)
         co_return QJsonValue(reply->payload);
     signIn(reply->accessToken, reply->refreshToken, reply->user);
@@ -339,7 +340,8 @@ QCoro::Task<> AuthStore::demoLogin()
     setLoading(true);
     setError(std::nullopt);
     const QJsonObject user = demoUser();
-    co_await storeSession(demoAccessToken, demoRefreshToken, user);
+    auto storing = storeSession(demoAccessToken, demoRefreshToken, user);
+    co_await storing;
     if (!self)
         co_return;
     signIn(demoAccessToken, demoRefreshToken, user);

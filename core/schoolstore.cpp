@@ -277,7 +277,8 @@ QCoro::Task<int> SchoolStore::fetchSettings()
     QPointer<SchoolStore> self(this);
     int count = noOfCa();
 
-    const ApiResult schoolSettings = co_await m_api.get(u"/school-settings"_s);
+    auto schoolSettingsRequest = m_api.get(u"/school-settings"_s);
+    const ApiResult schoolSettings = co_await schoolSettingsRequest;
     if (!self)
         co_return count;
     if (!schoolSettings) {
@@ -289,7 +290,8 @@ QCoro::Task<int> SchoolStore::fetchSettings()
         co_return count;
     }
 
-    const ApiResult examSettings = co_await m_api.get(u"/exam-settings"_s);
+    auto examSettingsRequest = m_api.get(u"/exam-settings"_s);
+    const ApiResult examSettings = co_await examSettingsRequest;
     if (!self)
         co_return count;
     if (!examSettings) {
@@ -309,7 +311,8 @@ QCoro::Task<> SchoolStore::fetchDashboardOverview()
     QPointer<SchoolStore> self(this);
     setDashboardLoadState(true, std::nullopt);
 
-    const ApiResult result = co_await m_api.get(u"/schools/dashboard/overview"_s);
+    auto request = m_api.get(u"/schools/dashboard/overview"_s);
+    const ApiResult result = co_await request;
     if (!self)
         co_return;
     std::optional<QString> error;

@@ -351,7 +351,8 @@ void TestSchoolStore::removedKeyIsRewrittenByTheNextChange()
 
     school.setLastSyncTime(QStringLiteral("10:30"));
 
-    const SchoolStore &restored = restart()->school;
+    m_fixture = restart();
+    const SchoolStore &restored = m_fixture->school;
     QCOMPARE(restored.currentTerm(), QStringLiteral("First Term"));
     QCOMPARE(restored.classes().size(), 1);
     QCOMPARE(restored.lastSyncTime(), QStringLiteral("10:30"));
