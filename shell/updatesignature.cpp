@@ -64,7 +64,7 @@ Result<UpdateSignature::PublicKey, QString> UpdateSignature::parsePublicKey(cons
     const QString invalid
         = QStringLiteral("The update public key is not configured or is not a minisign public key.");
     QByteArray keyLine = configured.trimmed();
-    if (const auto text = strictBase64(keyLine); text && text->contains('\n')) {
+    if (const auto text = strictBase64(keyLine); text && text->startsWith("untrusted comment:")) {
         const QList<QByteArray> lines = nonEmptyLines(*text);
         if (lines.size() != 2 || !lines.at(0).startsWith("untrusted comment:"))
             return Failure { invalid };

@@ -1,0 +1,153 @@
+#include "syncstatusrules.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+QString initialCapital(const QString &word)
+{
+    const QString lower = word.toLower();
+    return lower.isEmpty() ? lower : lower.left(1).toUpper() + lower.mid(1);
+}
+
+QString localDateTime(const QString &iso)
+{
+    const QDateTime time = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return iso;
+    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+}
+
+QString changes(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
+}
+
+} // namespace
+
+QString SyncStatusRules::toneName(Tone tone)
+{
+    switch (tone) {
+    case Tone::Green:
+        return QStringLiteral("green");
+    case Tone::Amber:
+        return QStringLiteral("amber");
+    case Tone::Rose:
+        return QStringLiteral("rose");
+    case Tone::Indigo:
+        break;
+    }
+    return QStringLiteral("indigo");
+}
+
+SyncStatusRules::QueueCounts SyncStatusRules::countQueue(const QList<QueuedMutation> &mutations)
+{
+    QueueCounts counts;
+    for (const QueuedMutation &mutation : mutations) {
+        if (mutation.status == MutationStatus::Failed)
+            ++counts.rejected;
+        else
+            ++counts.waiting;
+    }
+    return counts;
+}
+
+QString SyncStatusRules::queueIndicatorText(const QueueCounts &counts, bool syncing)
+{
+    if (counts.rejected > 0)
+        return changes(counts.rejected) + QStringLiteral(" need attention");
+    if (counts.waiting > 0)
+        return (syncing ? QStringLiteral("Syncing") : QStringLiteral("Waiting to sync"))
+            + QStringLiteral(": ") + changes(counts.waiting);
+    return QStringLiteral("All changes synced");
+}
+
+SyncStatusRules::Tone SyncStatusRules::queueIndicatorTone(const QueueCounts &counts)
+{
+    if (counts.rejected > 0)
+        return Tone::Rose;
+    return counts.waiting > 0 ? Tone::Amber : Tone::Green;
+}
+
+QString SyncStatusRules::connectionText(bool offline)
+{
+    return offline ? QStringLiteral("Offline Mode") : QStringLiteral("Connected");
+}
+
+QString SyncStatusRules::apiHostText(const QUrl &baseUrl)
+{
+    const QString text = baseUrl.toString();
+    static const QString secure = QStringLiteral("https://");
+    return text.startsWith(secure) ? text.mid(secure.size()) : text;
+}
+
+QString SyncStatusRules::lastSyncText(const std::optional<QString> &lastSyncTime)
+{
+    if (!lastSyncTime || lastSyncTime->isEmpty())
+        return QStringLiteral("Not yet synced");
+    return QStringLiteral("Last Sync: ") + localDateTime(*lastSyncTime);
+}
+
+QString SyncStatusRules::updateIndicatorText(UpdaterStore::Status status, const QString &availableVersion,
+                                             const QString &runningVersion)
+{
+    switch (status) {
+    case UpdaterStore::Status::Available:
+        return QStringLiteral("Update Available (v%1)").arg(availableVersion);
+    case UpdaterStore::Status::Downloading:
+        return QStringLiteral("Downloading Update...");
+    case UpdaterStore::Status::Downloaded:
+        return QStringLiteral("Restart to Apply Update");
+    default:
+        return QStringLiteral("Quillory Desktop v") + runningVersion;
+    }
+}
+
+bool SyncStatusRules::updateIndicatorOpensDialog(UpdaterStore::Status status)
+{
+    return status == UpdaterStore::Status::Available || status == UpdaterStore::Status::Downloading
+        || status == UpdaterStore::Status::Downloaded;
+}
+
+QString SyncStatusRules::mutationTitle(const QueuedMutation &mutation)
+{
+    return initialCapital(mutation.operation) + QStringLiteral(" · ") + initialCapital(mutation.feature);
+}
+
+QString SyncStatusRules::mutationDetail(const QueuedMutation &mutation)
+{
+    return mutation.method + QLatin1Char(' ') + mutation.path + QStringLiteral(" · ")
+        + localDateTime(mutation.createdAt);
+}
+
+QString SyncStatusRules::mutationStateText(MutationStatus status)
+{
+    switch (status) {
+    case MutationStatus::Failed:
+        return QStringLiteral("Rejected");
+    case MutationStatus::Syncing:
+        return QStringLiteral("Syncing");
+    case MutationStatus::Pending:
+        break;
+    }
+    return QStringLiteral("Waiting");
+}
+
+SyncStatusRules::Tone SyncStatusRules::mutationStateTone(MutationStatus status)
+{
+    switch (status) {
+    case MutationStatus::Failed:
+        return Tone::Rose;
+    case MutationStatus::Syncing:
+        return Tone::Indigo;
+    case MutationStatus::Pending:
+        break;
+    }
+    return Tone::Amber;
+}
+
+bool SyncStatusRules::canSyncNow(bool offline, bool syncing, const QueueCounts &counts)
+{
+    return !offline && !syncing && counts.waiting > 0;
+}
