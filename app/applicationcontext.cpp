@@ -1,8 +1,9 @@
 #include "applicationcontext.h"
 
 #include "storewiring.h"
+#include "updatebuildconfig.h"
 
-ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
+ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updateEndpoint)
     : m_httpService(apiBaseUrl)
     , m_localSettings(LocalSettingsStore::defaultDatabasePath())
     , m_workspaceStore(m_localSettings)
@@ -14,7 +15,9 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl)
     , m_authStore(m_apiClient, m_sessionTokens, m_secureStorage, m_offlineCache, m_mutationQueue,
                   m_schoolStore)
     , m_syncService(m_apiClient, m_authStore, m_schoolStore, m_mutationQueue, m_networkStatus)
-    , m_startup(m_offlineCache, m_authStore, m_syncService)
+    , m_updateService(UpdateBackendSettings::forThisProgram(updateEndpoint, UpdateBuildConfig::publicKey))
+    , m_updaterStore(&m_updateService, [this] { return m_networkStatus.isOnline(); })
+    , m_startup(m_offlineCache, m_authStore, m_syncService, &m_updaterStore)
 {
     connectApiClientToStores(m_apiClient, m_schoolStore, m_authStore);
 }

@@ -14,6 +14,8 @@
 #include "shellhttpservice.h"
 #include "startup.h"
 #include "syncservice.h"
+#include "updaterstore.h"
+#include "updateservice.h"
 #include "workspacestore.h"
 
 // Builds every store and native service once and hands them to whoever needs
@@ -22,7 +24,7 @@
 class ApplicationContext final
 {
 public:
-    explicit ApplicationContext(const QUrl &apiBaseUrl);
+    ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updateEndpoint);
 
     ShellHttpService &httpService() { return m_httpService; }
     LocalSettingsStore &localSettings() { return m_localSettings; }
@@ -36,6 +38,7 @@ public:
     AuthStore &authStore() { return m_authStore; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     SyncService &syncService() { return m_syncService; }
+    UpdaterStore &updaterStore() { return m_updaterStore; }
     Startup &startup() { return m_startup; }
 
 private:
@@ -54,5 +57,7 @@ private:
     AuthStore m_authStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;
+    UpdateService m_updateService;
+    UpdaterStore m_updaterStore;
     Startup m_startup;
 };

@@ -7,6 +7,9 @@
 #include "screencatalog.h"
 #include "screenregistry.h"
 #include "theme.h"
+#include "updatebackendsettings.h"
+#include "updatebuildconfig.h"
+#include "updatedialog.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -45,7 +48,13 @@ int main(int argc, char *argv[])
     if (!configuration)
         return fail(configuration.error());
 
-    ApplicationContext context(configuration.value().baseUrl);
+    // QUILLORY_UPDATE_URL points a development build at its own release manifest.
+    const auto updateEndpoint = UpdateBackendSettings::chooseEndpoint(
+        QString::fromLatin1(UpdateBuildConfig::endpoint), qEnvironmentVariable("QUILLORY_UPDATE_URL"));
+    if (!updateEndpoint)
+        return fail(QStringLiteral("QUILLORY_UPDATE_URL must be an HTTPS address, or http on this computer"));
+
+    ApplicationContext context(configuration.value().baseUrl, *updateEndpoint);
     Theme::apply(application);
 
     ScreenRegistry screens;
@@ -60,6 +69,7 @@ int main(int argc, char *argv[])
         });
     QObject::connect(&context.startup(), &Startup::cacheReadyChanged, root, &RootView::setCacheReady);
     window.setRootView(root);
+    new UpdateDialog(context.updaterStore(), *root);
     window.show();
     if (!window.windowHandle() || !window.isVisible())
         return fail(QStringLiteral("the main window could not be created"));
