@@ -31,7 +31,7 @@ AccountMenu::AccountMenu(QWidget *parent)
     , m_role(new QLabel(this))
 {
     setObjectName(QStringLiteral("accountMenu"));
-    setFixedWidth(260);
+    setMinimumWidth(260);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 8);

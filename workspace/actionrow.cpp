@@ -1,6 +1,7 @@
 #include "actionrow.h"
 
 #include "actionrowplan.h"
+#include "buttons.h"
 #include "buttonspinner.h"
 #include "printhost.h"
 #include "syncservice.h"
@@ -72,7 +73,7 @@ void ActionRow::rebuild()
     m_caption->setText(row.caption);
     m_caption->setVisible(!row.caption.isEmpty());
     for (const ActionRowPlan::Action &action : row.actions) {
-        auto *button = new QPushButton(action.label, this);
+        auto *button = new QPushButton(Buttons::literalText(action.label), this);
         button->setObjectName(QStringLiteral("actionButton"));
         button->setCursor(Qt::PointingHandCursor);
         m_buttons->insertWidget(m_buttons->count() - 1, button);

@@ -87,7 +87,7 @@ HeaderBar::HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue,
             [this] { m_workspace.openTab(QStringLiteral("schoolfees")); });
 
     layout->addSpacing(4);
-    layout->addWidget(makeConnectionPill());
+    layout->addWidget(makeConnectionPill(), 0, Qt::AlignVCenter);
 
     m_syncButton = makeIconButton(QStringLiteral("refresh"), QString());
     m_syncButton->setAccessibleName(QStringLiteral("Sync"));
@@ -164,7 +164,7 @@ QWidget *HeaderBar::makeConnectionPill()
     layout->addWidget(m_pulse);
     layout->addWidget(m_offlineIcon);
     layout->addWidget(m_pillText);
-    layout->addWidget(m_pillBadge);
+    layout->addWidget(m_pillBadge, 0, Qt::AlignVCenter);
     return m_pill;
 }
 

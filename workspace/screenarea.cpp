@@ -37,4 +37,5 @@ void ScreenArea::showTab(const QString &tabId)
     m_tabId = tabId;
     m_screen = next;
     layout()->addWidget(next);
+    next->show();
 }

@@ -2,6 +2,7 @@
 
 #include "assets.h"
 #include "authstore.h"
+#include "buttons.h"
 #include "colors.h"
 #include "icontint.h"
 #include "sidebarmenu.h"
@@ -33,6 +34,7 @@ Sidebar::Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent)
     , m_auth(auth)
     , m_workspace(workspace)
     , m_logo(new QLabel(this))
+    , m_scroll(nullptr)
     , m_itemLayout(new QVBoxLayout)
     , m_footer(new QLabel(QStringLiteral("Quillory Desktop"), this))
     , m_toggle(new QPushButton(this))
@@ -46,7 +48,8 @@ Sidebar::Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent)
     m_logo->setMinimumHeight(44);
     layout->addWidget(m_logo);
 
-    auto *scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(this);
+    QScrollArea *scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -124,13 +127,15 @@ void Sidebar::applyWidth()
     m_logo->setContentsMargins(expanded ? 6 : 0, 0, 0, 0);
     for (QPushButton *item : std::as_const(m_items)) {
         const QString label = item->property("label").toString();
-        item->setText(expanded ? label : QString());
+        item->setText(expanded ? Buttons::literalText(label) : QString());
         item->setToolTip(expanded ? QString() : label);
         item->setProperty("collapsed", !expanded);
         item->style()->unpolish(item);
         item->style()->polish(item);
     }
     m_footer->setVisible(expanded);
+    // A narrow bar has no room for a scroll bar beside its icons; the wheel still scrolls it.
+    m_scroll->setVerticalScrollBarPolicy(expanded ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const QString toggleText
         = expanded ? QStringLiteral("Collapse Sidebar") : QStringLiteral("Expand Sidebar");
     m_toggle->setText(expanded ? toggleText : QString());

@@ -6,6 +6,7 @@
 class AuthStore;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class WorkspaceStore;
 
@@ -33,6 +34,7 @@ private:
     AuthStore &m_auth;
     WorkspaceStore &m_workspace;
     QLabel *m_logo;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_itemLayout;
     QList<QPushButton *> m_items;
     QLabel *m_footer;

@@ -1,6 +1,7 @@
 #include "tabstrip.h"
 
 #include "assets.h"
+#include "buttons.h"
 #include "colors.h"
 #include "icontint.h"
 #include "tabtitles.h"
@@ -24,10 +25,11 @@ TabStrip::TabStrip(WorkspaceStore &workspace, QWidget *parent)
     m_bar->setUsesScrollButtons(true);
     m_bar->setElideMode(Qt::ElideNone);
     m_bar->setDocumentMode(true);
+    // The bar takes the whole row, so scroll arrows appear only when the tabs truly overflow it.
+    m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 0);
     layout->addWidget(m_bar);
-    layout->addStretch();
 
     connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0)
@@ -46,7 +48,7 @@ void TabStrip::rebuild()
         m_bar->removeTab(0);
     const QIcon closeIcon = IconTint::icon(Assets::icon(QStringLiteral("x")), Colors::muted);
     for (const TabRecord &tab : m_workspace.openTabs()) {
-        const int index = m_bar->addTab(TabTitles::forDisplay(tab.title));
+        const int index = m_bar->addTab(Buttons::literalText(TabTitles::forDisplay(tab.title)));
         m_bar->setTabData(index, tab.id);
         m_bar->setTabToolTip(index, tab.title);
         if (!tab.closable)

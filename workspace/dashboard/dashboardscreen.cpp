@@ -338,8 +338,12 @@ void DashboardScreen::showGreeting()
     const QJsonObject user = m_auth.user().value_or(QJsonObject());
     m_greeting->setText(QStringLiteral("Welcome back, ") + DashboardFigures::greetingName(user));
     m_roleBadge->setText(DashboardFigures::roleBadge(user));
-    const QString schoolName
+    // The school context names the school; a role that does not load it still has its own school record.
+    QString schoolName
         = m_school.school().value_or(QJsonObject()).value(QLatin1String("schoolName")).toString();
+    if (schoolName.isEmpty())
+        schoolName
+            = user.value(QLatin1String("school")).toObject().value(QLatin1String("schoolName")).toString();
     m_schoolLine->setText(
         DashboardFigures::schoolLine(schoolName, m_school.currentSession(), m_school.currentTerm()));
 }

@@ -28,3 +28,8 @@ QPushButton *Buttons::danger(const QString &text, QWidget *parent)
 {
     return make(text, "danger", parent);
 }
+
+QString Buttons::literalText(const QString &text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}

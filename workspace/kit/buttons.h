@@ -11,4 +11,6 @@ namespace Buttons {
 QPushButton *primary(const QString &text, QWidget *parent = nullptr);
 QPushButton *secondary(const QString &text, QWidget *parent = nullptr);
 QPushButton *danger(const QString &text, QWidget *parent = nullptr);
+// The text as written: an "&" in a button or tab caption would otherwise mark a keyboard mnemonic.
+QString literalText(const QString &text);
 } // namespace Buttons

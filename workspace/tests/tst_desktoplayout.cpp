@@ -1,0 +1,469 @@
+#include "accountmenu.h"
+#include "commandpalette.h"
+#include "dashboardscreen.h"
+#include "distributionbar.h"
+#include "errorbanner.h"
+#include "figurecard.h"
+#include "headerbar.h"
+#include "screenarea.h"
+#include "screenplaceholder.h"
+#include "scriptedhttpserver.h"
+#include "sidebar.h"
+#include "signoutconfirmation.h"
+#include "tabstrip.h"
+#include "theme.h"
+#include "waitfor.h"
+#include "workspacerig.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject overviewReply()
+{
+    QJsonArray classes;
+    for (int index = 1; index <= 7; ++index)
+        classes.append(QJsonObject { { u"classCode"_s, QString(u"JSS "_s + QString::number(index)) },
+                                     { u"totalStudents"_s, 100 * index } });
+    const QJsonObject summary {
+        { u"totalStudents"_s, 1234 }, { u"activeStudents"_s, 1200 },          { u"totalStaffs"_s, 56 },
+        { u"activeStaffs"_s, 50 },    { u"totalFeesGenerated"_s, 1234567.5 }, { u"totalExpenses"_s, 0.5 }
+    };
+    return { { u"data"_s,
+               QJsonObject { { u"summary"_s, summary },
+                             { u"analytics"_s, QJsonObject { { u"classDistribution"_s, classes } } } } } };
+}
+
+QStringList accessibleNames(const QList<QPushButton *> &buttons)
+{
+    QStringList names;
+    for (const QPushButton *button : buttons)
+        names.append(button->accessibleName());
+    return names;
+}
+
+WriteDescriptor attendanceWrite()
+{
+    return { u"attendance"_s, u"RECORD"_s, "PUT", u"/attendance/register"_s,
+             QJsonObject { { u"classId"_s, u"class-1"_s } } };
+}
+
+// Answers the next yes/no question of the program and tells what it asked.
+struct QuestionAnswerer
+{
+    QString asked;
+
+    void answerNextWith(QMessageBox::StandardButton answer)
+    {
+        QTimer::singleShot(0, [this, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+    }
+};
+
+} // namespace
+
+class TestDesktopLayout final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void freshLayoutShowsOnlyTheUndeletableDashboard();
+    void studentsTitleDependsOnWhereItWasFirstOpened_data();
+    void studentsTitleDependsOnWhereItWasFirstOpened();
+    void closeButtonsCloseTheirTab();
+    void onlyTheActiveScreenExists();
+    void registeredScreensServeTheirTabIds();
+    void sidebarFollowsTheSignedInUser();
+    void paletteWorksFromAnywhereInTheWindow();
+    void twoQuickSyncClicksStartOneSync();
+    void dashboardShowsTheOverviewAndItsFailure();
+    void layoutSurvivesARestart();
+    void offlineHeaderAndDashboardCountTheWaitingWrites();
+    void signOutAsksFirstWhileWritesWait();
+
+private:
+    void signIn(const QString &role, const QJsonObject &extraFields = {});
+    // The demonstration session on a computer without a server, with writes waiting.
+    void signInOfflineWithWaitingWrites(int count);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<WorkspaceRig> m_rig;
+};
+
+void TestDesktopLayout::initTestCase()
+{
+    Theme::apply(*qApp);
+}
+
+void TestDesktopLayout::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->listen());
+    m_server->route("GET", "/schools/dashboard/overview", ScriptedResponse { 200, json(overviewReply()) });
+    m_rig = std::make_unique<WorkspaceRig>(m_server->apiBaseUrl(), m_folder->path());
+}
+
+void TestDesktopLayout::cleanup()
+{
+    m_rig.reset();
+    m_server.reset();
+    m_folder.reset();
+}
+
+void TestDesktopLayout::signIn(const QString &role, const QJsonObject &extraFields)
+{
+    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(role, extraFields) });
+    const AuthStore::LoginResult result
+        = QuilloryTest::waitFor(m_rig->stores.auth.login(u"staff@school.example"_s, u"a password"_s));
+    QVERIFY(result.ok());
+}
+
+void TestDesktopLayout::freshLayoutShowsOnlyTheUndeletableDashboard()
+{
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    QCOMPARE(m_rig->tabTitles(), QStringList { u"School Dashboard"_s });
+    QVERIFY(!layout.tabStrip()->closeButton(u"dashboard"_s));
+    QVERIFY(qobject_cast<DashboardScreen *>(layout.screenArea()->currentScreen()));
+    QVERIFY(!layout.commandPalette()->isVisible());
+}
+
+void TestDesktopLayout::studentsTitleDependsOnWhereItWasFirstOpened_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sidebar first") << u"Students"_s << u"+ Student"_s << u"Students"_s;
+    QTest::newRow("header first") << u"+ Student"_s << u"Students"_s << u"Students Directory"_s;
+}
+
+void TestDesktopLayout::studentsTitleDependsOnWhereItWasFirstOpened()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, title);
+    signIn(u"director"_s);
+    m_rig->showLayout();
+
+    QTest::mouseClick(m_rig->button(first), Qt::LeftButton);
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, title }));
+    QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
+    QTest::mouseClick(m_rig->button(u"School Dashboard"_s), Qt::LeftButton);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
+    QTest::mouseClick(m_rig->button(second), Qt::LeftButton);
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, title }));
+    QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
+}
+
+void TestDesktopLayout::closeButtonsCloseTheirTab()
+{
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    m_rig->workspace.openTab(u"students"_s);
+    m_rig->workspace.openTab(u"classes"_s);
+    m_rig->workspace.openTab(u"subjects"_s);
+    m_rig->workspace.setActiveTab(u"classes"_s);
+
+    // The close button of an inactive tab leaves the active one alone.
+    QTest::mouseClick(layout.tabStrip()->closeButton(u"subjects"_s), Qt::LeftButton);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"classes"_s);
+
+    // The active third tab hands over to the second, whose screen then shows.
+    QTest::mouseClick(layout.tabStrip()->closeButton(u"classes"_s), Qt::LeftButton);
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Students Directory"_s }));
+    QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
+    QCOMPARE(layout.tabStrip()->tabBar()->currentIndex(), 1);
+    auto *placeholder = qobject_cast<ScreenPlaceholder *>(layout.screenArea()->currentScreen());
+    QVERIFY(placeholder);
+    QVERIFY(placeholder->findChild<QLabel *>(u"emptyTitle"_s)->text().contains(u"Student Directory"_s));
+}
+
+void TestDesktopLayout::onlyTheActiveScreenExists()
+{
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    const QPointer<QWidget> dashboard = layout.screenArea()->currentScreen();
+
+    m_rig->workspace.openTab(u"schoolfees"_s);
+    const QPointer<QWidget> fees = layout.screenArea()->currentScreen();
+    QTRY_VERIFY(dashboard.isNull());
+    m_rig->workspace.openTab(u"payments"_s);
+    QCOMPARE(layout.screenArea()->currentScreen(), fees.data());
+
+    m_rig->workspace.openTab(u"students"_s);
+    QTRY_VERIFY(fees.isNull());
+    QCOMPARE(layout.findChildren<ScreenPlaceholder *>().size(), 1);
+
+    // Ids without a screen of their own show the dashboard, never a placeholder.
+    m_rig->workspace.openTab(u"create-student"_s);
+    QVERIFY(qobject_cast<DashboardScreen *>(layout.screenArea()->currentScreen()));
+    QTRY_COMPARE(layout.findChildren<ScreenPlaceholder *>().size(), 0);
+}
+
+void TestDesktopLayout::registeredScreensServeTheirTabIds()
+{
+    signIn(u"director"_s);
+    ScreenRegistry screens;
+    int built = 0;
+    screens.add(ScreenId::AcademicPeriod, [&built](const ScreenServices &, const QString &tabId) {
+        ++built;
+        return new QLabel(tabId);
+    });
+    DesktopLayout &layout = m_rig->showLayout(screens);
+
+    QTest::mouseClick(m_rig->button(u"Sessions"_s), Qt::LeftButton);
+    auto *screen = qobject_cast<QLabel *>(layout.screenArea()->currentScreen());
+    QVERIFY(screen);
+    QCOMPARE(screen->text(), u"session"_s);
+    QTest::mouseClick(m_rig->button(u"Terms"_s), Qt::LeftButton);
+    QCOMPARE(layout.screenArea()->currentScreen(), screen);
+    QCOMPARE(built, 1);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"term"_s);
+}
+
+void TestDesktopLayout::sidebarFollowsTheSignedInUser()
+{
+    signIn(u"teacher"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    QCOMPARE(accessibleNames(layout.sidebar()->itemButtons()),
+             (QStringList { u"Dashboard"_s, u"Students"_s, u"Attendance"_s, u"Timetable"_s,
+                            u"Results & Exams"_s, u"Notifications"_s, u"Complaints Desk"_s, u"Settings"_s }));
+    QVERIFY(layout.sidebar()->itemButtons().first()->isChecked());
+
+    signIn(u"teacher"_s, QJsonObject { { u"isUniversalDirector"_s, true } });
+    QCOMPARE(layout.sidebar()->itemButtons().size(), 23);
+
+    QTest::mouseClick(layout.sidebar()->toggleButton(), Qt::LeftButton);
+    QVERIFY(!m_rig->workspace.isSidebarExpanded());
+    QCOMPARE(layout.sidebar()->width(), Sidebar::collapsedWidth);
+    QCOMPARE(layout.sidebar()->itemButtons().first()->toolTip(), u"Dashboard"_s);
+    QCOMPARE(layout.sidebar()->toggleButton()->accessibleName(), u"Expand Sidebar"_s);
+}
+
+void TestDesktopLayout::paletteWorksFromAnywhereInTheWindow()
+{
+    signIn(u"director"_s);
+    ScreenRegistry screens;
+    screens.add(ScreenId::AcademicPeriod,
+                [](const ScreenServices &, const QString &) { return new QLineEdit(u"some typing"_s); });
+    DesktopLayout &layout = m_rig->showLayout(screens);
+    CommandPalette *palette = layout.commandPalette();
+    m_rig->workspace.openTab(u"session"_s);
+    auto *field = qobject_cast<QLineEdit *>(layout.screenArea()->currentScreen());
+    QVERIFY(field);
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+
+    // Ctrl+K inside a text field opens the palette instead of deleting to the end of the line.
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(m_rig->workspace.isCommandPaletteOpen());
+    QVERIFY(palette->isVisible());
+    QCOMPARE(field->text(), u"some typing"_s);
+    QTRY_VERIFY(palette->input()->hasFocus());
+
+    QTest::keyClicks(palette->input(), u"fees"_s);
+    QCOMPARE(accessibleNames(palette->visibleEntries()), QStringList { u"School Fees Management"_s });
+    QTest::keyClick(palette->input(), Qt::Key_Escape);
+    QVERIFY(!palette->isVisible());
+
+    // The text stays for the next opening; Ctrl+K from the palette's own field closes it again.
+    QTest::keyClick(layout.sidebar()->itemButtons().first(), Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(palette->input()->text(), u"fees"_s);
+    palette->input()->setText(u"SYNC"_s);
+    QCOMPARE(accessibleNames(palette->visibleEntries()), QStringList { u"Sync All School Data Now"_s });
+    palette->input()->setText(u"no such page"_s);
+    QVERIFY(palette->visibleEntries().isEmpty());
+    QVERIFY(palette->findChild<QLabel *>(u"paletteEmpty"_s)->isVisible());
+    QTest::keyClick(palette->input(), Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(!m_rig->workspace.isCommandPaletteOpen());
+
+    // A press on the backdrop closes it; a navigation entry opens its tab and closes it.
+    m_rig->workspace.setCommandPaletteOpen(true);
+    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(8, palette->height() - 8));
+    QVERIFY(!palette->isVisible());
+    m_rig->workspace.setCommandPaletteOpen(true);
+    palette->input()->clear();
+    QTest::mouseClick(palette->visibleEntries().at(2), Qt::LeftButton);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"staffs"_s);
+    QCOMPARE(m_rig->workspace.tab(u"staffs"_s)->title, u"Staff Directory"_s);
+    QVERIFY(!palette->isVisible());
+
+    // The header's search box toggles the same palette.
+    QTest::mouseClick(m_rig->button(u"Search students, classes, records..."_s), Qt::LeftButton);
+    QVERIFY(palette->isVisible());
+}
+
+void TestDesktopLayout::twoQuickSyncClicksStartOneSync()
+{
+    signIn(u"teacher"_s);
+    const QJsonObject period {
+        { u"data"_s, QJsonObject { { u"session"_s, u"2025/2026"_s }, { u"term"_s, u"First Term"_s } } }
+    };
+    ScriptedResponse slowPeriod { 200, json(period) };
+    slowPeriod.delayMs = 300;
+    m_server->route("GET", "/staff/last-term-session", slowPeriod);
+    DesktopLayout &layout = m_rig->showLayout();
+    auto *sync = qobject_cast<QPushButton *>(m_rig->button(u"Sync"_s));
+    QVERIFY(sync);
+
+    QTest::mouseClick(sync, Qt::LeftButton);
+    QTest::mouseClick(sync, Qt::LeftButton);
+    // The palette's sync joins the one under way rather than starting another.
+    m_rig->workspace.setCommandPaletteOpen(true);
+    layout.commandPalette()->input()->setText(u"sync"_s);
+    QTest::mouseClick(layout.commandPalette()->visibleEntries().first(), Qt::LeftButton);
+    QVERIFY(!m_rig->workspace.isCommandPaletteOpen());
+
+    QTRY_VERIFY_WITH_TIMEOUT(sync->isEnabled(), 10000);
+    QCOMPARE(m_server->requestsTo("/staff/last-term-session").size(), 1);
+    QCOMPARE(layout.headerBar()->findChild<QLabel *>(u"headerPeriod"_s)->text(), u"2025/2026 • First Term"_s);
+}
+
+void TestDesktopLayout::dashboardShowsTheOverviewAndItsFailure()
+{
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    const QList<FigureCard *> figures = layout.findChildren<FigureCard *>();
+    QCOMPARE(figures.size(), 4);
+    QTRY_COMPARE(figures.at(0)->value(), u"1,234"_s);
+    QCOMPARE(figures.at(0)->tag(), u"1200 Active"_s);
+    QCOMPARE(figures.at(1)->value(), u"56"_s);
+    QCOMPARE(figures.at(2)->value(), u"₦1,234,568"_s);
+    QCOMPARE(figures.at(3)->value(), u"₦1"_s);
+    const QList<DistributionBar *> bars = layout.findChildren<DistributionBar *>();
+    QCOMPARE(bars.size(), 6);
+    QCOMPARE(bars.last()->percent(), 600 / 1234.0 * 100);
+
+    // A figure card opens its screen.
+    QTest::mouseClick(figures.at(1)->findChild<QWidget *>(u"clickableCard"_s), Qt::LeftButton);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"staffs"_s);
+
+    // A refused fetch keeps the figures and says why.
+    m_server->route(
+        "GET", "/schools/dashboard/overview",
+        ScriptedResponse { 403, json({ { u"message"_s, u"Your role does not allow you to do this."_s } }) });
+    m_rig->workspace.setActiveTab(u"dashboard"_s);
+    auto *screen = qobject_cast<DashboardScreen *>(layout.screenArea()->currentScreen());
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->findChild<ErrorBanner *>()->message(),
+                 u"Your role does not allow you to do this."_s);
+    QCOMPARE(screen->findChildren<FigureCard *>().at(2)->value(), u"₦1,234,568"_s);
+}
+
+void TestDesktopLayout::layoutSurvivesARestart()
+{
+    signIn(u"director"_s);
+    m_rig->showLayout();
+    QTest::mouseClick(m_rig->button(u"Classes"_s), Qt::LeftButton);
+    QTest::mouseClick(m_rig->button(u"Payments"_s), Qt::LeftButton);
+    m_rig->workspace.setActiveTab(u"classes"_s);
+    m_rig->workspace.setCommandPaletteOpen(true);
+
+    m_rig.reset();
+    m_rig = std::make_unique<WorkspaceRig>(m_server->apiBaseUrl(), m_folder->path());
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Classes"_s, u"Payments"_s }));
+    QCOMPARE(layout.tabStrip()->tabBar()->currentIndex(), 1);
+    QVERIFY(!layout.commandPalette()->isVisible());
+}
+
+void TestDesktopLayout::signInOfflineWithWaitingWrites(int count)
+{
+    const QUrl unreachable(u"http://127.0.0.1:%1/api/v1"_s.arg(ScriptedHttpServer::closedPort()));
+    m_rig.reset();
+    m_rig = std::make_unique<WorkspaceRig>(unreachable, m_folder->path());
+    QuilloryTest::waitFor(m_rig->stores.auth.demoLogin());
+    for (int write = 0; write < count; ++write) {
+        const WriteResult queued
+            = QuilloryTest::waitFor(m_rig->stores.queue.run(m_rig->stores.api, attendanceWrite()));
+        QVERIFY(queued.ok() && queued.value().pending);
+    }
+    QVERIFY(m_rig->stores.school.isOfflineMode());
+}
+
+void TestDesktopLayout::offlineHeaderAndDashboardCountTheWaitingWrites()
+{
+    signInOfflineWithWaitingWrites(2);
+    DesktopLayout &layout = m_rig->showLayout();
+    HeaderBar *header = layout.headerBar();
+    QCOMPARE(header->findChild<QLabel *>(u"connectionText"_s)->text(), u"Offline Mode"_s);
+    QLabel *badge = header->findChild<QLabel *>(u"queueBadge"_s);
+    QVERIFY(badge->isVisible());
+    QCOMPARE(badge->text(), u"2"_s);
+    QVERIFY(header->findChild<QLabel *>(u"queueDot"_s)->isVisible());
+    QCOMPARE(header->findChild<QLabel *>(u"headerSchool"_s)->text(), u"Quillory Demonstration Academy"_s);
+
+    auto *dashboard = qobject_cast<DashboardScreen *>(layout.screenArea()->currentScreen());
+    QVERIFY(dashboard);
+    QVERIFY(dashboard->findChild<QFrame *>(u"offlineBox"_s)->isVisible());
+    QVERIFY(!dashboard->findChild<QFrame *>(u"liveStrip"_s)->isVisible());
+    QCOMPARE(dashboard->findChild<QLabel *>(u"pendingPill"_s)->text(), u"2 Pending Actions Queued"_s);
+    QCOMPARE(dashboard->findChild<QLabel *>(u"pendingSync"_s)->text(), u"2 Pending Sync"_s);
+
+    m_rig->stores.queue.removeMutation(m_rig->stores.queue.mutations().first().localId);
+    QCOMPARE(dashboard->findChild<QLabel *>(u"pendingPill"_s)->text(), u"1 Pending Action Queued"_s);
+    QCOMPARE(badge->text(), u"1"_s);
+}
+
+void TestDesktopLayout::signOutAsksFirstWhileWritesWait()
+{
+    signInOfflineWithWaitingWrites(2);
+    m_rig->workspace.openTab(u"classes"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    QuestionAnswerer answerer;
+
+    QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
+    QVERIFY(layout.accountMenu()->isVisible());
+    answerer.answerNextWith(QMessageBox::No);
+    QTest::mouseClick(m_rig->button(u"Sign Out"_s), Qt::LeftButton);
+    QCOMPARE(answerer.asked, SignOutConfirmation::question(2));
+    QVERIFY(!layout.accountMenu()->isVisible());
+    QVERIFY(m_rig->stores.auth.isAuthenticated());
+    QCOMPARE(m_rig->stores.queue.mutations().size(), 2);
+
+    QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
+    answerer.answerNextWith(QMessageBox::Yes);
+    QTest::mouseClick(m_rig->button(u"Sign Out"_s), Qt::LeftButton);
+    QTRY_VERIFY(!m_rig->stores.auth.isAuthenticated());
+    QVERIFY(m_rig->stores.queue.mutations().isEmpty());
+    // The layout belongs to the computer: the next person finds the same tabs.
+    QCOMPARE(WorkspaceStore(m_rig->stores.settings).openTabs(), m_rig->workspace.openTabs());
+    QCOMPARE(m_rig->workspace.openTabs().size(), 2);
+}
+
+QTEST_MAIN(TestDesktopLayout)
+#include "tst_desktoplayout.moc"

@@ -1,0 +1,66 @@
+#include "workspacerig.h"
+
+#include "tabstrip.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QTabBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+WorkspaceRig::WorkspaceRig(const QUrl &apiBaseUrl, const QString &folder)
+    : stores(apiBaseUrl, folder)
+    , workspace(stores.settings)
+{ }
+
+DesktopLayout &WorkspaceRig::showLayout(const ScreenRegistry &screens)
+{
+    layout = std::make_unique<DesktopLayout>(stores.api, stores.auth, stores.school, stores.queue,
+                                             stores.sync, workspace, screens);
+    layout->resize(1400, 900);
+    layout->show();
+    layout->activateWindow();
+    if (!QTest::qWaitForWindowActive(layout.get()))
+        qWarning("The desktop layout never became the active window");
+    return *layout;
+}
+
+void WorkspaceRig::closeLayout()
+{
+    layout.reset();
+}
+
+QAbstractButton *WorkspaceRig::button(const QString &name) const
+{
+    for (QAbstractButton *candidate : layout->findChildren<QAbstractButton *>()) {
+        if (candidate->isVisible() && (candidate->text() == name || candidate->accessibleName() == name))
+            return candidate;
+    }
+    return nullptr;
+}
+
+QStringList WorkspaceRig::tabTitles() const
+{
+    const QTabBar *bar = layout->tabStrip()->tabBar();
+    QStringList titles;
+    for (int index = 0; index < bar->count(); ++index)
+        titles.append(bar->tabToolTip(index));
+    return titles;
+}
+
+QByteArray loginReply(const QString &role, const QJsonObject &extraFields)
+{
+    QJsonObject staff { { u"_id"_s, QString(u"staff-"_s + role) },
+                        { u"name"_s, u"Ada Obi"_s },
+                        { u"email"_s, QString(role + u"@school.example"_s) },
+                        { u"staffType"_s, role },
+                        { u"school"_s, u"school-1"_s } };
+    for (auto field = extraFields.begin(); field != extraFields.end(); ++field)
+        staff.insert(field.key(), field.value());
+    const QJsonObject payload { { u"token"_s, u"access-token"_s },
+                                { u"refresh_token"_s, u"refresh-token"_s },
+                                { u"staffMember"_s, staff },
+                                { u"noOfCa"_s, 2 } };
+    return QJsonDocument(QJsonObject { { u"data"_s, payload } }).toJson(QJsonDocument::Compact);
+}
