@@ -6,12 +6,14 @@
 #include "rootview.h"
 #include "screencatalog.h"
 #include "screenregistry.h"
+#include "syncstatusbar.h"
 #include "theme.h"
 #include "updatebackendsettings.h"
 #include "updatebuildconfig.h"
 #include "updatedialog.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdio>
@@ -33,6 +35,23 @@ int fail(const QString &detail)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(ApplicationIdentity::fatalMessage), qPrintable(detail));
     return 1;
+}
+
+// The signed-in window: the workspace above, the sync status bar along the bottom.
+QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &screens)
+{
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new DesktopLayout(context.apiClient(), context.authStore(), context.schoolStore(),
+                                        context.mutationQueue(), context.syncService(),
+                                        context.workspaceStore(), screens),
+                      1);
+    layout->addWidget(new SyncStatusBar(context.schoolStore(), context.mutationQueue(), context.syncService(),
+                                        context.updaterStore(), context.apiClient().baseUrl(),
+                                        ApplicationIdentity::version));
+    return view;
 }
 
 } // namespace
@@ -61,12 +80,8 @@ int main(int argc, char *argv[])
     ScreenCatalog::registerAll(screens);
 
     MainWindow window;
-    auto *root = new RootView(
-        context.authStore(), context.mutationQueue(), context.networkStatus(), [&context, &screens] {
-            return new DesktopLayout(context.apiClient(), context.authStore(), context.schoolStore(),
-                                     context.mutationQueue(), context.syncService(), context.workspaceStore(),
-                                     screens);
-        });
+    auto *root = new RootView(context.authStore(), context.mutationQueue(), context.networkStatus(),
+                              [&context, &screens] { return makeSignedInView(context, screens); });
     QObject::connect(&context.startup(), &Startup::cacheReadyChanged, root, &RootView::setCacheReady);
     window.setRootView(root);
     new UpdateDialog(context.updaterStore(), *root);

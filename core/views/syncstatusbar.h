@@ -1,11 +1,13 @@
 #pragma once
 
+#include "offlinechangespanel.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QUrl>
 
 class MutationQueue;
-class OfflineChangesPanel;
+
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
