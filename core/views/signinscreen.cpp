@@ -109,8 +109,10 @@ SignInScreen::SignInScreen(AuthStore &auth, NetworkStatus &network, QWidget *par
     auto *shield = new QLabel(this);
     shield->setPixmap(QIcon(Assets::icon(QStringLiteral("shield"))).pixmap(14, 14));
     footer->addWidget(shield);
-    footer->addWidget(
-        makeLabel(QStringLiteral("Encrypted with OS Keyring & Biometric Security"), "authFooter", this));
+    QLabel *footerText
+        = makeLabel(QStringLiteral("Encrypted with OS Keyring & Biometric Security"), "authFooter", this);
+    footerText->setWordWrap(false);
+    footer->addWidget(footerText);
     footer->addStretch();
     card->addSpacing(4);
     card->addLayout(footer);
