@@ -1,0 +1,100 @@
+#pragma once
+
+#include "academicperiodrules.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QWidget>
+
+class ApiClient;
+class ButtonSpinner;
+class CreateSectionDialog;
+class CreateSessionDialog;
+class CreateTermDialog;
+class ErrorBanner;
+class MutationQueue;
+class OfflineNotice;
+class PageHeader;
+class QPushButton;
+class QStackedWidget;
+class SchoolStore;
+class SectionsPane;
+class SessionsPane;
+class TermsPane;
+class WorkspaceStore;
+
+// Sessions, terms and sections: the three lists, their create dialogs and the
+// activations that set the school's current period. Shown for the `session`,
+// `term` and `section` tabs, which keep this one screen and follow the active tab.
+class AcademicPeriodPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AcademicPeriodPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, WorkspaceStore &workspace,
+                       const QString &tabId, QWidget *parent = nullptr);
+
+    AcademicPeriodRules::Pane pane() const { return m_pane; }
+    void setPane(AcademicPeriodRules::Pane pane);
+    // Loads all three lists; showLoading puts each pane's loading text up meanwhile.
+    QCoro::Task<> reloadAll(bool showLoading);
+    // Lists being read at this moment; 0 once the screen shows what the server (or the cache) said.
+    int loadsRunning() const { return m_loadsRunning; }
+
+    SessionsPane *sessionsPane() const { return m_sessionsPane; }
+    TermsPane *termsPane() const { return m_termsPane; }
+    SectionsPane *sectionsPane() const { return m_sectionsPane; }
+    CreateSessionDialog *sessionDialog() const { return m_sessionDialog; }
+    CreateTermDialog *termDialog() const { return m_termDialog; }
+    CreateSectionDialog *sectionDialog() const { return m_sectionDialog; }
+    QPushButton *createButton() const { return m_create; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    OfflineNotice *offlineNotice() const { return m_offline; }
+
+private:
+    QWidget *makeChooser();
+    void onCreateClicked();
+    void onActiveTabChanged(const QString &tabId);
+    void showBadge();
+    void showChooserAndCreate();
+    void showOfflineNotice();
+    void showLoadError(const QString &message);
+
+    QCoro::Task<> loadSessions(bool showLoading);
+    QCoro::Task<> loadTerms(bool showLoading);
+    QCoro::Task<> loadSections(bool showLoading);
+    QCoro::Task<> saveSession(QString title, QDate open, QDate close);
+    QCoro::Task<> saveTerm(QString term, QString session, QDate open, QDate close);
+    QCoro::Task<> saveSection(QString name);
+    QCoro::Task<> activateSession(QJsonObject session);
+    QCoro::Task<> activateTerm(QJsonObject term);
+    void reportRefusal(const QString &text);
+
+    ApiClient &m_api;
+    MutationQueue &m_queue;
+    SchoolStore &m_school;
+    WorkspaceStore &m_workspace;
+    AcademicPeriodRules::Pane m_pane;
+
+    PageHeader *m_header;
+    QPushButton *m_refresh;
+    ButtonSpinner *m_refreshSpinner;
+    QPushButton *m_create;
+    QList<QPushButton *> m_chooser;
+    ErrorBanner *m_error;
+    OfflineNotice *m_offline;
+    QStackedWidget *m_panes;
+    SessionsPane *m_sessionsPane;
+    TermsPane *m_termsPane;
+    SectionsPane *m_sectionsPane;
+    CreateSessionDialog *m_sessionDialog;
+    CreateTermDialog *m_termDialog;
+    CreateSectionDialog *m_sectionDialog;
+
+    // Each list as last read, with the offline cache's marks.
+    AcademicPeriodRules::ListLoad m_sessionsLoad;
+    AcademicPeriodRules::ListLoad m_termsLoad;
+    AcademicPeriodRules::ListLoad m_sectionsLoad;
+    int m_loadsRunning = 0;
+};

@@ -1,0 +1,114 @@
+#include "academicperioddriver.h"
+
+#include "academicperiodpage.h"
+#include "createsectiondialog.h"
+#include "createsessiondialog.h"
+#include "createtermdialog.h"
+#include "modaldialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using AcademicPeriodRules::Pane;
+
+namespace {
+
+template<typename T> T *field(ModalDialog *modal, const QString &name)
+{
+    T *found = modal->findChild<T *>(name);
+    if (!found)
+        qFatal("no field %s", qPrintable(name));
+    return found;
+}
+
+void openDialog(AcademicPeriodPage &page, Pane pane)
+{
+    page.setPane(pane);
+    page.createButton()->click();
+}
+
+} // namespace
+
+namespace AcademicPeriodDriver {
+
+bool settle(const AcademicPeriodPage &page)
+{
+    return QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000);
+}
+
+void saveSession(AcademicPeriodPage &page, const QString &title, QDate open, QDate close)
+{
+    openDialog(page, Pane::Sessions);
+    ModalDialog *modal = page.sessionDialog()->modal();
+    field<QLineEdit>(modal, u"sessionTitle"_s)->setText(title);
+    if (open.isValid())
+        field<QDateEdit>(modal, u"sessionStart"_s)->setDate(open);
+    if (close.isValid())
+        field<QDateEdit>(modal, u"sessionEnd"_s)->setDate(close);
+    field<QPushButton>(modal, u"saveSession"_s)->click();
+}
+
+void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &session, QDate open, QDate close)
+{
+    openDialog(page, Pane::Terms);
+    ModalDialog *modal = page.termDialog()->modal();
+    auto *termField = field<QComboBox>(modal, u"termName"_s);
+    termField->setCurrentIndex(termField->findData(term));
+    auto *sessionField = field<QComboBox>(modal, u"termSession"_s);
+    sessionField->setCurrentIndex(sessionField->findData(session));
+    field<QDateEdit>(modal, u"termStart"_s)->setDate(open);
+    field<QDateEdit>(modal, u"termEnd"_s)->setDate(close);
+    field<QPushButton>(modal, u"saveTerm"_s)->click();
+}
+
+void saveSection(AcademicPeriodPage &page, const QString &name)
+{
+    openDialog(page, Pane::Sections);
+    ModalDialog *modal = page.sectionDialog()->modal();
+    field<QLineEdit>(modal, u"sectionName"_s)->setText(name);
+    field<QPushButton>(modal, u"saveSection"_s)->click();
+}
+
+int rowWith(const QTableWidget *table, int column, const QString &text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, column) && table->item(row, column)->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+QPushButton *makeActiveButton(const QTableWidget *table, int row)
+{
+    QWidget *cell = table->cellWidget(row, 5);
+    return cell ? cell->findChild<QPushButton *>(u"makeActive"_s) : nullptr;
+}
+
+QString actionText(const QTableWidget *table, int row)
+{
+    QWidget *cell = table->cellWidget(row, 5);
+    if (!cell)
+        return {};
+    if (auto *button = cell->findChild<QPushButton *>())
+        return button->text();
+    auto *label = cell->findChild<QLabel *>();
+    return label ? label->text() : QString();
+}
+
+QString dialogError(const AcademicPeriodPage &page)
+{
+    for (ModalDialog *modal :
+         { page.sessionDialog()->modal(), page.termDialog()->modal(), page.sectionDialog()->modal() }) {
+        if (modal->isOpen())
+            return modal->findChild<QLabel *>(u"fieldProblem"_s)->text();
+    }
+    return {};
+}
+
+} // namespace AcademicPeriodDriver
