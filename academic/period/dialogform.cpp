@@ -44,12 +44,11 @@ QLabel *DialogForm::errorLine(QWidget *parent)
     auto *line = new QLabel(parent);
     line->setObjectName(u"fieldProblem"_s);
     line->setWordWrap(true);
-    line->setVisible(false);
     return line;
 }
 
 void DialogForm::showError(QLabel *line, const QString &text)
 {
+    // The line keeps its place, so the dialog does not change size under the user.
     line->setText(text);
-    line->setVisible(!text.isEmpty());
 }

@@ -18,7 +18,7 @@ QWidget *holding(QWidget *inner, QWidget *parent)
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(8, 0, 8, 0);
     inner->setParent(holder);
-    layout->addWidget(inner);
+    layout->addWidget(inner, 0, Qt::AlignVCenter);
     layout->addStretch();
     return holder;
 }

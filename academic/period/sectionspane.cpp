@@ -35,6 +35,7 @@ SectionsPane::SectionsPane(QWidget *parent)
     contentLayout->setSpacing(12);
     contentLayout->addWidget(m_grid);
     contentLayout->addWidget(m_pagination);
+    contentLayout->addStretch();
 
     m_frame
         = new ListPaneFrame(u"Loading school sections…"_s, u"No sections configured"_s,
@@ -93,7 +94,6 @@ QWidget *SectionsPane::makeCard(const QJsonObject &section)
     const QString name = section.value("name"_L1).toString();
     const QString code = AcademicPeriodRules::sectionCode(name);
     auto *card = new Card(m_grid);
-    card->setObjectName(u"sectionCard"_s);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
 
     auto *top = new QHBoxLayout;

@@ -26,6 +26,7 @@ SessionsPane::SessionsPane(QWidget *parent)
     contentLayout->setSpacing(12);
     contentLayout->addWidget(m_table);
     contentLayout->addWidget(m_pagination);
+    contentLayout->addStretch();
 
     m_frame = new ListPaneFrame(u"Loading academic sessions…"_s, u"No academic sessions yet"_s,
                                 u"Create your first session to begin."_s, content, this);

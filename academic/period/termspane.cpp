@@ -26,6 +26,7 @@ TermsPane::TermsPane(QWidget *parent)
     contentLayout->setSpacing(12);
     contentLayout->addWidget(m_table);
     contentLayout->addWidget(m_pagination);
+    contentLayout->addStretch();
 
     m_frame = new ListPaneFrame(u"Loading academic terms…"_s, u"No academic terms yet"_s,
                                 u"Create a term under an existing session."_s, content, this);

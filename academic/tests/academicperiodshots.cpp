@@ -1,0 +1,65 @@
+// Pictures of the academic period screen for the documentation: signs in to a
+// freshly seeded reference server and saves each pane, and one dialog, as PNG.
+//     academicperiodshots <folder>      (with QT_QPA_PLATFORM=offscreen)
+#include "academicperioddriver.h"
+#include "academicperiodpage.h"
+#include "corestores.h"
+#include "createsessiondialog.h"
+#include "demoserver.h"
+#include "theme.h"
+#include "waitfor.h"
+#include "workspacestore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using AcademicPeriodRules::Pane;
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    Theme::apply(application);
+    if (argc < 2) {
+        std::fputs("usage: academicperiodshots <folder>\n", stderr);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    DemoServer server;
+    if (!server.start()) {
+        std::fputs(qPrintable(server.log()), stderr);
+        return 1;
+    }
+    QTemporaryDir clientFolder;
+    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
+    QuilloryTest::waitFor(client.cache.hydrate());
+    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
+    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
+        return 1;
+    client.school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    WorkspaceStore workspace(client.settings);
+
+    AcademicPeriodPage page(client.api, client.queue, client.school, workspace, u"session"_s);
+    page.resize(1280, 820);
+    page.show();
+    AcademicPeriodDriver::settle(page);
+    QTest::qWait(800); // the page fades in
+    const auto save = [&](const QString &name) {
+        QApplication::processEvents();
+        page.grab().save(folder.filePath(name));
+    };
+    save(u"academic-period.png"_s);
+    page.setPane(Pane::Terms);
+    save(u"academic-period-terms.png"_s);
+    page.setPane(Pane::Sections);
+    save(u"academic-period-sections.png"_s);
+    page.setPane(Pane::Sessions);
+    AcademicPeriodDriver::saveSession(page, u"25/26"_s, {}, {});
+    save(u"academic-period-dialog.png"_s);
+    server.terminate();
+    return 0;
+}
