@@ -14,10 +14,9 @@
 #include "offlinenotice.h"
 #include "pageheader.h"
 #include "pageshell.h"
+#include "periodtablepane.h"
 #include "schoolstore.h"
 #include "sectionspane.h"
-#include "sessionspane.h"
-#include "termspane.h"
 #include "workspacestore.h"
 
 #include <QButtonGroup>
@@ -82,8 +81,18 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
     shell->addWidget(m_offline);
 
     m_panes = new QStackedWidget(this);
-    m_sessionsPane = new SessionsPane(m_panes);
-    m_termsPane = new TermsPane(m_panes);
+    m_sessionsPane = new PeriodTablePane({ { u"Session Name"_s, u"Calendar Start"_s, u"Calendar End"_s,
+                                             u"Created By"_s, u"Status"_s, u"Actions"_s },
+                                           u"Loading academic sessions…"_s,
+                                           u"No academic sessions yet"_s,
+                                           u"Create your first session to begin."_s },
+                                         AcademicPeriodRules::sessionRowTexts, m_panes);
+    m_termsPane = new PeriodTablePane({ { u"Term Title"_s, u"Academic Session"_s, u"Resumption Date"_s,
+                                          u"Vacation Date"_s, u"Status"_s, u"Actions"_s },
+                                        u"Loading academic terms…"_s,
+                                        u"No academic terms yet"_s,
+                                        u"Create a term under an existing session."_s },
+                                      AcademicPeriodRules::termRowTexts, m_panes);
     m_sectionsPane = new SectionsPane(m_panes);
     m_panes->addWidget(m_sessionsPane);
     m_panes->addWidget(m_termsPane);
@@ -99,9 +108,9 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
     connect(m_create, &QPushButton::clicked, this, &AcademicPeriodPage::onCreateClicked);
     connect(&m_school, &SchoolStore::academicPeriodChanged, this, &AcademicPeriodPage::showBadge);
     connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &AcademicPeriodPage::onActiveTabChanged);
-    connect(m_sessionsPane, &SessionsPane::activateRequested, this,
+    connect(m_sessionsPane, &PeriodTablePane::activateRequested, this,
             [this](const QJsonObject &session) { activateSession(session); });
-    connect(m_termsPane, &TermsPane::activateRequested, this,
+    connect(m_termsPane, &PeriodTablePane::activateRequested, this,
             [this](const QJsonObject &term) { activateTerm(term); });
     connect(m_sessionDialog, &CreateSessionDialog::saveRequested, this,
             [this](const QString &title, QDate open, QDate close) { saveSession(title, open, close); });
@@ -254,7 +263,7 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
         co_return;
     m_sessionsLoad
         = AcademicPeriodRules::readList(result, u"sessions"_s, u"Failed to load academic sessions."_s);
-    m_sessionsPane->setSessions(m_sessionsLoad.records);
+    m_sessionsPane->setRecords(m_sessionsLoad.records);
     m_termDialog->setSessions(AcademicPeriodRules::sessionNames(m_sessionsLoad.records),
                               AcademicPeriodRules::preferredSession(m_sessionsLoad.records));
     showLoadError(m_sessionsLoad.error);
@@ -275,7 +284,7 @@ QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
         co_return;
     m_termsLoad
         = AcademicPeriodRules::readList(result, u"terms"_s, u"Failed to load academic terms."_s, true);
-    m_termsPane->setTerms(m_termsLoad.records);
+    m_termsPane->setRecords(m_termsLoad.records);
     showLoadError(m_termsLoad.error);
     showOfflineNotice();
     showChooserAndCreate();

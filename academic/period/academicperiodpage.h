@@ -18,9 +18,8 @@ class PageHeader;
 class QPushButton;
 class QStackedWidget;
 class SchoolStore;
+class PeriodTablePane;
 class SectionsPane;
-class SessionsPane;
-class TermsPane;
 class WorkspaceStore;
 
 // Sessions, terms and sections: the three lists, their create dialogs and the
@@ -41,8 +40,8 @@ public:
     // Lists being read at this moment; 0 once the screen shows what the server (or the cache) said.
     int loadsRunning() const { return m_loadsRunning; }
 
-    SessionsPane *sessionsPane() const { return m_sessionsPane; }
-    TermsPane *termsPane() const { return m_termsPane; }
+    PeriodTablePane *sessionsPane() const { return m_sessionsPane; }
+    PeriodTablePane *termsPane() const { return m_termsPane; }
     SectionsPane *sectionsPane() const { return m_sectionsPane; }
     CreateSessionDialog *sessionDialog() const { return m_sessionDialog; }
     CreateTermDialog *termDialog() const { return m_termDialog; }
@@ -85,8 +84,8 @@ private:
     ErrorBanner *m_error;
     OfflineNotice *m_offline;
     QStackedWidget *m_panes;
-    SessionsPane *m_sessionsPane;
-    TermsPane *m_termsPane;
+    PeriodTablePane *m_sessionsPane;
+    PeriodTablePane *m_termsPane;
     SectionsPane *m_sectionsPane;
     CreateSessionDialog *m_sessionDialog;
     CreateTermDialog *m_termDialog;

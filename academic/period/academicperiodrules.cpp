@@ -129,6 +129,18 @@ QString termSessionName(const QJsonValue &session)
     return session.isObject() ? session.toObject().value("session"_L1).toString() : session.toString();
 }
 
+QStringList sessionRowTexts(const QJsonObject &session)
+{
+    return { session.value("session"_L1).toString(), displayDate(session.value("openDate"_L1)),
+             displayDate(session.value("closeDate"_L1)), createdByName(session.value("createdBy"_L1)) };
+}
+
+QStringList termRowTexts(const QJsonObject &term)
+{
+    return { termDisplayName(term.value("term"_L1).toString()), termSessionName(term.value("session"_L1)),
+             displayDate(term.value("openDate"_L1)), displayDate(term.value("closeDate"_L1)) };
+}
+
 bool isActive(const QJsonObject &record)
 {
     return record.value("status"_L1).toString() == "active"_L1;

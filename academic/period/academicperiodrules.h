@@ -48,6 +48,10 @@ QString termDisplayName(const QString &term);
 // The session a term belongs to, whether it came as a name or as a record.
 QString termSessionName(const QJsonValue &session);
 bool isActive(const QJsonObject &record);
+// A table row's texts before its status: name, start, end and creator of a session;
+// title, session, resumption and vacation of a term.
+QStringList sessionRowTexts(const QJsonObject &session);
+QStringList termRowTexts(const QJsonObject &term);
 QString statusText(const QJsonObject &record);
 
 // "Active: 2025/2026 • Second Term", or empty when neither is set.

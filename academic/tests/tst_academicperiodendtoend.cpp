@@ -9,9 +9,8 @@
 #include "demoserver.h"
 #include "forwardingproxy.h"
 #include "offlinenotice.h"
+#include "periodtablepane.h"
 #include "sectionspane.h"
-#include "sessionspane.h"
-#include "termspane.h"
 #include "waitfor.h"
 #include "workspacestore.h"
 

@@ -8,10 +8,9 @@
 #include "createtermdialog.h"
 #include "errorbanner.h"
 #include "offlinenotice.h"
+#include "periodtablepane.h"
 #include "scriptedhttpserver.h"
 #include "sectionspane.h"
-#include "sessionspane.h"
-#include "termspane.h"
 #include "workspacestore.h"
 
 #include <QComboBox>

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void createdByName_data();
     void createdByName();
     void termNamesAndSessions();
+    void rowTexts();
     void activeBadge_data();
     void activeBadge();
     void paneForTab();
@@ -128,6 +129,16 @@ void TestAcademicPeriodRules::termNamesAndSessions()
     QCOMPARE(termSessionName(object(R"({"_id":"x","session":"2024/2025"})")), u"2024/2025"_s);
     QCOMPARE(statusText(object(R"({"status":"active"})")), u"active"_s);
     QCOMPARE(statusText(object(R"({"status":"closed"})")), u"inactive"_s);
+}
+
+void TestAcademicPeriodRules::rowTexts()
+{
+    QCOMPARE(sessionRowTexts(object(R"({"session":"2025/2026","openDate":"2025-09-08T00:00:00.000Z",)"
+                                    R"("closeDate":"","createdBy":{"firstName":"Ada","surname":"Okafor"}})")),
+             QStringList({ u"2025/2026"_s, u"2025-09-08"_s, u"—"_s, u"Ada Okafor"_s }));
+    QCOMPARE(termRowTexts(object(R"({"term":"3rd","session":{"_id":"s1","session":"2024/2025"},)"
+                                 R"("openDate":"2025-04-27","closeDate":"2025-07-24"})")),
+             QStringList({ u"Third Term"_s, u"2024/2025"_s, u"2025-04-27"_s, u"2025-07-24"_s }));
 }
 
 void TestAcademicPeriodRules::activeBadge_data()
