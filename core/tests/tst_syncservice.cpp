@@ -1,5 +1,6 @@
 #include "corestores.h"
 #include "scriptedhttpserver.h"
+#include "signinreply.h"
 #include "waitfor.h"
 
 #include <QJsonArray>
@@ -13,21 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray loginReply(const QString &role, bool passwordUpdateRequired = false)
-{
-    const QJsonObject staff { { u"_id"_s, QString(u"staff-"_s + role) },
-                              { u"firstName"_s, u"Ada"_s },
-                              { u"surname"_s, u"Obi"_s },
-                              { u"email"_s, QString(role + u"@school.example"_s) },
-                              { u"staffType"_s, QJsonValue(role) } };
-    const QJsonObject payload { { u"token"_s, u"access-token"_s },
-                                { u"refresh_token"_s, u"refresh-token"_s },
-                                { u"staffMember"_s, staff },
-                                { u"noOfCa"_s, 2 },
-                                { u"passwordUpdateRequired"_s, passwordUpdateRequired } };
-    return QJsonDocument(QJsonObject { { u"data"_s, payload } }).toJson(QJsonDocument::Compact);
-}
 
 QStringList prefetchPathsSent(const ScriptedHttpServer &server)
 {
@@ -97,7 +83,7 @@ void TestSyncService::cleanup()
 void TestSyncService::signIn(const QString &role, bool passwordUpdateRequired)
 {
     m_server->route("POST", "/staff/login",
-                    ScriptedResponse { 200, loginReply(role, passwordUpdateRequired) });
+                    ScriptedResponse { 200, QuilloryTest::signInReply(role, {}, passwordUpdateRequired) });
     const auto result
         = QuilloryTest::waitFor(m_stores->auth.login(role + u"@school.example"_s, u"secret-pass"_s));
     QVERIFY2(result.ok(), "the scripted sign-in must succeed");

@@ -9,6 +9,7 @@
 #include "screenplaceholder.h"
 #include "scriptedhttpserver.h"
 #include "sidebar.h"
+#include "signinreply.h"
 #include "signoutconfirmation.h"
 #include "tabstrip.h"
 #include "theme.h"
@@ -145,7 +146,8 @@ void TestDesktopLayout::cleanup()
 
 void TestDesktopLayout::signIn(const QString &role, const QJsonObject &extraFields)
 {
-    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(role, extraFields) });
+    m_server->route("POST", "/staff/login",
+                    ScriptedResponse { 200, QuilloryTest::signInReply(role, extraFields) });
     const AuthStore::LoginResult result
         = QuilloryTest::waitFor(m_rig->stores.auth.login(u"staff@school.example"_s, u"a password"_s));
     QVERIFY(result.ok());

@@ -28,6 +28,3 @@ struct WorkspaceRig
     WorkspaceStore workspace;
     std::unique_ptr<DesktopLayout> layout;
 };
-
-// A sign-in reply of the School API server for a staff member of the given role.
-QByteArray loginReply(const QString &role, const QJsonObject &extraFields = {});

@@ -2,6 +2,7 @@
 #include "formfield.h"
 #include "passwordupdatescreen.h"
 #include "scriptedhttpserver.h"
+#include "signinreply.h"
 #include "signinscreen.h"
 #include "waitfor.h"
 
@@ -16,24 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QByteArray loginReply(bool passwordUpdateRequired)
-{
-    const QJsonObject staff { { u"_id"_s, u"t1"_s },
-                              { u"firstName"_s, u"Ada"_s },
-                              { u"surname"_s, u"Obi"_s },
-                              { u"email"_s, u"teacher@school.example"_s },
-                              { u"staffType"_s, u"teacher"_s } };
-    const QJsonObject payload { { u"token"_s, u"a"_s },
-                                { u"refresh_token"_s, u"r"_s },
-                                { u"staffMember"_s, staff },
-                                { u"noOfCa"_s, 2 },
-                                { u"passwordUpdateRequired"_s, passwordUpdateRequired } };
-    return QJsonDocument(QJsonObject { { u"data"_s, payload } }).toJson(QJsonDocument::Compact);
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestSignInScreens final : public QObject
 {
@@ -75,13 +59,15 @@ void TestSignInScreens::cleanup()
 
 void TestSignInScreens::signInWithTemporaryPassword()
 {
-    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(true) });
+    m_server->route("POST", "/staff/login",
+                    ScriptedResponse { 200, QuilloryTest::signInReply(u"teacher"_s, {}, true) });
     QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"teacher@school.example"_s, u"Temp-1234"_s)).ok());
 }
 
 void TestSignInScreens::typingAndEnterSignsInWithTheTrimmedAddress()
 {
-    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(false) });
+    m_server->route("POST", "/staff/login",
+                    ScriptedResponse { 200, QuilloryTest::signInReply(u"teacher"_s) });
     SignInScreen screen(m_stores->auth, m_stores->network);
     screen.resize(1100, 760);
     screen.show();
@@ -107,7 +93,7 @@ void TestSignInScreens::typingAndEnterSignsInWithTheTrimmedAddress()
 
 void TestSignInScreens::buttonIsInertWhileSigningIn()
 {
-    ScriptedResponse slow { 200, loginReply(false) };
+    ScriptedResponse slow { 200, QuilloryTest::signInReply(u"teacher"_s) };
     slow.delayMs = 400;
     m_server->route("POST", "/staff/login", slow);
     SignInScreen screen(m_stores->auth, m_stores->network);

@@ -1,6 +1,7 @@
 #include "corestores.h"
 #include "rootview.h"
 #include "scriptedhttpserver.h"
+#include "signinreply.h"
 #include "startup.h"
 #include "waitfor.h"
 
@@ -15,19 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray loginReply(bool passwordUpdateRequired)
-{
-    const QJsonObject staff { { u"_id"_s, u"d1"_s },
-                              { u"name"_s, u"Ngozi Okafor"_s },
-                              { u"staffType"_s, u"director"_s } };
-    const QJsonObject payload { { u"token"_s, u"a"_s },
-                                { u"refresh_token"_s, u"r"_s },
-                                { u"staffMember"_s, staff },
-                                { u"noOfCa"_s, 3 },
-                                { u"passwordUpdateRequired"_s, passwordUpdateRequired } };
-    return QJsonDocument(QJsonObject { { u"data"_s, payload } }).toJson(QJsonDocument::Compact);
-}
 
 // The program's top-level pieces over one set of stores, as main() puts them together.
 struct Program
@@ -89,7 +77,9 @@ void TestStartupFlow::saveSession(bool passwordUpdateRequired)
 {
     // A previous run of the program signed in; its session is in secure storage.
     CoreStores previousRun(m_server->apiBaseUrl(), m_folder.path());
-    m_server->route("POST", "/staff/login", ScriptedResponse { 200, loginReply(passwordUpdateRequired) });
+    m_server->route(
+        "POST", "/staff/login",
+        ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s, {}, passwordUpdateRequired) });
     QVERIFY(QuilloryTest::waitFor(previousRun.auth.login(u"director@school.example"_s, u"pw"_s)).ok());
 }
 
