@@ -3,6 +3,7 @@
 #include "applicationidentity.h"
 #include "desktoplayout.h"
 #include "mainwindow.h"
+#include "milestonereporter.h"
 #include "rootview.h"
 #include "screencatalog.h"
 #include "screenregistry.h"
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -75,6 +77,10 @@ int main(int argc, char *argv[])
 
     ApplicationContext context(configuration.value().baseUrl, *updateEndpoint);
     Theme::apply(application);
+
+    std::unique_ptr<MilestoneReporter> milestones;
+    if (MilestoneReporter::isRequested())
+        milestones = std::make_unique<MilestoneReporter>(context.syncService());
 
     ScreenRegistry screens;
     ScreenCatalog::registerAll(screens);

@@ -4,11 +4,23 @@
 
 #include <QDir>
 
+CoreStorePaths CoreStorePaths::inFolder(const QString &folder)
+{
+    return { QDir(folder).filePath(QStringLiteral("settings.sqlite")),
+             QDir(folder).filePath(QStringLiteral("offline.sqlite")) };
+}
+
 CoreStores::CoreStores(const QUrl &apiBaseUrl, const QString &folder, SyncIntervals intervals)
-    : transport(apiBaseUrl)
-    , settings(QDir(folder).filePath(QStringLiteral("settings.sqlite")))
-    , cache(settings, QDir(folder).filePath(QStringLiteral("offline.sqlite")))
-    , api(transport, apiBaseUrl, tokens, cache)
+    : CoreStores(apiBaseUrl, CoreStorePaths::inFolder(folder), intervals)
+{
+}
+
+CoreStores::CoreStores(const QUrl &apiBaseUrl, const CoreStorePaths &paths, SyncIntervals intervals,
+                       HttpTransport *transport)
+    : shellTransport(apiBaseUrl)
+    , settings(paths.settings)
+    , cache(settings, paths.offlineCache)
+    , api(transport ? *transport : shellTransport, apiBaseUrl, tokens, cache)
     , secureStorage(settings, nullptr, nullptr)
     , school(api, settings)
     , queue(settings)

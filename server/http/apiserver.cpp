@@ -87,6 +87,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     }
     m_server->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
     m_server->set_payload_max_length(PayloadLimit);
+    // A reply goes out as its head and then its body; with Nagle's algorithm the body
+    // waits for the client's delayed acknowledgement of the head, 40 ms on Linux, on
+    // every kept-alive connection.
+    m_server->set_tcp_nodelay(true);
     installErrorReplies();
 
     // The probe answers outside the versioned prefix too, so a bare origin can be checked.

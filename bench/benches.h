@@ -1,0 +1,34 @@
+#pragma once
+
+#include "benchrules.h"
+
+#include <QUrl>
+
+// What every benchmark needs to know: where the reference server answers, who
+// signs in, which programs to start and how often to repeat a measurement.
+struct BenchOptions
+{
+    QUrl apiBaseUrl;
+    QString email; // a director's account in the demo school
+    QString password;
+    QString quilloryProgram;
+    QString minimalWindowProgram;
+    QString wrkProgram;
+    QString workFolder; // scratch space, emptied by the caller
+    int runs = 7;
+};
+
+// Each benchmark measures its figures and their floors and returns the rows of
+// the report; a measurement that could not be taken is a row saying why.
+namespace Benches {
+
+QList<BenchRules::Row> startupAndMemory(const BenchOptions &options);
+QList<BenchRules::Row> syncDown(const BenchOptions &options);
+QList<BenchRules::Row> offlineCache(const BenchOptions &options);
+QList<BenchRules::Row> mutationQueue(const BenchOptions &options);
+QList<BenchRules::Row> server(const BenchOptions &options);
+
+// A row for a measurement that failed: the metric and what went wrong.
+BenchRules::Row failedRow(const QString &metric, const QString &reason);
+
+} // namespace Benches

@@ -1,0 +1,20 @@
+#include "benchsession.h"
+
+#include "corestores.h"
+#include "errortext.h"
+#include "waitfor.h"
+
+std::optional<QString> signIn(CoreStores &stores, const BenchOptions &options)
+{
+    const AuthStore::LoginResult result = QuilloryTest::waitFor(stores.auth.login(options.email, options.password));
+    if (!result)
+        return QStringLiteral("sign-in failed: %1").arg(errorText(result.error(), QStringLiteral("no reason given")));
+    return std::nullopt;
+}
+
+std::optional<QString> saveProgramSession(const BenchOptions &options)
+{
+    CoreStores stores(options.apiBaseUrl,
+                      CoreStorePaths { LocalSettingsStore::defaultDatabasePath(), OfflineCache::defaultDatabasePath() });
+    return signIn(stores, options);
+}

@@ -1,0 +1,150 @@
+#include "benches.h"
+#include "localsettingsstore.h"
+#include "offlinecache.h"
+#include "waitfor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace BenchRules;
+
+namespace {
+
+constexpr int storedEntries = 300;
+constexpr qsizetype storedBytes = 20 * 1024 * 1024;
+constexpr int scannedEntries = 1000;
+constexpr double hydrateTargetMs = 200;
+constexpr double lookupTargetMs = 0.050;
+constexpr double putTargetMs = 1;
+
+double millisecondsSince(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// A list reply shaped like the server's student list, about `bytes` long as JSON.
+QJsonArray listReply(int entry, qsizetype bytes)
+{
+    QJsonArray list;
+    qsizetype size = 2;
+    for (int index = 0; size < bytes; ++index) {
+        const QJsonObject student {
+            { QStringLiteral("_id"), QStringLiteral("%1-%2-5f1e2d3c4b5a69788796a5b4").arg(entry).arg(index) },
+            { QStringLiteral("firstName"), QStringLiteral("Adaeze") },
+            { QStringLiteral("lastName"), QStringLiteral("Okonkwo-%1").arg(index) },
+            { QStringLiteral("admissionNumber"), QStringLiteral("GHA/2024/%1").arg(index, 4, 10, QLatin1Char('0')) },
+            { QStringLiteral("gender"), QStringLiteral("female") },
+            { QStringLiteral("class"), QJsonObject { { QStringLiteral("name"), QStringLiteral("JSS 2") },
+                                                     { QStringLiteral("arm"), QStringLiteral("Gold") } } },
+            { QStringLiteral("dateOfBirth"), QStringLiteral("2012-04-17T00:00:00.000Z") },
+            { QStringLiteral("guardianPhone"), QStringLiteral("+234 803 555 %1").arg(index % 10000) },
+        };
+        size += QJsonDocument(student).toJson(QJsonDocument::Compact).size() + 1;
+        list.append(student);
+    }
+    return list;
+}
+
+// Reading the same rows and parsing them, with nothing of the cache around it.
+double bareReadMilliseconds(const QString &databasePath)
+{
+    const QString connection = QStringLiteral("bench-bare-read");
+    double elapsed = 0;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(databasePath);
+        QElapsedTimer clock;
+        clock.start();
+        database.open();
+        QSqlQuery query(database);
+        query.exec(QStringLiteral("SELECT key, record FROM entries"));
+        qsizetype parsed = 0;
+        while (query.next())
+            parsed += QJsonDocument::fromJson(query.value(1).toByteArray()).isObject() ? 1 : 0;
+        elapsed = millisecondsSince(clock);
+        if (parsed != storedEntries)
+            elapsed = 0;
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return elapsed;
+}
+
+} // namespace
+
+QList<Row> Benches::offlineCache(const BenchOptions &options)
+{
+    const QString folder = options.workFolder + u"/offline-cache";
+    QDir().mkpath(folder);
+    const QString databasePath = folder + u"/offline.sqlite";
+    LocalSettingsStore settings(folder + u"/settings.sqlite");
+
+    // Filling the cache: every put timed on the calling thread, then the time until
+    // the worker has written them all, which is what the puts would cost if they waited.
+    QList<QJsonArray> replies;
+    for (int entry = 0; entry < storedEntries; ++entry)
+        replies.append(listReply(entry, storedBytes / storedEntries));
+    QList<double> putTimes;
+    QElapsedTimer writing;
+    writing.start();
+    {
+        OfflineCache cache(settings, databasePath);
+        for (int entry = 0; entry < storedEntries; ++entry) {
+            QElapsedTimer clock;
+            clock.start();
+            cache.put(QStringLiteral("/list-%1?limit=500").arg(entry), replies.at(entry),
+                      QStringLiteral("/list-%1").arg(entry));
+            putTimes.append(millisecondsSince(clock));
+        }
+    } // waits until the worker has written every entry
+    const double writingTime = millisecondsSince(writing) / storedEntries;
+    replies.clear();
+    const double slowestPut = *std::max_element(putTimes.cbegin(), putTimes.cend());
+
+    QList<double> hydrateTimes, floorTimes;
+    for (int run = 0; run < options.runs; ++run) {
+        OfflineCache cache(settings, databasePath);
+        QElapsedTimer clock;
+        clock.start();
+        QuilloryTest::waitFor(cache.hydrate());
+        hydrateTimes.append(millisecondsSince(clock));
+        if (cache.size() != storedEntries)
+            return { failedRow(QStringLiteral("offline cache: hydrate"),
+                               QStringLiteral("hydrate found %1 entries").arg(cache.size())) };
+        floorTimes.append(bareReadMilliseconds(databasePath));
+    }
+
+    OfflineCache memory;
+    for (int entry = 0; entry < scannedEntries; ++entry)
+        memory.put(QStringLiteral("/list-%1?limit=500").arg(entry), QJsonArray { entry },
+                   QStringLiteral("/list-%1").arg(entry));
+    QList<double> lookupTimes;
+    constexpr int lookupsPerSample = 1000;
+    for (int sample = 0; sample < 20; ++sample) {
+        QElapsedTimer clock;
+        clock.start();
+        int found = 0;
+        for (int lookup = 0; lookup < lookupsPerSample; ++lookup)
+            found += memory.latestForPath(QStringLiteral("/list-%1").arg(lookup % scannedEntries)) ? 1 : 0;
+        lookupTimes.append(millisecondsSince(clock) / lookupsPerSample);
+        if (found != lookupsPerSample)
+            return { failedRow(QStringLiteral("offline cache: latestForPath"), QStringLiteral("entries went missing")) };
+    }
+
+    const double hydrateTime = median(hydrateTimes);
+    const double floorTime = median(floorTimes);
+    const double lookupTime = median(lookupTimes);
+    return {
+        { QStringLiteral("offline cache: hydrate 300 entries, 20 MB"), durationText(hydrateTime),
+          durationText(floorTime), ratioText(hydrateTime, floorTime), QStringLiteral("< 200 ms"),
+          hydrateTime < hydrateTargetMs },
+        { QStringLiteral("offline cache: latestForPath among 1,000 entries"), durationText(lookupTime), {}, {},
+          QStringLiteral("< 50 µs"), lookupTime < lookupTargetMs },
+        { QStringLiteral("offline cache: slowest put of 68 KB on the calling thread"), durationText(slowestPut),
+          durationText(writingTime) + u" written", {}, QStringLiteral("< 1 ms, no disk wait"), slowestPut < putTargetMs },
+    };
+}

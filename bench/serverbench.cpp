@@ -1,0 +1,86 @@
+#include "benches.h"
+#include "benchsession.h"
+#include "corestores.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace BenchRules;
+
+namespace {
+
+constexpr int maximumRounds = 3;
+constexpr int connections = 32;
+constexpr int seconds = 10;
+
+// wrk takes request headers from a script; the token stays out of the process list.
+std::optional<QString> writeHeaderScript(const QString &path, const QString &accessToken)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1").arg(path);
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    script.write("wrk.headers[\"Authorization\"] = \"Bearer " + accessToken.toLatin1() + "\"\n");
+    return std::nullopt;
+}
+
+std::optional<WrkFigures> runWrk(const BenchOptions &options, const QString &script, const QString &path,
+                                 QString &problem)
+{
+    QProcess wrk;
+    wrk.setProcessChannelMode(QProcess::MergedChannels);
+    wrk.start(options.wrkProgram,
+              { QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--connections"),
+                QString::number(connections), QStringLiteral("--duration"), QStringLiteral("%1s").arg(seconds),
+                QStringLiteral("--latency"), QStringLiteral("--script"), script,
+                options.apiBaseUrl.toString() + path });
+    if (!wrk.waitForFinished((seconds + 30) * 1000) || wrk.exitCode() != 0) {
+        problem = QStringLiteral("wrk failed: %1").arg(QString::fromLocal8Bit(wrk.readAll()).trimmed());
+        return std::nullopt;
+    }
+    const QString report = QString::fromLocal8Bit(wrk.readAll());
+    const std::optional<WrkFigures> figures = parseWrkReport(report);
+    if (!figures)
+        problem = QStringLiteral("unreadable wrk report: %1").arg(report.trimmed());
+    else if (figures->failedRequests > 0)
+        problem = QStringLiteral("%1 of %2 requests to %3 failed").arg(figures->failedRequests).arg(figures->requests).arg(path);
+    if (!problem.isEmpty())
+        return std::nullopt;
+    return figures;
+}
+
+} // namespace
+
+QList<Row> Benches::server(const BenchOptions &options)
+{
+    const QString metric = QStringLiteral("server: GET /student?limit=500");
+    const QString listPath = QStringLiteral("/student?limit=500");
+    CoreStores signingIn(options.apiBaseUrl, options.workFolder + u"/server-session");
+    if (const std::optional<QString> problem = signIn(signingIn, options))
+        return { failedRow(metric, *problem) };
+    const QString script = options.workFolder + u"/wrk-headers.lua";
+    if (const std::optional<QString> problem = writeHeaderScript(script, signingIn.tokens.accessToken()))
+        return { failedRow(metric, *problem) };
+
+    QList<double> listRates, listLatencies, floorRates, floorLatencies;
+    for (int round = 0; round < std::min(options.runs, maximumRounds); ++round) {
+        QString problem;
+        const auto list = runWrk(options, script, listPath, problem);
+        const auto floor = list ? runWrk(options, script, QStringLiteral("/test"), problem) : std::nullopt;
+        if (!floor)
+            return { failedRow(metric, problem) };
+        listRates.append(list->requestsPerSecond);
+        listLatencies.append(list->p99Milliseconds);
+        floorRates.append(floor->requestsPerSecond);
+        floorLatencies.append(floor->p99Milliseconds);
+    }
+    const auto rate = [](double value) { return QStringLiteral("%1 req/s").arg(qRound64(value)); };
+    const double listRate = median(listRates), floorRate = median(floorRates);
+    const double listLatency = median(listLatencies), floorLatency = median(floorLatencies);
+    return {
+        { QStringLiteral("%1, throughput, 32 connections (floor: /test)").arg(metric), rate(listRate),
+          rate(floorRate), ratioText(listRate, floorRate), {}, {} },
+        { QStringLiteral("%1, 99th percentile latency (floor: /test)").arg(metric), durationText(listLatency),
+          durationText(floorLatency), ratioText(listLatency, floorLatency), {}, {} },
+    };
+}
