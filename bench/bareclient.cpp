@@ -8,8 +8,7 @@
 BareClient::BareClient(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
-{
-}
+{ }
 
 int BareClient::fetchAll(const QList<TransportRequest> &requests, int inFlight)
 {

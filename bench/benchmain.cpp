@@ -51,11 +51,13 @@ int main(int argc, char *argv[])
                                            QStringLiteral("path"));
     const QCommandLineOption wrk(QStringLiteral("wrk"), QStringLiteral("The HTTP load generator."),
                                  QStringLiteral("path"), QStringLiteral("wrk"));
-    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per figure (the median is shown)."),
+    const QCommandLineOption runs(QStringLiteral("runs"),
+                                  QStringLiteral("Runs per figure (the median is shown)."),
                                   QStringLiteral("count"), QStringLiteral("7"));
-    const QCommandLineOption only(QStringLiteral("only"),
-                                  QStringLiteral("Comma-separated benchmarks to run: %1.").arg(allBenches.join(u", ")),
-                                  QStringLiteral("names"), allBenches.join(u','));
+    const QCommandLineOption only(
+        QStringLiteral("only"),
+        QStringLiteral("Comma-separated benchmarks to run: %1.").arg(allBenches.join(u", ")),
+        QStringLiteral("names"), allBenches.join(u','));
     parser.addOptions({ apiUrl, email, passwordFile, quillory, minimalWindow, wrk, runs, only });
     parser.process(application);
 
@@ -77,7 +79,8 @@ int main(int argc, char *argv[])
     for (const QString &name : chosen)
         if (!allBenches.contains(name))
             return fail(QStringLiteral("no benchmark is called %1").arg(name));
-    if (chosen.contains(u"startup") && (options.quilloryProgram.isEmpty() || options.minimalWindowProgram.isEmpty()))
+    if (chosen.contains(u"startup")
+        && (options.quilloryProgram.isEmpty() || options.minimalWindowProgram.isEmpty()))
         return fail(QStringLiteral("the start-up benchmark needs --quillory and --minimal-window"));
 
     QTemporaryDir work;
@@ -99,8 +102,7 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("server"), Benches::server);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
-    const bool allMet = std::all_of(rows.cbegin(), rows.cend(), [](const BenchRules::Row &row) {
-        return !row.met || *row.met;
-    });
+    const bool allMet = std::all_of(rows.cbegin(), rows.cend(),
+                                    [](const BenchRules::Row &row) { return !row.met || *row.met; });
     return allMet ? 0 : 1;
 }

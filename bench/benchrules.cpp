@@ -51,12 +51,14 @@ QString ratioText(double value, double floor)
 
 QString formatTable(const QList<Row> &rows)
 {
-    const QStringList heading { QStringLiteral("metric"), QStringLiteral("Quillory"), QStringLiteral("floor"),
-                                QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("verdict") };
+    const QStringList heading { QStringLiteral("metric"), QStringLiteral("Quillory"),
+                                QStringLiteral("floor"),  QStringLiteral("ratio"),
+                                QStringLiteral("target"), QStringLiteral("verdict") };
     QList<QStringList> lines { heading };
     for (const Row &row : rows) {
-        const QString verdict = !row.met ? QStringLiteral("—") : *row.met ? QStringLiteral("met")
-                                                                          : QStringLiteral("MISSED");
+        const QString verdict = !row.met ? QStringLiteral("—")
+            : *row.met                   ? QStringLiteral("met")
+                                         : QStringLiteral("MISSED");
         lines.append({ row.metric, row.quillory, row.floor.isEmpty() ? QStringLiteral("—") : row.floor,
                        row.ratio.isEmpty() ? QStringLiteral("—") : row.ratio,
                        row.target.isEmpty() ? QStringLiteral("—") : row.target, verdict });

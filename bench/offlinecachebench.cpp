@@ -37,10 +37,12 @@ QJsonArray listReply(int entry, qsizetype bytes)
             { QStringLiteral("_id"), QStringLiteral("%1-%2-5f1e2d3c4b5a69788796a5b4").arg(entry).arg(index) },
             { QStringLiteral("firstName"), QStringLiteral("Adaeze") },
             { QStringLiteral("lastName"), QStringLiteral("Okonkwo-%1").arg(index) },
-            { QStringLiteral("admissionNumber"), QStringLiteral("GHA/2024/%1").arg(index, 4, 10, QLatin1Char('0')) },
+            { QStringLiteral("admissionNumber"),
+              QStringLiteral("GHA/2024/%1").arg(index, 4, 10, QLatin1Char('0')) },
             { QStringLiteral("gender"), QStringLiteral("female") },
-            { QStringLiteral("class"), QJsonObject { { QStringLiteral("name"), QStringLiteral("JSS 2") },
-                                                     { QStringLiteral("arm"), QStringLiteral("Gold") } } },
+            { QStringLiteral("class"),
+              QJsonObject { { QStringLiteral("name"), QStringLiteral("JSS 2") },
+                            { QStringLiteral("arm"), QStringLiteral("Gold") } } },
             { QStringLiteral("dateOfBirth"), QStringLiteral("2012-04-17T00:00:00.000Z") },
             { QStringLiteral("guardianPhone"), QStringLiteral("+234 803 555 %1").arg(index % 10000) },
         };
@@ -132,7 +134,8 @@ QList<Row> Benches::offlineCache(const BenchOptions &options)
             found += memory.latestForPath(QStringLiteral("/list-%1").arg(lookup % scannedEntries)) ? 1 : 0;
         lookupTimes.append(millisecondsSince(clock) / lookupsPerSample);
         if (found != lookupsPerSample)
-            return { failedRow(QStringLiteral("offline cache: latestForPath"), QStringLiteral("entries went missing")) };
+            return { failedRow(QStringLiteral("offline cache: latestForPath"),
+                               QStringLiteral("entries went missing")) };
     }
 
     const double hydrateTime = median(hydrateTimes);
@@ -142,9 +145,17 @@ QList<Row> Benches::offlineCache(const BenchOptions &options)
         { QStringLiteral("offline cache: hydrate 300 entries, 20 MB"), durationText(hydrateTime),
           durationText(floorTime), ratioText(hydrateTime, floorTime), QStringLiteral("< 200 ms"),
           hydrateTime < hydrateTargetMs },
-        { QStringLiteral("offline cache: latestForPath among 1,000 entries"), durationText(lookupTime), {}, {},
-          QStringLiteral("< 50 µs"), lookupTime < lookupTargetMs },
-        { QStringLiteral("offline cache: slowest put of 68 KB on the calling thread"), durationText(slowestPut),
-          durationText(writingTime) + u" written", {}, QStringLiteral("< 1 ms, no disk wait"), slowestPut < putTargetMs },
+        { QStringLiteral("offline cache: latestForPath among 1,000 entries"),
+          durationText(lookupTime),
+          {},
+          {},
+          QStringLiteral("< 50 µs"),
+          lookupTime < lookupTargetMs },
+        { QStringLiteral("offline cache: slowest put of 68 KB on the calling thread"),
+          durationText(slowestPut),
+          durationText(writingTime) + u" written",
+          {},
+          QStringLiteral("< 1 ms, no disk wait"),
+          slowestPut < putTargetMs },
     };
 }

@@ -36,9 +36,8 @@ std::optional<MilestoneRun> runUntilMilestone(const ProgramLaunch &launch)
     const QByteArray expected = "milestone " + launch.milestone.toLatin1() + '\n';
     QProcess process;
     // The program's own log is shown only when the run goes wrong.
-    const auto showLog = [&process] {
-        std::fprintf(stderr, "%s", process.readAllStandardError().constData());
-    };
+    const auto showLog
+        = [&process] { std::fprintf(stderr, "%s", process.readAllStandardError().constData()); };
 
     QElapsedTimer clock;
     clock.start();

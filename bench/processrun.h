@@ -17,7 +17,7 @@ struct ProgramLaunch
     QString program;
     QStringList arguments;
     QString milestone; // waits for the line "milestone <milestone>"
-    int settleMs = 0;  // how long the program may go on working before its memory is read
+    int settleMs = 0; // how long the program may go on working before its memory is read
     int timeoutMs = 60000;
 };
 

@@ -2,8 +2,7 @@
 
 RecordingTransport::RecordingTransport(HttpTransport &inner)
     : m_inner(inner)
-{
-}
+{ }
 
 QCoro::Task<TransportResult> RecordingTransport::send(TransportRequest request)
 {

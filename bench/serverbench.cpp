@@ -31,9 +31,9 @@ std::optional<WrkFigures> runWrk(const BenchOptions &options, const QString &scr
     wrk.setProcessChannelMode(QProcess::MergedChannels);
     wrk.start(options.wrkProgram,
               { QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--connections"),
-                QString::number(connections), QStringLiteral("--duration"), QStringLiteral("%1s").arg(seconds),
-                QStringLiteral("--latency"), QStringLiteral("--script"), script,
-                options.apiBaseUrl.toString() + path });
+                QString::number(connections), QStringLiteral("--duration"),
+                QStringLiteral("%1s").arg(seconds), QStringLiteral("--latency"), QStringLiteral("--script"),
+                script, options.apiBaseUrl.toString() + path });
     if (!wrk.waitForFinished((seconds + 30) * 1000) || wrk.exitCode() != 0) {
         problem = QStringLiteral("wrk failed: %1").arg(QString::fromLocal8Bit(wrk.readAll()).trimmed());
         return std::nullopt;
@@ -43,7 +43,10 @@ std::optional<WrkFigures> runWrk(const BenchOptions &options, const QString &scr
     if (!figures)
         problem = QStringLiteral("unreadable wrk report: %1").arg(report.trimmed());
     else if (figures->failedRequests > 0)
-        problem = QStringLiteral("%1 of %2 requests to %3 failed").arg(figures->failedRequests).arg(figures->requests).arg(path);
+        problem = QStringLiteral("%1 of %2 requests to %3 failed")
+                      .arg(figures->failedRequests)
+                      .arg(figures->requests)
+                      .arg(path);
     if (!problem.isEmpty())
         return std::nullopt;
     return figures;
@@ -78,9 +81,17 @@ QList<Row> Benches::server(const BenchOptions &options)
     const double listRate = median(listRates), floorRate = median(floorRates);
     const double listLatency = median(listLatencies), floorLatency = median(floorLatencies);
     return {
-        { QStringLiteral("%1, throughput, 32 connections (floor: /test)").arg(metric), rate(listRate),
-          rate(floorRate), ratioText(listRate, floorRate), {}, {} },
-        { QStringLiteral("%1, 99th percentile latency (floor: /test)").arg(metric), durationText(listLatency),
-          durationText(floorLatency), ratioText(listLatency, floorLatency), {}, {} },
+        { QStringLiteral("%1, throughput, 32 connections (floor: /test)").arg(metric),
+          rate(listRate),
+          rate(floorRate),
+          ratioText(listRate, floorRate),
+          {},
+          {} },
+        { QStringLiteral("%1, 99th percentile latency (floor: /test)").arg(metric),
+          durationText(listLatency),
+          durationText(floorLatency),
+          ratioText(listLatency, floorLatency),
+          {},
+          {} },
     };
 }

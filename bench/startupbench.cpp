@@ -20,8 +20,10 @@ ProgramLaunch minimalWindow(const BenchOptions &options, int settle)
 
 ProgramLaunch quillory(const BenchOptions &options, const QString &milestone, int settle)
 {
-    return { options.quilloryProgram, { QStringLiteral("--api-url"), options.apiBaseUrl.toString() },
-             milestone, settle };
+    return { options.quilloryProgram,
+             { QStringLiteral("--api-url"), options.apiBaseUrl.toString() },
+             milestone,
+             settle };
 }
 
 } // namespace
@@ -60,9 +62,11 @@ QList<Row> Benches::startupAndMemory(const BenchOptions &options)
     }
     QList<double> quilloryMemory;
     for (int run = 0; run < options.runs; ++run) {
-        const auto synced = runUntilMilestone(quillory(options, QStringLiteral("sync-down-finished"), settleMs));
+        const auto synced
+            = runUntilMilestone(quillory(options, QStringLiteral("sync-down-finished"), settleMs));
         if (!synced) {
-            rows.append(failedRow(memoryMetric, QStringLiteral("the signed-in program never finished a sync down")));
+            rows.append(
+                failedRow(memoryMetric, QStringLiteral("the signed-in program never finished a sync down")));
             return rows;
         }
         quilloryMemory.append(double(synced->peakResidentKilobytes));

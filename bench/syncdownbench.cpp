@@ -49,7 +49,7 @@ QList<Row> Benches::syncDown(const BenchOptions &options)
     }
     const double quilloryTime = median(quilloryTimes);
     const double floorTime = median(floorTimes);
-    return { { QStringLiteral("%1 (%2 requests)").arg(metric).arg(requests.size()), durationText(quilloryTime),
-               durationText(floorTime), ratioText(quilloryTime, floorTime), QStringLiteral("≤ 1.30×"),
-               quilloryTime <= floorTime * ratioTarget } };
+    return { { QStringLiteral("%1 (%2 requests)").arg(metric).arg(requests.size()),
+               durationText(quilloryTime), durationText(floorTime), ratioText(quilloryTime, floorTime),
+               QStringLiteral("≤ 1.30×"), quilloryTime <= floorTime * ratioTarget } };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,7 @@
 #include <optional>
 
 class SqliteDatabase;
+class WalCheckpointer;
 
 // The persistent key → text store behind every persisted store (the school
 // context, the mutation queue, the workspace layout, secure storage fallbacks).
@@ -36,9 +39,35 @@ public:
     // In key order.
     QStringList keysWithPrefix(const QString &prefix) const;
 
+    // Ordered lists of texts, each item under an id of its own, for a store that
+    // changes one item at a time (the mutation queue): a change writes that item
+    // alone, so its cost does not grow with the length of the list. Lists are
+    // apart from the keys above; a list and a key may share a name.
+    struct ListItem
+    {
+        QString id;
+        QString text;
+    };
+    // In list order; empty for a list never written.
+    QList<ListItem> listItems(const QString &list) const;
+    // Each returns false when the change could not be written to disk; it is kept in memory all the same.
+    bool appendListItem(const QString &list, const ListItem &item);
+    // Changes the text of the item with this id in place; an unknown id changes nothing.
+    bool replaceListItem(const QString &list, const ListItem &item);
+    bool removeListItem(const QString &list, const QString &id);
+    // The whole list at once, in one transaction.
+    bool replaceList(const QString &list, const QList<ListItem> &items);
+
 private:
     void load();
+    void loadLists();
+    bool write(const QString &what, const QString &statement, const QVariantList &values);
 
     std::unique_ptr<SqliteDatabase> m_database;
+    // Declared after the database: it goes first, while the file is still open.
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     QMap<QString, QString> m_values;
+    QHash<QString, QList<ListItem>> m_lists;
+    // The position the next appended item of each list takes.
+    QHash<QString, qint64> m_nextPositions;
 };

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -42,6 +43,34 @@ QList<QueuedMutation> mutationsFrom(const QJsonObject &state, const QString &key
         else
             qCWarning(lcMutationQueue).noquote()
                 << "[mutationQueue] Skipping an unreadable mutation in" << key;
+    }
+    return mutations;
+}
+
+LocalSettingsStore::ListItem listItemOf(const QueuedMutation &mutation)
+{
+    return { mutation.localId,
+             QString::fromUtf8(QJsonDocument(mutation.toJson()).toJson(QJsonDocument::Compact)) };
+}
+
+QList<LocalSettingsStore::ListItem> listItemsOf(const QList<QueuedMutation> &mutations)
+{
+    QList<LocalSettingsStore::ListItem> items;
+    for (const QueuedMutation &mutation : mutations)
+        items.append(listItemOf(mutation));
+    return items;
+}
+
+QList<QueuedMutation> mutationsFrom(const QList<LocalSettingsStore::ListItem> &items)
+{
+    QList<QueuedMutation> mutations;
+    for (const LocalSettingsStore::ListItem &item : items) {
+        if (std::optional<QueuedMutation> mutation
+            = QueuedMutation::fromJson(QJsonDocument::fromJson(item.text.toUtf8()).object()))
+            mutations.append(std::move(*mutation));
+        else
+            qCWarning(lcMutationQueue).noquote()
+                << "[mutationQueue] Skipping an unreadable queued mutation" << item.id;
     }
     return mutations;
 }
@@ -90,8 +119,30 @@ MutationQueue::MutationQueue(LocalSettingsStore &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
+    m_mutations = mutationsFrom(m_settings.listItems(storageKey));
+    takeQueueDocument();
+}
+
+void MutationQueue::takeQueueDocument()
+{
+    // Earlier releases kept the whole queue in one document, rewritten on every
+    // change. Its writes go first, then any the list already holds: a start cut off
+    // between the two steps below finds the document again and ends the same way.
+    if (!m_settings.contains(storageKey))
+        return;
+    QList<QueuedMutation> mutations;
     if (const std::optional<QJsonObject> state = PersistedDocument::readState(m_settings, storageKey))
-        m_mutations = mutationsFrom(*state, storageKey);
+        mutations = mutationsFrom(*state, storageKey);
+    for (const QueuedMutation &queued : std::as_const(m_mutations)) {
+        const bool inDocument
+            = std::any_of(mutations.cbegin(), mutations.cend(),
+                          [&queued](const QueuedMutation &m) { return m.localId == queued.localId; });
+        if (!inDocument)
+            mutations.append(queued);
+    }
+    m_mutations = std::move(mutations);
+    if (m_settings.replaceList(storageKey, listItemsOf(m_mutations)) || !m_settings.isPersistent())
+        m_settings.remove(storageKey);
 }
 
 int MutationQueue::getPendingCount(const QString &feature) const
@@ -127,9 +178,9 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
     mutation.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     mutation.status = MutationStatus::Pending;
     logQueued(mutation);
-    QList<QueuedMutation> queued = m_mutations;
-    queued.append(mutation);
-    setMutations(std::move(queued));
+    m_mutations.append(mutation);
+    m_settings.appendListItem(storageKey, listItemOf(mutation));
+    Q_EMIT mutationsChanged();
     co_return WriteOutcome { true, std::nullopt, localId, descriptor.displaySnapshot };
 }
 
@@ -138,9 +189,9 @@ void MutationQueue::removeMutation(const QString &localId)
     const qsizetype index = indexOf(localId);
     if (index < 0)
         return;
-    QList<QueuedMutation> remaining = m_mutations;
-    remaining.removeAt(index);
-    setMutations(std::move(remaining));
+    m_mutations.removeAt(index);
+    m_settings.removeListItem(storageKey, localId);
+    Q_EMIT mutationsChanged();
 }
 
 void MutationQueue::retryMutation(const QString &localId)
@@ -265,9 +316,9 @@ void MutationQueue::update(const QString &localId, const std::function<void(Queu
     const qsizetype index = indexOf(localId);
     if (index < 0)
         return;
-    QList<QueuedMutation> changed = m_mutations;
-    change(changed[index]);
-    setMutations(std::move(changed));
+    change(m_mutations[index]);
+    m_settings.replaceListItem(storageKey, listItemOf(m_mutations.at(index)));
+    Q_EMIT mutationsChanged();
 }
 
 void MutationQueue::setSyncing(bool syncing)
@@ -281,6 +332,6 @@ void MutationQueue::setSyncing(bool syncing)
 void MutationQueue::setMutations(QList<QueuedMutation> mutations)
 {
     m_mutations = std::move(mutations);
-    PersistedDocument::write(m_settings, storageKey, { { mutationsField, toJson(m_mutations) } });
+    m_settings.replaceList(storageKey, listItemsOf(m_mutations));
     Q_EMIT mutationsChanged();
 }

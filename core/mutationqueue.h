@@ -40,13 +40,16 @@ struct WriteOutcome
 using WriteResult = Result<WriteOutcome, ApiFailure>;
 
 // Writes that could not reach the server, kept in order on this computer until
-// they can be replayed. The queue is persisted after every change, so a queued
-// write survives a restart or a killed process.
+// they can be replayed. Every change is on disk before it returns (a queued write
+// survives a restart or a killed process) and writes only the write it concerns,
+// so a long queue costs no more per change than a short one.
 class MutationQueue final : public QObject
 {
     Q_OBJECT
 
 public:
+    // The list of queued writes in the local settings store, one item per write; also
+    // the key of the single document in which earlier releases kept the whole queue.
     static inline const QString storageKey = QStringLiteral("quillory-mutation-queue");
     // The queue of a user whose session was ended by the server, waiting for that user.
     static inline const QString heldStorageKey = QStringLiteral("quillory-held-mutation-queue");
@@ -83,6 +86,8 @@ Q_SIGNALS:
     void syncingChanged(bool syncing);
 
 private:
+    // Moves a queue kept in the document of earlier releases into the list.
+    void takeQueueDocument();
     void setMutations(QList<QueuedMutation> mutations);
     void setSyncing(bool syncing);
     // Changes the mutation with this key, if it is still queued, and persists the queue.

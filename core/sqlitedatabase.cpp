@@ -163,6 +163,23 @@ bool SqliteDatabase::execute(const QString &statement, const QVariantList &value
     return true;
 }
 
+bool SqliteDatabase::inTransaction(const std::function<bool()> &work)
+{
+    QSqlDatabase database = connection();
+    if (!database.transaction())
+        return fail(QStringLiteral("begin"), database.lastError());
+    if (!work()) {
+        database.rollback();
+        return false;
+    }
+    if (!database.commit()) {
+        fail(QStringLiteral("commit"), database.lastError());
+        database.rollback();
+        return false;
+    }
+    return true;
+}
+
 bool SqliteDatabase::fail(const QString &what, const QSqlError &error)
 {
     m_errorText = what + QStringLiteral(": ") + error.text();

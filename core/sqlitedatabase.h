@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QLoggingCategory;
@@ -35,6 +36,9 @@ public:
 
     // Runs one statement with its bound values; false, with errorText set, when it fails.
     bool execute(const QString &statement, const QVariantList &values = {});
+    // Runs work inside one transaction: all of it is kept when work returns true and the
+    // commit succeeds, none of it otherwise.
+    bool inTransaction(const std::function<bool()> &work);
 
 private:
     enum class OpenOutcome { Opened, Unreadable, Failed };

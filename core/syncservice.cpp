@@ -105,8 +105,10 @@ QCoro::Task<bool> SyncService::syncDown()
     const QString role = this->role();
     bool reached = false;
 
+    // The overview goes alone and first: when it fails, the pass ends before anything else is asked.
     if (PrefetchPlan::overviewRoles().contains(role)) {
-        const ApiResult overview = co_await m_api.get(u"/schools/dashboard/overview"_s);
+        auto readingOverview = m_api.get(u"/schools/dashboard/overview"_s);
+        const ApiResult overview = co_await readingOverview;
         if (!self)
             co_return false;
         if (!overview) {
@@ -122,43 +124,20 @@ QCoro::Task<bool> SyncService::syncDown()
             m_school.setDashboardOverview(body);
     }
 
-    if (PrefetchPlan::headRoles().contains(role)) {
-        const ApiResult school = co_await m_api.get(u"/schools/director/school"_s);
-        if (!self)
-            co_return false;
-        reached = reached || reachedServer(school);
-        if (school && school.value().payload().isObject())
-            m_school.setSchool(school.value().payload().toObject());
-    }
-
-    const ApiResult period = co_await m_api.get(u"/staff/last-term-session"_s);
-    if (!self)
-        co_return false;
-    reached = reached || reachedServer(period);
-    if (period) {
-        const QJsonObject value = period.value().payload().toObject();
-        if (value.contains(QLatin1String("session")) && value.contains(QLatin1String("term")))
-            m_school.setAcademicPeriod(value.value(QLatin1String("session")).toString(),
-                                       value.value(QLatin1String("term")).toString());
-    }
-
-    auto readingClasses = m_api.get(u"/class"_s, { limitOf(200) });
-    const ApiResult classes = co_await readingClasses;
-    if (!self)
-        co_return false;
-    reached = reached || reachedServer(classes);
-    if (classes && classes.value().payload().isArray()) {
-        const QJsonArray flat = PrefetchPlan::flattenClasses(classes.value().payload());
-        if (!flat.isEmpty())
-            m_school.setClasses(flat);
-    }
-
-    const bool prefetchReached = co_await prefetchBatches(role);
+    // The rest of the context and every list to warm share the four lanes.
+    QList<Step> steps;
+    if (PrefetchPlan::headRoles().contains(role))
+        steps.append([this] { return refreshSchool(); });
+    steps.append([this] { return refreshAcademicPeriod(); });
+    steps.append([this] { return refreshClasses(); });
+    steps += prefetchSteps(role);
+    auto running = runInLanes(std::move(steps));
+    const bool othersReached = co_await running;
     if (!self)
         co_return false;
 
     // A pass answered only by the offline cache refreshed the context, but it is no sync.
-    if (!reached && !prefetchReached) {
+    if (!reached && !othersReached) {
         logNoServerReached();
         Q_EMIT syncDownFinished(false);
         co_return false;
@@ -170,24 +149,95 @@ QCoro::Task<bool> SyncService::syncDown()
 
 QCoro::Task<> SyncService::prefetchAll(QString role)
 {
-    co_await prefetchBatches(std::move(role));
+    auto running = runInLanes(prefetchSteps(role));
+    co_await running;
 }
 
-QCoro::Task<bool> SyncService::prefetchBatches(QString role)
+QList<SyncService::Step> SyncService::prefetchSteps(const QString &role)
 {
-    const QList<PrefetchPlan::Entry> entries = PrefetchPlan::entriesFor(role);
+    QList<Step> steps;
+    for (const PrefetchPlan::Entry &entry : PrefetchPlan::entriesFor(role))
+        steps.append([this, entry] { return prefetch(entry.path, entry.params); });
+    return steps;
+}
+
+QCoro::Task<bool> SyncService::runInLanes(QList<Step> steps)
+{
+    qsizetype next = 0;
+    std::vector<QCoro::Task<bool>> lanes;
+    for (qsizetype lane = 0; lane < std::min<qsizetype>(prefetchBatchSize, steps.size()); ++lane)
+        lanes.push_back(runLane(steps, next));
+    // The lanes already run; waiting on each in turn waits until all have finished.
     bool reached = false;
-    for (qsizetype start = 0; start < entries.size(); start += prefetchBatchSize) {
-        std::vector<QCoro::Task<ApiResult>> batch;
-        for (qsizetype index = start; index < std::min(entries.size(), start + prefetchBatchSize); ++index)
-            batch.push_back(m_api.get(entries.at(index).path, { entries.at(index).params }));
-        // The requests already run; waiting on each in turn waits until all have settled.
-        for (QCoro::Task<ApiResult> &request : batch) {
-            const ApiResult result = co_await request;
-            reached = reached || reachedServer(result);
-        }
+    for (QCoro::Task<bool> &lane : lanes) {
+        const bool laneReached = co_await lane;
+        reached = reached || laneReached;
     }
     co_return reached;
+}
+
+QCoro::Task<bool> SyncService::runLane(const QList<Step> &steps, qsizetype &next)
+{
+    QPointer<SyncService> self(this);
+    bool reached = false;
+    while (next < steps.size()) {
+        auto step = steps.at(next++)();
+        const bool stepReached = co_await step;
+        if (!self)
+            co_return reached;
+        reached = reached || stepReached;
+    }
+    co_return reached;
+}
+
+QCoro::Task<bool> SyncService::prefetch(QString path, QueryParams params)
+{
+    auto reading = m_api.get(path, { params });
+    const ApiResult result = co_await reading;
+    co_return reachedServer(result);
+}
+
+QCoro::Task<bool> SyncService::refreshSchool()
+{
+    QPointer<SyncService> self(this);
+    auto reading = m_api.get(u"/schools/director/school"_s);
+    const ApiResult school = co_await reading;
+    if (!self)
+        co_return false;
+    if (school && school.value().payload().isObject())
+        m_school.setSchool(school.value().payload().toObject());
+    co_return reachedServer(school);
+}
+
+QCoro::Task<bool> SyncService::refreshAcademicPeriod()
+{
+    QPointer<SyncService> self(this);
+    auto reading = m_api.get(u"/staff/last-term-session"_s);
+    const ApiResult period = co_await reading;
+    if (!self)
+        co_return false;
+    if (period) {
+        const QJsonObject value = period.value().payload().toObject();
+        if (value.contains(QLatin1String("session")) && value.contains(QLatin1String("term")))
+            m_school.setAcademicPeriod(value.value(QLatin1String("session")).toString(),
+                                       value.value(QLatin1String("term")).toString());
+    }
+    co_return reachedServer(period);
+}
+
+QCoro::Task<bool> SyncService::refreshClasses()
+{
+    QPointer<SyncService> self(this);
+    auto reading = m_api.get(u"/class"_s, { limitOf(200) });
+    const ApiResult classes = co_await reading;
+    if (!self)
+        co_return false;
+    if (classes && classes.value().payload().isArray()) {
+        const QJsonArray flat = PrefetchPlan::flattenClasses(classes.value().payload());
+        if (!flat.isEmpty())
+            m_school.setClasses(flat);
+    }
+    co_return reachedServer(classes);
 }
 
 QCoro::Task<> SyncService::reconnect()

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
+
 class ApiClient;
 class AuthStore;
 class NetworkStatus;
@@ -30,6 +32,7 @@ class SyncService final : public QObject
 
 public:
     static constexpr int probeTimeoutMs = 6000;
+    // At most this many requests of a sync down are in flight at once.
     static constexpr int prefetchBatchSize = 4;
 
     SyncService(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
@@ -54,10 +57,21 @@ Q_SIGNALS:
     void syncDownFinished(bool succeeded);
 
 private:
+    // One request of a sync down and what it updates; true when the server answered it.
+    using Step = std::function<QCoro::Task<bool>()>;
+
     QCoro::Task<> check();
     QCoro::Task<> runCheck();
-    // Sends the prefetch list four at a time; true when any reply came from the server.
-    QCoro::Task<bool> prefetchBatches(QString role);
+    QList<Step> prefetchSteps(const QString &role);
+    // Runs the steps in order in four lanes: a lane takes the next step as soon as its
+    // own has settled, so at most four requests are in flight and none waits for a
+    // slower neighbour. True when any step reached the server.
+    QCoro::Task<bool> runInLanes(QList<Step> steps);
+    QCoro::Task<bool> runLane(const QList<Step> &steps, qsizetype &next);
+    QCoro::Task<bool> prefetch(QString path, QueryParams params);
+    QCoro::Task<bool> refreshSchool();
+    QCoro::Task<bool> refreshAcademicPeriod();
+    QCoro::Task<bool> refreshClasses();
     bool canSyncDown() const;
     QString role() const;
     void onNetworkChanged(bool online);

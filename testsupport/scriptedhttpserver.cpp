@@ -107,6 +107,17 @@ QList<RecordedRequest> ScriptedHttpServer::requestsTo(const QByteArray &path) co
     return matching;
 }
 
+void ScriptedHttpServer::close()
+{
+    m_server.close();
+    // Qt's client may hold a connection it opened ahead of need; a request sent on it
+    // later must not find the server still there. A reply already on its way still goes.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        if (!socket->property("answering").toBool())
+            socket->abort();
+    }
+}
+
 quint16 ScriptedHttpServer::closedPort()
 {
     QTcpServer probe;
@@ -139,6 +150,7 @@ void ScriptedHttpServer::readFrom(QTcpSocket *socket)
 
 void ScriptedHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
+    socket->setProperty("answering", true);
     const Handler handler = m_routes.value(request.method + ' ' + request.path);
     const ScriptedResponse response
         = handler ? handler(request) : ScriptedResponse { 404, R"({"message":"Not found"})" };

@@ -46,8 +46,9 @@ public:
 
     // On a free port, or on the port given (to come back where a closed server was).
     bool listen(quint16 port = 0);
-    // Stops accepting connections: new requests are refused, as with a server that went away.
-    void close() { m_server.close(); }
+    // Stops accepting connections and drops the open ones, as with a server that went
+    // away: new requests are refused.
+    void close();
     quint16 port() const;
     // http://127.0.0.1:<port>/api/v1
     QUrl apiBaseUrl() const;

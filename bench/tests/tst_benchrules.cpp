@@ -130,7 +130,8 @@ void TestBenchRules::wrkReportWithoutFiguresIsRefused()
 
 void TestBenchRules::peakResidentMemory()
 {
-    const QString status = QStringLiteral("Name:\tquillory\nVmPeak:\t  912340 kB\nVmHWM:\t   84512 kB\nVmRSS:\t   80100 kB\n");
+    const QString status
+        = QStringLiteral("Name:\tquillory\nVmPeak:\t  912340 kB\nVmHWM:\t   84512 kB\nVmRSS:\t   80100 kB\n");
     QCOMPARE(peakResidentKilobytes(status), 84512);
     QVERIFY(!peakResidentKilobytes(QStringLiteral("Name:\tquillory\nVmRSS:\t 80100 kB\n")));
 }
@@ -138,8 +139,8 @@ void TestBenchRules::peakResidentMemory()
 void TestBenchRules::tableAlignsColumnsAndShowsVerdicts()
 {
     const QString table = formatTable({
-        { QStringLiteral("start-up"), QStringLiteral("120 ms"), QStringLiteral("100 ms"), QStringLiteral("1.20×"),
-          QStringLiteral("≤ 1.50×"), true },
+        { QStringLiteral("start-up"), QStringLiteral("120 ms"), QStringLiteral("100 ms"),
+          QStringLiteral("1.20×"), QStringLiteral("≤ 1.50×"), true },
         { QStringLiteral("memory"), QStringLiteral("90.0 MB"), QStringLiteral("20.0 MB"), {}, {}, false },
         { QStringLiteral("server throughput"), QStringLiteral("1499 req/s"), {}, {}, {}, std::nullopt },
     });

@@ -20,6 +20,7 @@ private Q_SLOTS:
 
     void valuesSurviveReopening();
     void keysWithPrefixListsInKeyOrder();
+    void listsKeepOrderAndChangesAcrossReopening();
     void filesAreReadableOnlyByTheUser();
     void unusableLocationKeepsWorkingInMemory();
     void unreadableFileIsKeptAsideAndReplaced();
@@ -60,6 +61,45 @@ void TestLocalSettingsStore::valuesSurviveReopening()
     QCOMPARE(reopened.value(QStringLiteral("quillory-school-store")), QStringLiteral("{\"v\":2}"));
     QVERIFY(!reopened.value(QStringLiteral("quillory-gone")));
     QVERIFY(!reopened.contains(QStringLiteral("quillory-gone")));
+}
+
+void TestLocalSettingsStore::listsKeepOrderAndChangesAcrossReopening()
+{
+    using Item = LocalSettingsStore::ListItem;
+    const QString queue = QStringLiteral("quillory-mutation-queue");
+    const auto idsAndTexts = [](const QList<Item> &items) {
+        QStringList flat;
+        for (const Item &item : items)
+            flat << item.id + u'=' + item.text;
+        return flat;
+    };
+    QStringList expected;
+    {
+        LocalSettingsStore settings(databasePath());
+        QVERIFY(settings.setValue(queue, QStringLiteral("a value under the same name")));
+        for (const QString &id :
+             { QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d") })
+            QVERIFY(settings.appendListItem(queue, { id, QStringLiteral("text of ") + id }));
+        QVERIFY(settings.replaceListItem(queue, { QStringLiteral("a"), QStringLiteral("changed") }));
+        QVERIFY(settings.replaceListItem(queue, { QStringLiteral("unknown"), QStringLiteral("ignored") }));
+        QVERIFY(settings.removeListItem(queue, QStringLiteral("b")));
+        QVERIFY(settings.appendListItem(QStringLiteral("another list"), { QStringLiteral("x"), QString() }));
+        expected = QStringList { QStringLiteral("c=text of c"), QStringLiteral("a=changed"),
+                                 QStringLiteral("d=text of d") };
+        QCOMPARE(idsAndTexts(settings.listItems(queue)), expected);
+    }
+    LocalSettingsStore reopened(databasePath());
+    QCOMPARE(idsAndTexts(reopened.listItems(queue)), expected);
+    QCOMPARE(idsAndTexts(reopened.listItems(QStringLiteral("another list"))),
+             QStringList { QStringLiteral("x=") });
+    QCOMPARE(reopened.value(queue), QStringLiteral("a value under the same name"));
+
+    // Appending after reopening goes to the end, and a whole new list replaces the old one.
+    QVERIFY(reopened.appendListItem(queue, { QStringLiteral("e"), QStringLiteral("last") }));
+    QCOMPARE(idsAndTexts(reopened.listItems(queue)).last(), QStringLiteral("e=last"));
+    QVERIFY(reopened.replaceList(queue, { { QStringLiteral("z"), QStringLiteral("only") } }));
+    LocalSettingsStore again(databasePath());
+    QCOMPARE(idsAndTexts(again.listItems(queue)), QStringList { QStringLiteral("z=only") });
 }
 
 void TestLocalSettingsStore::keysWithPrefixListsInKeyOrder()

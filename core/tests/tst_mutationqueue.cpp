@@ -51,6 +51,7 @@ private Q_SLOTS:
     void pendingCountLeavesOutRejected();
     void retryAndDiscard();
     void writeCutOffMidPassIsSentAfterRestart();
+    void queueDocumentOfEarlierReleasesIsTakenOver();
 
 private:
     QueuedMutation queueOffline(const WriteDescriptor &descriptor);
@@ -320,6 +321,48 @@ void TestMutationQueue::writeCutOffMidPassIsSentAfterRestart()
     QCOMPARE(sent.size(), 2);
     // Both sends carry one key, so a server that applied the first answers the second from its record.
     QCOMPARE(QString::fromLatin1(sent.at(1).headers.value("idempotency-key")), queued.localId);
+}
+
+void TestMutationQueue::queueDocumentOfEarlierReleasesIsTakenOver()
+{
+    // Earlier releases kept the queue as one document. A start cut off after the list
+    // was written, but before the document was removed, finds both.
+    const QueuedMutation inBoth = queueOffline(sectionCreate(u"Nursery"_s));
+    const QueuedMutation onlyInList = queueOffline(sectionCreate(u"Primary"_s));
+    QJsonObject documentOnly = inBoth.toJson();
+    documentOnly.insert(u"localId"_s, u"offline-mut-1700000000000-abcde"_s);
+    QJsonObject inBothChanged = inBoth.toJson();
+    inBothChanged.insert(u"status"_s, u"FAILED"_s);
+    inBothChanged.insert(u"errorMessage"_s, u"Section exists"_s);
+    QVERIFY(m_settings->setValue(
+        MutationQueue::storageKey,
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject { { u"state"_s,
+                                          QJsonObject { { u"mutations"_s,
+                                                          QJsonArray { documentOnly, inBothChanged,
+                                                                       u"not a mutation"_s } } } },
+                                        { u"version"_s, 0 } })
+                .toJson())));
+    m_queue.reset();
+
+    const auto localIds = [](const MutationQueue &queue) {
+        QStringList ids;
+        for (const QueuedMutation &mutation : queue.mutations())
+            ids << mutation.localId;
+        return ids;
+    };
+    const QStringList expected { documentOnly.value(u"localId"_s).toString(), inBoth.localId,
+                                 onlyInList.localId };
+    m_queue = reopenedQueue();
+    QCOMPARE(localIds(*m_queue), expected);
+    QCOMPARE(m_queue->mutations().at(1).status, MutationStatus::Failed);
+    QVERIFY(!m_settings->contains(MutationQueue::storageKey));
+
+    m_queue.reset();
+    m_settings = std::make_unique<LocalSettingsStore>(m_folder.filePath(u"settings.sqlite"_s));
+    m_queue = reopenedQueue();
+    QCOMPARE(localIds(*m_queue), expected);
+    QCOMPARE(m_queue->mutations().at(1).errorMessage.value_or(QString()), u"Section exists"_s);
 }
 
 QTEST_GUILESS_MAIN(TestMutationQueue)

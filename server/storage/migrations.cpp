@@ -146,8 +146,16 @@ CREATE TABLE idempotent_replies (
 CREATE INDEX idempotent_replies_age ON idempotent_replies(created_at);
 )sql";
 
+// The look-ups that refuse a second session, term or section of the same name, so that
+// a create does not read every row the school has made before.
+constexpr const char *DuplicateNameIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS sessions_name ON sessions(school_id, name);
+CREATE INDEX IF NOT EXISTS terms_name ON terms(session_id, term);
+CREATE INDEX IF NOT EXISTS sections_name ON sections(school_id, name COLLATE NOCASE);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema, IdempotentReplies };
+constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes };
 
 } // namespace
 
