@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,20 +96,31 @@ QCoro::Task<> OfflineCache::hydrate()
     if (!m_worker)
         co_return;
     QPointer<OfflineCache> self(this);
-    auto rows = std::make_shared<std::vector<OfflineDatabase::Row>>();
+    auto stored = std::make_shared<StoredEntries>();
+    // Parsing dominates loading, so it happens here and the UI thread only files the
+    // entries. Each record's text is released as soon as it is parsed, so the values
+    // parsed next take memory the worker has already touched: first touches of fresh
+    // pages cost as much as the parsing. For the same reason one thread parses them
+    // all; helper threads would each allocate from untouched memory of their own and
+    // measured slower than this thread alone.
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto reading = m_worker->run(this, [this, rows] { *rows = m_database->readAll(); });
+    auto reading = m_worker->run(this, [this, stored] {
+        std::vector<OfflineDatabase::Row> rows = m_database->readAll();
+        stored->reserve(rows.size());
+        for (auto &[key, record] : rows)
+            stored->emplace_back(std::move(key), entryOf(std::exchange(record, {})));
+    });
     co_await reading;
     if (!self)
         co_return;
-    takeStoredRows(*rows);
+    takeStoredEntries(std::move(*stored));
     migrateLegacyCopies();
 }
 
-void OfflineCache::takeStoredRows(const std::vector<OfflineDatabase::Row> &rows)
+void OfflineCache::takeStoredEntries(StoredEntries stored)
 {
-    for (const auto &[key, record] : rows) {
-        if (std::optional<CacheEntry> entry = entryOf(record))
+    for (auto &[key, entry] : stored) {
+        if (entry)
             set(key, std::move(*entry));
         else
             warnUnreadableRecord(key);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class LocalSettingsStore;
@@ -55,7 +56,10 @@ private:
 
     void set(const QString &key, CacheEntry entry);
     void writeInBackground(const QString &key, const CacheEntry &entry);
-    void takeStoredRows(const std::vector<std::pair<QString, QByteArray>> &rows);
+    // Each stored key with its entry, or nothing where the record could not be read.
+    using StoredEntries = std::vector<std::pair<QString, std::optional<CacheEntry>>>;
+
+    void takeStoredEntries(StoredEntries stored);
     void migrateLegacyCopies();
 
     // Insertion order matters for ties in latestForPath, so entries live in a

@@ -40,13 +40,15 @@ std::vector<OfflineDatabase::Row> OfflineDatabase::readAll()
         return rows;
     QSqlQuery query(m_database->connection());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT key, record FROM entries ORDER BY key"))) {
+    // As a blob the record arrives as the UTF-8 bytes stored, sparing a round trip
+    // through UTF-16 of every record.
+    if (!query.exec(QStringLiteral("SELECT key, CAST(record AS BLOB) FROM entries ORDER BY key"))) {
         qCWarning(lcOfflineCache).noquote()
             << tag << "Could not read the offline database:" << query.lastError().text();
         return rows;
     }
     while (query.next())
-        rows.emplace_back(query.value(0).toString(), query.value(1).toString().toUtf8());
+        rows.emplace_back(query.value(0).toString(), query.value(1).toByteArray());
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "apiclient.h"
 #include "localsettingsstore.h"
 #include "offlinecache.h"
+#include "offlinedatabase.h"
 #include "requesturl.h"
 #include "scriptedhttpserver.h"
 #include "sessiontokens.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void restartWithoutNetworkServesTheSameList();
     void namedEntryWinsLatestForPath();
     void entriesOfTheSameMillisecondKeepTheFirstInserted();
+    void storedEntriesComeBackInKeyOrderPastUnreadableOnes();
     void legacyCopiesMoveIntoTheDatabase_data();
     void legacyCopiesMoveIntoTheDatabase();
     void unreadableLegacyCopyEndsTheMigration();
@@ -157,6 +159,58 @@ void TestOfflineCache::entriesOfTheSameMillisecondKeepTheFirstInserted()
     QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->data,
              QJsonValue(QStringLiteral("first")));
     QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->cachedAt, moment);
+}
+
+void TestOfflineCache::storedEntriesComeBackInKeyOrderPastUnreadableOnes()
+{
+    // Written straight into the database, against key order, all in one millisecond,
+    // with a few damaged records in the middle.
+    m_storage.reset();
+    const QString moment = QStringLiteral("2025-03-01T09:15:02.123Z");
+    const auto keyOf
+        = [](int entry) { return QStringLiteral("/class:%1").arg(entry, 2, 10, QLatin1Char('0')); };
+    const auto recordOf = [&moment](int entry) {
+        if (entry == 30)
+            return QByteArrayLiteral("[30]");
+        if (entry % 20 == 7)
+            return QByteArrayLiteral("{not json");
+        return recordText(entry, moment, QStringLiteral("/class")).toUtf8();
+    };
+    const auto isUnreadable = [](int entry) { return entry % 20 == 7 || entry == 30; };
+    {
+        OfflineDatabase database(m_folder->filePath(QStringLiteral("quillory-offline.db")));
+        QVERIFY(database.open());
+        for (int entry = 59; entry >= 0; --entry)
+            QVERIFY(database.write(keyOf(entry), recordOf(entry)));
+    }
+    qsizetype readable = 0;
+    for (int entry = 0; entry < 60; ++entry) {
+        if (!isUnreadable(entry)) {
+            ++readable;
+        } else {
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(QStringLiteral("[offlineCache] Skipping the unreadable stored entry ")
+                           + keyOf(entry)));
+        }
+    }
+
+    m_storage = restart();
+
+    QCOMPARE(m_storage->cache.size(), readable);
+    for (int entry = 0; entry < 60; ++entry) {
+        const std::optional<CacheEntry> found = m_storage->cache.get(keyOf(entry));
+        if (isUnreadable(entry)) {
+            QVERIFY2(!found, qPrintable(keyOf(entry)));
+            continue;
+        }
+        QVERIFY2(found, qPrintable(keyOf(entry)));
+        QCOMPARE(found->data, QJsonValue(entry));
+        QCOMPARE(found->endpoint, QStringLiteral("/class"));
+    }
+    // Of entries from the same millisecond the first inserted wins, so this shows they
+    // went in by key, not in the order they were written.
+    QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->data, QJsonValue(0));
 }
 
 void TestOfflineCache::legacyCopiesMoveIntoTheDatabase_data()
