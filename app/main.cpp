@@ -89,13 +89,16 @@ int main(int argc, char *argv[])
     auto *root = new RootView(context.authStore(), context.mutationQueue(), context.networkStatus(),
                               [&context, &screens] { return makeSignedInView(context, screens); });
     QObject::connect(&context.startup(), &Startup::cacheReadyChanged, root, &RootView::setCacheReady);
+    // Restoring starts before the rest of the window is built and shown, so that it
+    // runs meanwhile: when it is quick, the first frame painted is already the
+    // screen it leads to rather than the loading gate.
+    context.startup().start();
     window.setRootView(root);
     new UpdateDialog(context.updaterStore(), *root);
     window.show();
     if (!window.windowHandle() || !window.isVisible())
         return fail(QStringLiteral("the main window could not be created"));
     window.activateWindow();
-    context.startup().start();
 
     return QApplication::exec();
 }

@@ -15,6 +15,9 @@ constexpr int dotSize = 8;
 constexpr double pulsePeriodMs = 2000;
 constexpr double bouncePeriodMs = 900;
 constexpr int dotDelayMs = 150;
+constexpr double minScale = 0.96;
+constexpr double maxScale = 1.02;
+constexpr double bounceHeight = 8;
 
 } // namespace
 
@@ -25,7 +28,31 @@ LoadingGate::LoadingGate(QWidget *parent)
 {
     setAccessibleName(QStringLiteral("Quillory Loading"));
     m_frames->setInterval(16);
-    connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Only the logo and the dots move: a frame of the whole window would cost a full
+    // copy to the screen sixty times a second while start-up still has work to do.
+    connect(m_frames, &QTimer::timeout, this, [this] { update(animatedArea()); });
+}
+
+QPointF LoadingGate::centre() const
+{
+    return { width() / 2.0, height() / 2.0 - 40 };
+}
+
+double LoadingGate::dotsTop() const
+{
+    return centre().y() + logoSize / 2.0 + 28;
+}
+
+QRect LoadingGate::animatedArea() const
+{
+    // The logo grows to just over logoSize and the dots span less than its width,
+    // rising bounceHeight above their resting line; the margin covers antialiasing.
+    const QPointF middle = centre();
+    const double margin = 2;
+    const double half = logoSize * maxScale / 2 + margin;
+    return QRectF(QPointF(middle.x() - half, middle.y() - half),
+                  QPointF(middle.x() + half, dotsTop() + dotSize + margin))
+        .toAlignedRect();
 }
 
 void LoadingGate::showEvent(QShowEvent *)
@@ -48,11 +75,11 @@ void LoadingGate::paintEvent(QPaintEvent *)
 
     const double elapsed = m_clock.isValid() ? double(m_clock.elapsed()) : 0.0;
     const double pulse = 0.5 + 0.5 * std::sin(elapsed / pulsePeriodMs * 2 * M_PI);
-    const QPointF centre(width() / 2.0, height() / 2.0 - 40);
+    const QPointF centre = this->centre();
 
     painter.save();
     painter.setOpacity(0.75 + 0.25 * pulse);
-    const double scale = 0.96 + 0.06 * pulse;
+    const double scale = minScale + (maxScale - minScale) * pulse;
     const double side = logoSize * scale;
     painter.drawPixmap(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), m_logo,
                        m_logo.rect());
@@ -60,11 +87,11 @@ void LoadingGate::paintEvent(QPaintEvent *)
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x63, 0x66, 0xF1));
-    const double dotsTop = centre.y() + logoSize / 2.0 + 28;
+    const double dotsTop = this->dotsTop();
     for (int dot = 0; dot < 3; ++dot) {
         const double phase
             = std::fmod(elapsed - dot * dotDelayMs + 10 * bouncePeriodMs, bouncePeriodMs) / bouncePeriodMs;
-        const double lift = phase < 0.5 ? std::sin(phase * 2 * M_PI) * 8 : 0.0;
+        const double lift = phase < 0.5 ? std::sin(phase * 2 * M_PI) * bounceHeight : 0.0;
         const double x = centre.x() + (dot - 1) * (dotSize + 8) - dotSize / 2.0;
         painter.drawEllipse(QRectF(x, dotsTop - lift, dotSize, dotSize));
     }

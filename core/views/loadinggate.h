@@ -23,6 +23,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QPointF centre() const;
+    double dotsTop() const;
+    QRect animatedArea() const;
+
     QPixmap m_logo;
     QTimer *m_frames;
     QElapsedTimer m_clock;
