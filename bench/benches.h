@@ -28,6 +28,11 @@ QList<BenchRules::Row> offlineCache(const BenchOptions &options);
 QList<BenchRules::Row> mutationQueue(const BenchOptions &options);
 QList<BenchRules::Row> server(const BenchOptions &options);
 
+// One hydrate of the cache the offline cache benchmark stored in folder (or, when
+// bare, the same rows read and parsed with nothing around them), printed in
+// milliseconds. The benchmark runs it in a process of its own for each figure.
+int hydrateProbe(const QString &folder, bool bare);
+
 // A row for a measurement that failed: the metric and what went wrong.
 BenchRules::Row failedRow(const QString &metric, const QString &reason);
 

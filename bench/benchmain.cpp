@@ -11,8 +11,8 @@
 
 namespace {
 
-const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"), QStringLiteral("cache"),
-                               QStringLiteral("queue"), QStringLiteral("server") };
+const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"), QStringLiteral("server"),
+                               QStringLiteral("cache"), QStringLiteral("queue") };
 
 int fail(const QString &message)
 {
@@ -58,8 +58,17 @@ int main(int argc, char *argv[])
         QStringLiteral("only"),
         QStringLiteral("Comma-separated benchmarks to run: %1.").arg(allBenches.join(u", ")),
         QStringLiteral("names"), allBenches.join(u','));
-    parser.addOptions({ apiUrl, email, passwordFile, quillory, minimalWindow, wrk, runs, only });
+    QCommandLineOption hydrateProbe(QStringLiteral("hydrate-probe"),
+                                    QStringLiteral("Internal: one timed hydrate of a stored cache."),
+                                    QStringLiteral("folder"));
+    QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("Internal: the hydrate's floor."));
+    hydrateProbe.setFlags(QCommandLineOption::HiddenFromHelp);
+    bare.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions(
+        { apiUrl, email, passwordFile, quillory, minimalWindow, wrk, runs, only, hydrateProbe, bare });
     parser.process(application);
+    if (parser.isSet(hydrateProbe))
+        return Benches::hydrateProbe(parser.value(hydrateProbe), parser.isSet(bare));
 
     BenchOptions options;
     options.apiBaseUrl = QUrl(parser.value(apiUrl));
@@ -95,11 +104,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Running the %s benchmark...\n", qPrintable(name));
         rows.append(bench(options));
     };
+    // The queue benchmark leaves thousands of sections behind, so it comes after every
+    // figure that reads the demo school.
     runBench(QStringLiteral("startup"), Benches::startupAndMemory);
     runBench(QStringLiteral("sync"), Benches::syncDown);
+    runBench(QStringLiteral("server"), Benches::server);
     runBench(QStringLiteral("cache"), Benches::offlineCache);
     runBench(QStringLiteral("queue"), Benches::mutationQueue);
-    runBench(QStringLiteral("server"), Benches::server);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),

@@ -3,13 +3,17 @@
 #include "offlinecache.h"
 #include "waitfor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <cstdio>
 
 using namespace BenchRules;
 
@@ -76,7 +80,46 @@ double bareReadMilliseconds(const QString &databasePath)
     return elapsed;
 }
 
+// The probe's figure, timed in a process of its own: memory as cold as at the
+// program's start, whatever the benchmark did before.
+std::optional<double> probeMilliseconds(const QString &folder, bool bare)
+{
+    QProcess probe;
+    QStringList arguments { QStringLiteral("--hydrate-probe"), folder };
+    if (bare)
+        arguments.append(QStringLiteral("--bare"));
+    probe.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        return std::nullopt;
+    bool readable = false;
+    const double milliseconds
+        = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble(&readable);
+    return readable ? std::optional<double>(milliseconds) : std::nullopt;
+}
+
 } // namespace
+
+int Benches::hydrateProbe(const QString &folder, bool bare)
+{
+    const QString databasePath = folder + u"/offline.sqlite";
+    double elapsed = 0;
+    if (bare) {
+        elapsed = bareReadMilliseconds(databasePath);
+    } else {
+        LocalSettingsStore settings(folder + u"/settings.sqlite");
+        OfflineCache cache(settings, databasePath);
+        QElapsedTimer clock;
+        clock.start();
+        QuilloryTest::waitFor(cache.hydrate());
+        elapsed = millisecondsSince(clock);
+        if (cache.size() != storedEntries)
+            elapsed = 0;
+    }
+    if (elapsed <= 0)
+        return 1;
+    std::printf("%f\n", elapsed);
+    return 0;
+}
 
 QList<Row> Benches::offlineCache(const BenchOptions &options)
 {
@@ -109,15 +152,13 @@ QList<Row> Benches::offlineCache(const BenchOptions &options)
 
     QList<double> hydrateTimes, floorTimes;
     for (int run = 0; run < options.runs; ++run) {
-        OfflineCache cache(settings, databasePath);
-        QElapsedTimer clock;
-        clock.start();
-        QuilloryTest::waitFor(cache.hydrate());
-        hydrateTimes.append(millisecondsSince(clock));
-        if (cache.size() != storedEntries)
+        const std::optional<double> hydrate = probeMilliseconds(folder, false);
+        const std::optional<double> floor = probeMilliseconds(folder, true);
+        if (!hydrate || !floor)
             return { failedRow(QStringLiteral("offline cache: hydrate"),
-                               QStringLiteral("hydrate found %1 entries").arg(cache.size())) };
-        floorTimes.append(bareReadMilliseconds(databasePath));
+                               QStringLiteral("a hydrate did not find every entry")) };
+        hydrateTimes.append(*hydrate);
+        floorTimes.append(*floor);
     }
 
     OfflineCache memory;
