@@ -11,35 +11,41 @@ RecordLookup::RecordLookup(Database &database, QString schoolId)
     , m_schoolId(std::move(schoolId))
 { }
 
-QJsonValue RecordLookup::find(const Table &table, const QString &id)
+QJsonValue RecordLookup::remembered(Memo &memo, const QString &id, Loader load)
 {
-    const auto found = table.constFind(id);
-    return found == table.constEnd() ? QJsonValue() : QJsonValue(*found);
+    if (id.isEmpty())
+        return {};
+    const auto found = memo.constFind(id);
+    if (found != memo.constEnd())
+        return *found;
+    const QJsonValue record = (this->*load)(id);
+    memo.insert(id, record);
+    return record;
 }
 
 QJsonValue RecordLookup::session(const QString &id)
 {
-    return find(sessions(), id);
+    return remembered(m_sessions, id, &RecordLookup::loadSession);
 }
 
 QJsonValue RecordLookup::term(const QString &id)
 {
-    return find(terms(), id);
+    return remembered(m_terms, id, &RecordLookup::loadTerm);
 }
 
 QJsonValue RecordLookup::section(const QString &id)
 {
-    return find(sections(), id);
+    return remembered(m_sections, id, &RecordLookup::loadSection);
 }
 
 QJsonValue RecordLookup::schoolClass(const QString &id)
 {
-    return find(classes(), id);
+    return remembered(m_classes, id, &RecordLookup::loadClass);
 }
 
 QJsonValue RecordLookup::staff(const QString &id)
 {
-    return find(staffMembers(), id);
+    return remembered(m_staff, id, &RecordLookup::loadStaff);
 }
 
 QString RecordLookup::classLabel(const QJsonObject &schoolClass)
@@ -61,77 +67,61 @@ QString RecordLookup::fullName(const QJsonObject &person)
     return parts.join(u' ');
 }
 
-const RecordLookup::Table &RecordLookup::sessions()
+// Every load is bound to the request's school as well as the id, so an id of another
+// school reads as unknown.
+QJsonValue RecordLookup::loadSession(const QString &id)
 {
-    if (!m_sessions) {
-        m_sessions.emplace();
-        Statement row = m_database.query("SELECT id, name FROM sessions WHERE school_id = ?", { m_schoolId });
-        while (row.next())
-            m_sessions->insert(row.text(0), { { u"_id"_s, row.text(0) }, { u"session"_s, row.text(1) } });
-    }
-    return *m_sessions;
+    Statement row
+        = m_database.query("SELECT name FROM sessions WHERE id = ? AND school_id = ?", { id, m_schoolId });
+    if (!row.next())
+        return {};
+    return QJsonObject { { u"_id"_s, id }, { u"session"_s, row.text(0) } };
 }
 
-const RecordLookup::Table &RecordLookup::terms()
+QJsonValue RecordLookup::loadTerm(const QString &id)
 {
-    if (!m_terms) {
-        m_terms.emplace();
-        Statement row = m_database.query(
-            "SELECT t.id, t.term, s.name FROM terms t JOIN sessions s ON s.id = t.session_id "
-            "WHERE t.school_id = ?",
-            { m_schoolId });
-        while (row.next())
-            m_terms->insert(
-                row.text(0),
-                { { u"_id"_s, row.text(0) }, { u"term"_s, row.text(1) }, { u"session"_s, row.text(2) } });
-    }
-    return *m_terms;
+    Statement row
+        = m_database.query("SELECT t.term, s.name FROM terms t JOIN sessions s ON s.id = t.session_id "
+                           "WHERE t.id = ? AND t.school_id = ?",
+                           { id, m_schoolId });
+    if (!row.next())
+        return {};
+    return QJsonObject { { u"_id"_s, id }, { u"term"_s, row.text(0) }, { u"session"_s, row.text(1) } };
 }
 
-const RecordLookup::Table &RecordLookup::sections()
+QJsonValue RecordLookup::loadSection(const QString &id)
 {
-    if (!m_sections) {
-        m_sections.emplace();
-        Statement row = m_database.query("SELECT id, name FROM sections WHERE school_id = ?", { m_schoolId });
-        while (row.next())
-            m_sections->insert(row.text(0), { { u"_id"_s, row.text(0) }, { u"name"_s, row.text(1) } });
-    }
-    return *m_sections;
+    Statement row
+        = m_database.query("SELECT name FROM sections WHERE id = ? AND school_id = ?", { id, m_schoolId });
+    if (!row.next())
+        return {};
+    return QJsonObject { { u"_id"_s, id }, { u"name"_s, row.text(0) } };
 }
 
-const RecordLookup::Table &RecordLookup::classes()
+QJsonValue RecordLookup::loadClass(const QString &id)
 {
-    if (!m_classes) {
-        m_classes.emplace();
-        Statement row = m_database.query(
-            "SELECT id, code, subclass, section_id FROM classes WHERE school_id = ?", { m_schoolId });
-        while (row.next()) {
-            QJsonObject schoolClass { { u"_id"_s, row.text(0) }, { u"code"_s, row.text(1) } };
-            if (!row.isNull(2))
-                schoolClass.insert(u"subclass"_s, row.text(2));
-            schoolClass.insert(u"section"_s, section(row.text(3)));
-            m_classes->insert(row.text(0), schoolClass);
-        }
-    }
-    return *m_classes;
+    Statement row = m_database.query(
+        "SELECT code, subclass, section_id FROM classes WHERE id = ? AND school_id = ?", { id, m_schoolId });
+    if (!row.next())
+        return {};
+    QJsonObject schoolClass { { u"_id"_s, id }, { u"code"_s, row.text(0) } };
+    if (!row.isNull(1))
+        schoolClass.insert(u"subclass"_s, row.text(1));
+    schoolClass.insert(u"section"_s, section(row.text(2)));
+    return schoolClass;
 }
 
-const RecordLookup::Table &RecordLookup::staffMembers()
+QJsonValue RecordLookup::loadStaff(const QString &id)
 {
-    if (!m_staff) {
-        m_staff.emplace();
-        Statement row = m_database.query("SELECT id, first_name, other_name, surname, email, staff_type "
-                                         "FROM staff WHERE school_id = ?",
-                                         { m_schoolId });
-        while (row.next()) {
-            m_staff->insert(row.text(0),
-                            { { u"_id"_s, row.text(0) },
-                              { u"firstName"_s, row.text(1) },
-                              { u"otherName"_s, row.text(2) },
-                              { u"surname"_s, row.text(3) },
-                              { u"email"_s, row.text(4) },
-                              { u"staffType"_s, row.text(5) } });
-        }
-    }
-    return *m_staff;
+    Statement row = m_database.query("SELECT first_name, other_name, surname, email, staff_type "
+                                     "FROM staff WHERE id = ? AND school_id = ?",
+                                     { id, m_schoolId });
+    if (!row.next())
+        return {};
+    return QJsonObject { { u"_id"_s, id },
+                         { u"firstName"_s, row.text(0) },
+                         { u"otherName"_s, row.text(1) },
+                         { u"surname"_s, row.text(2) },
+                         { u"email"_s, row.text(3) },
+                         { u"staffType"_s, row.text(4) } };
 }

@@ -5,13 +5,12 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <optional>
-
 class Database;
 
 // The small records that other records point to (sessions, terms, sections, classes,
-// staff), loaded once per request for one school and embedded where the client reads
-// a populated pointer such as `session.session` or `class.code`.
+// staff), embedded where the client reads a populated pointer such as `session.session`
+// or `class.code`. Each id is read by its primary key when first asked for and remembered
+// for the rest of the request, so a page costs what it points to, not what the school holds.
 class RecordLookup final
 {
 public:
@@ -30,20 +29,22 @@ public:
     static QString fullName(const QJsonObject &person);
 
 private:
-    using Table = QHash<QString, QJsonObject>;
+    // Null for an id known to be missing, so a repeated unknown id is not read again.
+    using Memo = QHash<QString, QJsonValue>;
+    using Loader = QJsonValue (RecordLookup::*)(const QString &id);
 
-    static QJsonValue find(const Table &table, const QString &id);
-    const Table &sessions();
-    const Table &terms();
-    const Table &sections();
-    const Table &classes();
-    const Table &staffMembers();
+    QJsonValue remembered(Memo &memo, const QString &id, Loader load);
+    QJsonValue loadSession(const QString &id);
+    QJsonValue loadTerm(const QString &id);
+    QJsonValue loadSection(const QString &id);
+    QJsonValue loadClass(const QString &id);
+    QJsonValue loadStaff(const QString &id);
 
     Database &m_database;
     QString m_schoolId;
-    std::optional<Table> m_sessions;
-    std::optional<Table> m_terms;
-    std::optional<Table> m_sections;
-    std::optional<Table> m_classes;
-    std::optional<Table> m_staff;
+    Memo m_sessions;
+    Memo m_terms;
+    Memo m_sections;
+    Memo m_classes;
+    Memo m_staff;
 };

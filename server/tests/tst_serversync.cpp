@@ -64,6 +64,22 @@ qint64 sumOf(const QJsonArray &items, const QString &field)
     return sum;
 }
 
+QJsonObject recordWithId(const QJsonArray &items, const QString &id)
+{
+    for (const QJsonValue &item : items) {
+        if (item[u"_id"_s].toString() == id)
+            return item.toObject();
+    }
+    return {};
+}
+
+// The first column of the first row a query finds; empty when it finds none.
+QString firstText(Database &database, std::string_view sql, const QString &parameter)
+{
+    Statement row = database.query(sql, { parameter });
+    return row.next() ? row.text(0) : QString();
+}
+
 QSet<QString> idsOf(const QJsonArray &items)
 {
     QSet<QString> ids;
@@ -90,6 +106,7 @@ private Q_SLOTS:
     void listsPageAndSearchOnTheServer();
     void teacherSeesOwnClassesAndRegister();
     void oneSchoolNeverSeesAnother();
+    void pointersIntoAnotherSchoolReadAsNull();
 
 private:
     DemoServer m_server;
@@ -436,6 +453,108 @@ void ServerSyncTest::oneSchoolNeverSeesAnother()
     QCOMPARE(api.put(u"/calendar/"_s + firstEvent, edit, secondToken).status, 404);
     QCOMPARE(api.remove(u"/calendar/"_s + firstEvent, secondToken).status, 404);
     QCOMPARE(api.get(u"/calendar"_s, firstToken).at(u"data.0.title"_s).toString() == u"Taken over"_s, false);
+    QCOMPARE(process.terminate(), 0);
+}
+
+// A record of one school whose pointer names another school's record (a damaged or
+// hand-edited file) must embed null, never the other school's record.
+void ServerSyncTest::pointersIntoAnotherSchoolReadAsNull()
+{
+    QTemporaryDir dir;
+    QString firstDirector;
+    QString secondDirector;
+    QString foreignStudent;
+    QString studentWithoutClass;
+    QString foreignCreatorSession;
+    QString foreignFeeSchedule;
+    {
+        Database database(QDir(dir.path()).filePath(u"quillory.db"_s));
+        Migrations::apply(database);
+        const auto directorOf = [](const QList<DemoAccount> &accounts) {
+            for (const DemoAccount &account : accounts) {
+                if (account.staffType == u"director"_s)
+                    return account.email;
+            }
+            return QString();
+        };
+        firstDirector = directorOf(DemoSeeder::seedSchool(database, 1, DemoServer::testPassword()));
+        secondDirector = directorOf(DemoSeeder::seedSchool(database, 2, DemoServer::testPassword()));
+        const char *schoolOf = "SELECT school_id FROM staff WHERE email = ?";
+        const QString first = firstText(database, schoolOf, firstDirector);
+        const QString second = firstText(database, schoolOf, secondDirector);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+
+        const QString otherClass = firstText(database, "SELECT id FROM classes WHERE school_id = ?", second);
+        const QString otherSection
+            = firstText(database, "SELECT id FROM sections WHERE school_id = ?", second);
+        const QString otherStaff = firstText(database, "SELECT id FROM staff WHERE school_id = ?", second);
+        const QString otherSession
+            = firstText(database, "SELECT id FROM sessions WHERE school_id = ?", second);
+        const QString otherTerm = firstText(database, "SELECT id FROM terms WHERE school_id = ?", second);
+        foreignStudent
+            = firstText(database, "SELECT id FROM students WHERE school_id = ? ORDER BY rowid", first);
+        studentWithoutClass
+            = firstText(database, "SELECT id FROM students WHERE school_id = ? ORDER BY rowid DESC", first);
+        foreignCreatorSession = firstText(database, "SELECT id FROM sessions WHERE school_id = ?", first);
+        foreignFeeSchedule = firstText(database, "SELECT id FROM school_fees WHERE school_id = ?", first);
+        QVERIFY(!otherClass.isEmpty() && !otherSection.isEmpty() && !otherStaff.isEmpty()
+                && !otherSession.isEmpty() && !otherTerm.isEmpty() && !foreignFeeSchedule.isEmpty());
+        QVERIFY(foreignStudent != studentWithoutClass);
+
+        database.execute("UPDATE students SET class_id = ?, section_id = ? WHERE id = ?",
+                         { otherClass, otherSection, foreignStudent });
+        database.execute("UPDATE students SET class_id = NULL, section_id = NULL WHERE id = ?",
+                         { studentWithoutClass });
+        database.execute("UPDATE sessions SET created_by = ? WHERE id = ?",
+                         { otherStaff, foreignCreatorSession });
+        database.execute("UPDATE school_fees SET session_id = ?, term_id = ? WHERE id = ?",
+                         { otherSession, otherTerm, foreignFeeSchedule });
+    }
+    ServerProcess process;
+    QVERIFY2(process.start(dir.path()), qPrintable(process.log()));
+    const ApiCaller api(process.port());
+    const auto signIn = [&](const QString &email) {
+        const QJsonObject body { { u"email"_s, email }, { u"password"_s, DemoServer::testPassword() } };
+        return api.post(u"/staff/login"_s, QJsonDocument(body).toJson()).at(u"data.token"_s).toString();
+    };
+    const QString token = signIn(firstDirector);
+    QVERIFY(!token.isEmpty());
+
+    const QJsonArray students = api.get(u"/student?limit=1000"_s, token).at(u"students"_s).toArray();
+    for (const QString &id : { foreignStudent, studentWithoutClass }) {
+        const QJsonObject student = recordWithId(students, id);
+        QVERIFY2(!student.isEmpty(), qPrintable(u"student "_s + id + u" is missing from the list"_s));
+        QVERIFY(student.contains(u"class"_s) && student[u"class"_s].isNull());
+        QVERIFY(student.contains(u"section"_s) && student[u"section"_s].isNull());
+    }
+    // The pointers left alone still embed their own school's records.
+    for (const QJsonValue &student : students) {
+        const QString id = student[u"_id"_s].toString();
+        if (id == foreignStudent || id == studentWithoutClass)
+            continue;
+        QVERIFY2(!valueAt(student, u"class.code"_s).toString().isEmpty(), qPrintable(id));
+        QVERIFY2(!valueAt(student, u"section.name"_s).toString().isEmpty(), qPrintable(id));
+    }
+
+    const QJsonArray sessions = api.get(u"/session?limit=100"_s, token).at(u"sessions"_s).toArray();
+    const QJsonObject session = recordWithId(sessions, foreignCreatorSession);
+    QVERIFY(!session.isEmpty());
+    QVERIFY(session.contains(u"createdBy"_s) && session[u"createdBy"_s].isNull());
+
+    const QJsonArray fees = api.get(u"/schoolfees?limit=100"_s, token).at(u"schoolFeess"_s).toArray();
+    const QJsonObject fee = recordWithId(fees, foreignFeeSchedule);
+    QVERIFY(!fee.isEmpty());
+    QVERIFY(fee.contains(u"session"_s) && fee[u"session"_s].isNull());
+    QVERIFY(fee.contains(u"term"_s) && fee[u"term"_s].isNull());
+    QVERIFY(!valueAt(fee, u"section.name"_s).toString().isEmpty());
+
+    // The other school reads its own records populated, so the nulls above are not a lookup gone blind.
+    const QString secondToken = signIn(secondDirector);
+    const QJsonArray secondStudents
+        = api.get(u"/student?limit=1000"_s, secondToken).at(u"students"_s).toArray();
+    QVERIFY(!secondStudents.isEmpty());
+    for (const QJsonValue &student : secondStudents)
+        QVERIFY(!valueAt(student, u"class.code"_s).toString().isEmpty());
     QCOMPARE(process.terminate(), 0);
 }
 
