@@ -14,6 +14,7 @@
 #include "updatedialog.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -56,6 +57,27 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
     return view;
 }
 
+// Shows the window once the cache and the session are restored, so that its first
+// frame is already the screen they lead to. Should restoring take longer than a
+// moment (a credential store waiting to be unlocked), the window shows meanwhile
+// with the loading gate.
+void showWhenRestored(MainWindow &window, RootView &root)
+{
+    constexpr int longestWaitMs = 400;
+    const auto show = [&window] {
+        if (window.isVisible())
+            return;
+        window.show();
+        window.activateWindow();
+    };
+    if (root.screen() != RootView::Screen::LoadingGate) {
+        show();
+        return;
+    }
+    QObject::connect(&root, &RootView::screenChanged, &window, show);
+    QTimer::singleShot(longestWaitMs, &window, show);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -95,10 +117,11 @@ int main(int argc, char *argv[])
     context.startup().start();
     window.setRootView(root);
     new UpdateDialog(context.updaterStore(), *root);
-    window.show();
-    if (!window.windowHandle() || !window.isVisible())
+    // Made now, though shown later, so a platform that cannot open it fails at once.
+    window.winId();
+    if (!window.windowHandle())
         return fail(QStringLiteral("the main window could not be created"));
-    window.activateWindow();
+    showWhenRestored(window, *root);
 
     return QApplication::exec();
 }
