@@ -6,6 +6,7 @@
 #include "serialworker.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -23,15 +24,40 @@ const QLatin1String dataField("data");
 const QLatin1String cachedAtField("cachedAt");
 const QLatin1String endpointField("endpoint");
 
-QByteArray recordOf(const CacheEntry &entry)
+// QJsonDocument reads and writes only an object or an array at the top, and data may
+// be any JSON value, so any other value travels as the one element of an array.
+std::optional<QByteArray> textOf(const QJsonValue &data)
 {
-    const QJsonObject record { { dataField, entry.data },
-                               { cachedAtField, entry.cachedAt },
-                               { endpointField, entry.endpoint } };
-    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+    if (data.isUndefined())
+        return std::nullopt;
+    if (data.isObject())
+        return QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
+    if (data.isArray())
+        return QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray { data }).toJson(QJsonDocument::Compact);
+    return wrapped.sliced(1, wrapped.size() - 2);
 }
 
-std::optional<CacheEntry> entryOf(const QByteArray &text)
+std::optional<QJsonValue> valueOf(const QByteArray &text)
+{
+    const bool container = text.startsWith('{') || text.startsWith('[');
+    QJsonParseError error;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(container ? text : QByteArray('[' + text + ']'), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    if (document.isObject())
+        return document.object();
+    const QJsonArray array = document.array();
+    if (container)
+        return array;
+    if (array.size() != 1)
+        return std::nullopt;
+    return array.first();
+}
+
+// Legacy copies in the local settings are whole records: {"cachedAt","data","endpoint"}.
+std::optional<CacheEntry> entryOfRecord(const QByteArray &text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -96,20 +122,9 @@ QCoro::Task<> OfflineCache::hydrate()
     if (!m_worker)
         co_return;
     QPointer<OfflineCache> self(this);
-    auto stored = std::make_shared<StoredEntries>();
-    // Parsing dominates loading, so it happens here and the UI thread only files the
-    // entries. Each record's text is released as soon as it is parsed, so the values
-    // parsed next take memory the worker has already touched: first touches of fresh
-    // pages cost as much as the parsing. For the same reason one thread parses them
-    // all; helper threads would each allocate from untouched memory of their own and
-    // measured slower than this thread alone.
+    auto stored = std::make_shared<std::vector<OfflineDatabase::Row>>();
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto reading = m_worker->run(this, [this, stored] {
-        std::vector<OfflineDatabase::Row> rows = m_database->readAll();
-        stored->reserve(rows.size());
-        for (auto &[key, record] : rows)
-            stored->emplace_back(std::move(key), entryOf(std::exchange(record, {})));
-    });
+    auto reading = m_worker->run(this, [this, stored] { *stored = m_database->readAll(); });
     co_await reading;
     if (!self)
         co_return;
@@ -117,14 +132,13 @@ QCoro::Task<> OfflineCache::hydrate()
     migrateLegacyCopies();
 }
 
-void OfflineCache::takeStoredEntries(StoredEntries stored)
+void OfflineCache::takeStoredEntries(std::vector<OfflineDatabase::Row> stored)
 {
-    for (auto &[key, entry] : stored) {
-        if (entry)
-            set(key, std::move(*entry));
-        else
-            warnUnreadableRecord(key);
-    }
+    // An entry stored without data holds no value and has nothing to parse; any other
+    // replaces the undefined value when it is first read.
+    for (auto &[key, entry] : stored)
+        set({ std::move(key), std::move(entry.cachedAt), std::move(entry.endpoint),
+              QJsonValue(QJsonValue::Undefined), std::move(entry.data) });
 }
 
 void OfflineCache::migrateLegacyCopies()
@@ -135,12 +149,12 @@ void OfflineCache::migrateLegacyCopies()
         const QString key = legacyKey.mid(legacyPrefix.size());
         if (text.isEmpty() || m_indexByKey.contains(key))
             continue;
-        std::optional<CacheEntry> entry = entryOf(text.toUtf8());
+        const std::optional<CacheEntry> entry = entryOfRecord(text.toUtf8());
         if (!entry) {
             warnUnreadableLegacyCopy(legacyKey);
             return;
         }
-        set(key, *entry);
+        set({ key, entry->cachedAt, entry->endpoint, entry->data, std::nullopt });
         writeInBackground(key, *entry);
     }
 }
@@ -148,19 +162,19 @@ void OfflineCache::migrateLegacyCopies()
 void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path)
 {
     CacheEntry entry { data, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path) };
-    set(key, entry);
+    set({ key, entry.cachedAt, entry.endpoint, entry.data, std::nullopt });
     writeInBackground(key, entry);
 }
 
-void OfflineCache::set(const QString &key, CacheEntry entry)
+void OfflineCache::set(Slot slot)
 {
-    const auto found = m_indexByKey.constFind(key);
+    const auto found = m_indexByKey.constFind(slot.key);
     if (found != m_indexByKey.constEnd()) {
-        m_entries[*found].entry = std::move(entry);
+        m_entries[*found] = std::move(slot);
         return;
     }
-    m_indexByKey.insert(key, m_entries.size());
-    m_entries.push_back({ key, std::move(entry) });
+    m_indexByKey.insert(slot.key, m_entries.size());
+    m_entries.push_back(std::move(slot));
 }
 
 void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry)
@@ -169,7 +183,33 @@ void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry
         return;
     // The copy of the entry shares its data with memory; serialising it on the
     // worker keeps large lists off the UI thread.
-    m_worker->post([this, key, entry] { m_database->write(key, recordOf(entry)); });
+    m_worker->post([this, key, entry] {
+        m_database->write(key, { entry.cachedAt, entry.endpoint, textOf(entry.data) });
+    });
+}
+
+std::optional<CacheEntry> OfflineCache::readAt(size_t index) const
+{
+    const Slot &slot = m_entries[index];
+    if (slot.unparsedData) {
+        std::optional<QJsonValue> data = valueOf(*slot.unparsedData);
+        if (!data) {
+            warnUnreadableRecord(slot.key);
+            drop(index);
+            return std::nullopt;
+        }
+        slot.data = std::move(*data);
+        slot.unparsedData.reset();
+    }
+    return CacheEntry { slot.data, slot.cachedAt, slot.endpoint };
+}
+
+void OfflineCache::drop(size_t index) const
+{
+    m_indexByKey.remove(m_entries[index].key);
+    m_entries.erase(m_entries.begin() + qsizetype(index));
+    for (size_t later = index; later < m_entries.size(); ++later)
+        m_indexByKey[m_entries[later].key] = later;
 }
 
 std::optional<CacheEntry> OfflineCache::get(const QString &key) const
@@ -177,20 +217,26 @@ std::optional<CacheEntry> OfflineCache::get(const QString &key) const
     const auto found = m_indexByKey.constFind(key);
     if (found == m_indexByKey.constEnd())
         return std::nullopt;
-    return m_entries[*found].entry;
+    return readAt(*found);
 }
 
 std::optional<CacheEntry> OfflineCache::latestForPath(const QString &path) const
 {
     const QString endpoint = endpointOf(path);
-    const CacheEntry *latest = nullptr;
-    for (const Slot &slot : m_entries) {
-        if (slot.entry.endpoint == endpoint && (!latest || slot.entry.cachedAt > latest->cachedAt))
-            latest = &slot.entry;
+    // A winner whose stored data proves unreadable is dropped, and the search runs again
+    // over the rest, as if it had never been stored.
+    for (;;) {
+        std::optional<size_t> latest;
+        for (size_t index = 0; index < m_entries.size(); ++index) {
+            const Slot &slot = m_entries[index];
+            if (slot.endpoint == endpoint && (!latest || slot.cachedAt > m_entries[*latest].cachedAt))
+                latest = index;
+        }
+        if (!latest)
+            return std::nullopt;
+        if (std::optional<CacheEntry> entry = readAt(*latest))
+            return entry;
     }
-    if (!latest)
-        return std::nullopt;
-    return *latest;
 }
 
 QCoro::Task<> OfflineCache::clear()

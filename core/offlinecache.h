@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cacheentry.h"
+#include "offlinedatabase.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,13 +13,13 @@
 #include <vector>
 
 class LocalSettingsStore;
-class OfflineDatabase;
 class SerialWorker;
 
 // Remembers the body of every successful read so that the client can keep
 // showing data without a network. Lookups are answered from memory only; the
 // offline database receives copies of writes on a worker thread, so neither a
-// lookup nor a put ever waits for the disk.
+// lookup nor a put ever waits for the disk. Stored data is parsed only when it is
+// first read: parsing the whole cache at start would take most of the start-up.
 class OfflineCache final : public QObject
 {
     Q_OBJECT
@@ -45,27 +46,34 @@ public:
     // Empties memory, the database and the legacy copies.
     QCoro::Task<> clear();
 
+    // Entries whose stored data has not been read yet count as well.
     qsizetype size() const { return qsizetype(m_entries.size()); }
 
 private:
     struct Slot
     {
         QString key;
-        CacheEntry entry;
+        QString cachedAt;
+        QString endpoint;
+        // Parsed from unparsedData on the first read, which then lets go of the text.
+        mutable QJsonValue data;
+        mutable std::optional<QByteArray> unparsedData;
     };
 
-    void set(const QString &key, CacheEntry entry);
+    void set(Slot slot);
     void writeInBackground(const QString &key, const CacheEntry &entry);
-    // Each stored key with its entry, or nothing where the record could not be read.
-    using StoredEntries = std::vector<std::pair<QString, std::optional<CacheEntry>>>;
-
-    void takeStoredEntries(StoredEntries stored);
+    void takeStoredEntries(std::vector<OfflineDatabase::Row> stored);
     void migrateLegacyCopies();
+    // The entry at index with its data parsed, or nothing when the stored data
+    // proves unreadable; such an entry is dropped from memory.
+    std::optional<CacheEntry> readAt(size_t index) const;
+    void drop(size_t index) const;
 
     // Insertion order matters for ties in latestForPath, so entries live in a
-    // vector and the hash only finds a key's place.
-    std::vector<Slot> m_entries;
-    QHash<QString, size_t> m_indexByKey;
+    // vector and the hash only finds a key's place. Reading an entry may drop it
+    // (its stored data being unreadable), hence mutable.
+    mutable std::vector<Slot> m_entries;
+    mutable QHash<QString, size_t> m_indexByKey;
 
     LocalSettingsStore *m_settings = nullptr;
     // Touched only on the worker thread, through work handed to m_worker.

@@ -4,17 +4,27 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class SqliteDatabase;
 
-// The offline database "quillory-offline": one table "entries" of cache records
+// The offline database "quillory-offline": one table "entries" of cache entries
 // stored under their keys. It is used only on the offline cache's worker thread.
 class OfflineDatabase final
 {
 public:
-    using Row = std::pair<QString, QByteArray>;
+    // The data stays JSON text here, so that nothing has to be parsed to load the
+    // whole cache; the offline cache parses an entry's data when it is first read.
+    struct StoredEntry
+    {
+        QString cachedAt;
+        QString endpoint;
+        // None when the entry holds no data value at all.
+        std::optional<QByteArray> data;
+    };
+    using Row = std::pair<QString, StoredEntry>;
 
     explicit OfflineDatabase(QString path);
     ~OfflineDatabase();
@@ -27,7 +37,7 @@ public:
 
     // In key order; empty when the database is unavailable or cannot be read.
     std::vector<Row> readAll();
-    bool write(const QString &key, const QByteArray &record);
+    bool write(const QString &key, const StoredEntry &entry);
     bool clear();
 
 private:

@@ -17,6 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Qt SQL comes with the core library, which links it privately, so its headers are
+// named by module.
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
 #include <memory>
 
 namespace {
@@ -59,6 +65,8 @@ private Q_SLOTS:
     void namedEntryWinsLatestForPath();
     void entriesOfTheSameMillisecondKeepTheFirstInserted();
     void storedEntriesComeBackInKeyOrderPastUnreadableOnes();
+    void unreadableNewestGivesWayToTheNextForItsPath();
+    void databaseOfTheOldLayoutKeepsItsReadableEntries();
     void legacyCopiesMoveIntoTheDatabase_data();
     void legacyCopiesMoveIntoTheDatabase();
     void unreadableLegacyCopyEndsTheMigration();
@@ -164,24 +172,24 @@ void TestOfflineCache::entriesOfTheSameMillisecondKeepTheFirstInserted()
 void TestOfflineCache::storedEntriesComeBackInKeyOrderPastUnreadableOnes()
 {
     // Written straight into the database, against key order, all in one millisecond,
-    // with a few damaged records in the middle.
+    // with the data of a few in the middle damaged.
     m_storage.reset();
     const QString moment = QStringLiteral("2025-03-01T09:15:02.123Z");
     const auto keyOf
         = [](int entry) { return QStringLiteral("/class:%1").arg(entry, 2, 10, QLatin1Char('0')); };
-    const auto recordOf = [&moment](int entry) {
+    const auto dataOf = [](int entry) {
         if (entry == 30)
-            return QByteArrayLiteral("[30]");
+            return QByteArrayLiteral("\"30");
         if (entry % 20 == 7)
             return QByteArrayLiteral("{not json");
-        return recordText(entry, moment, QStringLiteral("/class")).toUtf8();
+        return QByteArray::number(entry);
     };
     const auto isUnreadable = [](int entry) { return entry % 20 == 7 || entry == 30; };
     {
         OfflineDatabase database(m_folder->filePath(QStringLiteral("quillory-offline.db")));
         QVERIFY(database.open());
         for (int entry = 59; entry >= 0; --entry)
-            QVERIFY(database.write(keyOf(entry), recordOf(entry)));
+            QVERIFY(database.write(keyOf(entry), { moment, QStringLiteral("/class"), dataOf(entry) }));
     }
     qsizetype readable = 0;
     for (int entry = 0; entry < 60; ++entry) {
@@ -197,20 +205,116 @@ void TestOfflineCache::storedEntriesComeBackInKeyOrderPastUnreadableOnes()
 
     m_storage = restart();
 
-    QCOMPARE(m_storage->cache.size(), readable);
+    // Of entries from the same millisecond the first inserted wins, so this shows they
+    // went in by key, not in the order they were written.
+    QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->data, QJsonValue(0));
     for (int entry = 0; entry < 60; ++entry) {
         const std::optional<CacheEntry> found = m_storage->cache.get(keyOf(entry));
         if (isUnreadable(entry)) {
             QVERIFY2(!found, qPrintable(keyOf(entry)));
+            QVERIFY2(!m_storage->cache.get(keyOf(entry)), "an unreadable entry stays gone");
             continue;
         }
         QVERIFY2(found, qPrintable(keyOf(entry)));
         QCOMPARE(found->data, QJsonValue(entry));
         QCOMPARE(found->endpoint, QStringLiteral("/class"));
+        QCOMPARE(found->cachedAt, moment);
     }
-    // Of entries from the same millisecond the first inserted wins, so this shows they
-    // went in by key, not in the order they were written.
-    QCOMPARE(m_storage->cache.latestForPath(QStringLiteral("/class"))->data, QJsonValue(0));
+    QCOMPARE(m_storage->cache.size(), readable);
+}
+
+void TestOfflineCache::unreadableNewestGivesWayToTheNextForItsPath()
+{
+    m_storage.reset();
+    {
+        OfflineDatabase database(m_folder->filePath(QStringLiteral("quillory-offline.db")));
+        QVERIFY(database.open());
+        QVERIFY(database.write(
+            QStringLiteral("/term:{}"),
+            { QStringLiteral("2025-03-01T09:00:00.000Z"), QStringLiteral("/term"), "[\"autumn\"]" }));
+        QVERIFY(database.write(
+            QStringLiteral("terms_list"),
+            { QStringLiteral("2025-03-02T09:00:00.000Z"), QStringLiteral("/term"), "[\"spring\"" }));
+    }
+    QTest::ignoreMessage(QtWarningMsg, "[offlineCache] Skipping the unreadable stored entry terms_list");
+
+    m_storage = restart();
+
+    const std::optional<CacheEntry> latest = m_storage->cache.latestForPath(QStringLiteral("/term"));
+    QVERIFY(latest);
+    QCOMPARE(latest->data, QJsonValue(QJsonArray { QStringLiteral("autumn") }));
+    QCOMPARE(latest->cachedAt, QStringLiteral("2025-03-01T09:00:00.000Z"));
+    QCOMPARE(m_storage->cache.size(), 1);
+    QVERIFY(!m_storage->cache.get(QStringLiteral("terms_list")));
+}
+
+void TestOfflineCache::databaseOfTheOldLayoutKeepsItsReadableEntries()
+{
+    // The database a release of the old layout left behind, in place of the one made at init.
+    m_storage.reset();
+    const QString path = m_folder->filePath(QStringLiteral("quillory-offline.db"));
+    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QFile::remove(path + suffix);
+    const QJsonObject reply { { QStringLiteral("data"), QJsonArray { QStringLiteral("Ada") } } };
+    const QString connection = QStringLiteral("old-layout");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(path);
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        QVERIFY(query.exec(
+            QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, record TEXT NOT NULL)")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+        const QList<std::pair<QString, QString>> records {
+            { QStringLiteral("/student:{}"),
+              recordText(reply, QStringLiteral("2025-03-01T09:15:02.123Z"), QStringLiteral("/student")) },
+            { QStringLiteral("/term:{}"), QStringLiteral("{not json") },
+            { QStringLiteral("school_name"),
+              recordText(QStringLiteral("Hillside"), QStringLiteral("2025-03-02T10:00:00.000Z"),
+                         QStringLiteral("/school")) },
+            { QStringLiteral("student_count"),
+              recordText(412.5, QStringLiteral("2025-03-03T11:30:00.000Z"), QStringLiteral("/student")) },
+            { QStringLiteral("/class:{}"), QStringLiteral("[1, 2]") },
+        };
+        for (const auto &[key, record] : records) {
+            QVERIFY(query.prepare(QStringLiteral("INSERT INTO entries (key, record) VALUES (?, ?)")));
+            query.addBindValue(key);
+            query.addBindValue(record);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    // Records the old layout could not read never reach the new one.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("unreadable")));
+
+    m_storage = restart();
+
+    QCOMPARE(m_storage->cache.size(), 3);
+    const std::optional<CacheEntry> students = m_storage->cache.get(QStringLiteral("/student:{}"));
+    QVERIFY(students);
+    QCOMPARE(students->data, QJsonValue(reply));
+    QCOMPARE(students->cachedAt, QStringLiteral("2025-03-01T09:15:02.123Z"));
+    QCOMPARE(students->endpoint, QStringLiteral("/student"));
+    const std::optional<CacheEntry> school = m_storage->cache.get(QStringLiteral("school_name"));
+    QVERIFY(school);
+    QCOMPARE(school->data, QJsonValue(QStringLiteral("Hillside")));
+    QCOMPARE(school->cachedAt, QStringLiteral("2025-03-02T10:00:00.000Z"));
+    QCOMPARE(school->endpoint, QStringLiteral("/school"));
+    const std::optional<CacheEntry> count = m_storage->cache.latestForPath(QStringLiteral("/student"));
+    QVERIFY(count);
+    QCOMPARE(count->data, QJsonValue(412.5));
+    QCOMPARE(count->cachedAt, QStringLiteral("2025-03-03T11:30:00.000Z"));
+    QVERIFY(!m_storage->cache.get(QStringLiteral("/term:{}")));
+    QVERIFY(!m_storage->cache.get(QStringLiteral("/class:{}")));
+
+    // Written again in the new layout, the entries read back the same.
+    m_storage->cache.put(QStringLiteral("school_name"), QStringLiteral("Hillside Academy"),
+                         QStringLiteral("/school"));
+    m_storage = restart();
+    QCOMPARE(m_storage->cache.size(), 3);
+    QCOMPARE(m_storage->cache.get(QStringLiteral("school_name"))->data,
+             QJsonValue(QStringLiteral("Hillside Academy")));
+    QCOMPARE(m_storage->cache.get(QStringLiteral("/student:{}"))->data, QJsonValue(reply));
 }
 
 void TestOfflineCache::legacyCopiesMoveIntoTheDatabase_data()
