@@ -56,7 +56,8 @@ QJsonArray listReply(int entry, qsizetype bytes)
     return list;
 }
 
-// Reading the same rows and parsing them, with nothing of the cache around it.
+// Reading the same rows, with nothing of the cache around them. Their data is
+// parsed by neither: the cache parses an entry when it is first read.
 double bareReadMilliseconds(const QString &databasePath)
 {
     const QString connection = QStringLiteral("bench-bare-read");
@@ -68,12 +69,16 @@ double bareReadMilliseconds(const QString &databasePath)
         clock.start();
         database.open();
         QSqlQuery query(database);
-        query.exec(QStringLiteral("SELECT key, record FROM entries"));
-        qsizetype parsed = 0;
-        while (query.next())
-            parsed += QJsonDocument::fromJson(query.value(1).toByteArray()).isObject() ? 1 : 0;
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT key, cached_at, endpoint, CAST(data AS BLOB) FROM entries"));
+        qsizetype rows = 0;
+        qsizetype bytes = 0;
+        while (query.next()) {
+            ++rows;
+            bytes += query.value(3).toByteArray().size();
+        }
         elapsed = millisecondsSince(clock);
-        if (parsed != storedEntries)
+        if (rows != storedEntries || bytes == 0)
             elapsed = 0;
     }
     QSqlDatabase::removeDatabase(connection);

@@ -19,9 +19,9 @@
 
 // Qt SQL comes with the core library, which links it privately, so its headers are
 // named by module.
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <memory>
 
