@@ -2,6 +2,7 @@
 #include "applicationcontext.h"
 #include "applicationidentity.h"
 #include "desktoplayout.h"
+#include "firstframe.h"
 #include "mainwindow.h"
 #include "milestonereporter.h"
 #include "rootview.h"
@@ -57,6 +58,20 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
     return view;
 }
 
+// The update dialog is built the first time the updater asks for it rather than
+// on the way to the first frame; built, it follows the updater's state by itself.
+void openUpdateDialogWhenAsked(UpdaterStore &updater, RootView &root)
+{
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(&updater, &UpdaterStore::modalOpenChanged, &root,
+                                [&updater, &root, waiting](bool open) {
+                                    if (!open)
+                                        return;
+                                    QObject::disconnect(*waiting);
+                                    new UpdateDialog(updater, root);
+                                });
+}
+
 // Shows the window once the cache and the session are restored, so that its first
 // frame is already the screen they lead to. Should restoring take longer than a
 // moment (a credential store waiting to be unlocked), the window shows meanwhile
@@ -84,7 +99,7 @@ int main(int argc, char *argv[])
 {
     previousHandler = qInstallMessageHandler(reportFatalErrors);
     QApplication application(argc, argv);
-    ApplicationIdentity::apply(application);
+    ApplicationIdentity::apply();
 
     const auto configuration
         = ApiConfiguration::resolve(QApplication::arguments(), qEnvironmentVariable("QUILLORY_API_URL"));
@@ -114,13 +129,17 @@ int main(int argc, char *argv[])
     // Restoring starts before the rest of the window is built and shown, so that it
     // runs meanwhile: when it is quick, the first frame painted is already the
     // screen it leads to rather than the loading gate.
-    context.startup().start();
+    context.startup().startRestoring();
     window.setRootView(root);
-    new UpdateDialog(context.updaterStore(), *root);
+    openUpdateDialogWhenAsked(context.updaterStore(), *root);
     // Made now, though shown later, so a platform that cannot open it fails at once.
     window.winId();
     if (!window.windowHandle())
         return fail(QStringLiteral("the main window could not be created"));
+    afterFirstFrame(window, [&application, &context] {
+        ApplicationIdentity::applyIcon(application);
+        context.startup().startServices();
+    });
     showWhenRestored(window, *root);
 
     return QApplication::exec();

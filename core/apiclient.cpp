@@ -121,7 +121,8 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
         Q_EMIT serverReached();
         const ApiRequest &answered = result.value().request;
         if (answered.method == "GET" && !answered.path.isEmpty())
-            m_cache.put(cacheKeyFor(answered.path, answered.params), result.value().data, answered.path);
+            m_cache.put(cacheKeyFor(answered.path, answered.params), result.value().data, answered.path,
+                        result.value().jsonText);
         co_return result;
     }
 

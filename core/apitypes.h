@@ -59,6 +59,9 @@ struct ApiRequest
 struct ApiReply
 {
     QJsonValue data; // the parsed body, or its raw text when it is not JSON
+    // The body as received when it is a JSON list or record, so that the offline
+    // cache can store it as it came rather than write the parsed value out again.
+    QByteArray jsonText;
     int status = 0;
     QString statusText;
     QHash<QByteArray, QString> headers; // names in lower case

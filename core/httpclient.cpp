@@ -98,6 +98,8 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
     const TransportReply &answer = result.value();
     ApiReply reply;
     reply.data = parseBody(answer.body);
+    if (reply.data.isArray() || reply.data.isObject())
+        reply.jsonText = answer.body;
     reply.status = answer.status;
     reply.statusText = answer.statusText;
     for (const auto &[name, value] : answer.headers)

@@ -189,8 +189,10 @@ void MutationQueue::removeMutation(const QString &localId)
     const qsizetype index = indexOf(localId);
     if (index < 0)
         return;
+    // A copy: the caller's text may be the very mutation's key, which goes with it.
+    const QString removedId = localId;
     m_mutations.removeAt(index);
-    m_settings.removeListItem(storageKey, localId);
+    m_settings.removeListItem(storageKey, removedId);
     Q_EMIT mutationsChanged();
 }
 

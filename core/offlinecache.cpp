@@ -159,11 +159,12 @@ void OfflineCache::migrateLegacyCopies()
     }
 }
 
-void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path)
+void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path,
+                       const QByteArray &dataText)
 {
     CacheEntry entry { data, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path) };
     set({ key, entry.cachedAt, entry.endpoint, entry.data, std::nullopt });
-    writeInBackground(key, entry);
+    writeInBackground(key, entry, dataText);
 }
 
 void OfflineCache::set(Slot slot)
@@ -177,14 +178,15 @@ void OfflineCache::set(Slot slot)
     m_entries.push_back(std::move(slot));
 }
 
-void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry)
+void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry, const QByteArray &dataText)
 {
     if (!m_worker)
         return;
     // The copy of the entry shares its data with memory; serialising it on the
     // worker keeps large lists off the UI thread.
-    m_worker->post([this, key, entry] {
-        m_database->write(key, { entry.cachedAt, entry.endpoint, textOf(entry.data) });
+    m_worker->post([this, key, entry, dataText] {
+        const std::optional<QByteArray> text = dataText.isEmpty() ? textOf(entry.data) : dataText;
+        m_database->write(key, { entry.cachedAt, entry.endpoint, text });
     });
 }
 

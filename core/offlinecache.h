@@ -38,7 +38,10 @@ public:
 
     // Loads every stored entry and moves legacy copies from the local settings into the database.
     QCoro::Task<> hydrate();
-    void put(const QString &key, const QJsonValue &data, const QString &path = {});
+    // dataText, when given, is data's JSON text as it came: stored as it is, it spares
+    // the worker writing the value out again.
+    void put(const QString &key, const QJsonValue &data, const QString &path = {},
+             const QByteArray &dataText = {});
     std::optional<CacheEntry> get(const QString &key) const;
     // The newest entry recorded for the endpoint of path (its query string is ignored);
     // among entries written in the same millisecond the one inserted first wins.
@@ -61,7 +64,7 @@ private:
     };
 
     void set(Slot slot);
-    void writeInBackground(const QString &key, const CacheEntry &entry);
+    void writeInBackground(const QString &key, const CacheEntry &entry, const QByteArray &dataText = {});
     void takeStoredEntries(std::vector<OfflineDatabase::Row> stored);
     void migrateLegacyCopies();
     // The entry at index with its data parsed, or nothing when the stored data

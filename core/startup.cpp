@@ -49,15 +49,25 @@ Startup::Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, Update
 
 void Startup::start()
 {
+    startRestoring();
+    startServices();
+}
+
+void Startup::startRestoring()
+{
     connect(&m_auth, &AuthStore::authenticatedChanged, this, &Startup::onSessionChanged);
     connect(&m_auth, &AuthStore::userChanged, this, &Startup::onSessionChanged);
     restore();
+    onSessionChanged();
+}
+
+void Startup::startServices()
+{
     if (m_updater) {
         // Reports only through the store: no dialog, and nothing when offline.
         m_updater->checkForUpdates(true);
     }
     m_sync.startWatcher();
-    onSessionChanged();
 }
 
 void Startup::restore()

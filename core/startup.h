@@ -22,6 +22,12 @@ public:
 
     // Starts everything without waiting for any of it; call once.
     void start();
+    // The same in two halves, so that the program can paint its first frame in
+    // between: the restore of the cache and the session (and the sign-in sync that
+    // follows it), then the update check and the connection watcher, whose first
+    // requests set up the network stack. Call each once.
+    void startRestoring();
+    void startServices();
     bool isCacheReady() const { return m_cacheReady; }
 
 Q_SIGNALS:

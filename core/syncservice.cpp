@@ -103,41 +103,28 @@ QCoro::Task<bool> SyncService::syncDown()
         co_return false;
     QPointer<SyncService> self(this);
     const QString role = this->role();
-    bool reached = false;
-
-    // The overview goes alone and first: when it fails, the pass ends before anything else is asked.
-    if (PrefetchPlan::overviewRoles().contains(role)) {
-        auto readingOverview = m_api.get(u"/schools/dashboard/overview"_s);
-        const ApiResult overview = co_await readingOverview;
-        if (!self)
-            co_return false;
-        if (!overview) {
-            logSyncDownFailure(overview.error());
-            Q_EMIT syncDownFinished(false);
-            co_return false;
-        }
-        reached = reached || reachedServer(overview);
-        const QJsonObject body = overview.value().data.toObject();
-        if (body.contains(QLatin1String("data")))
-            m_school.setDashboardOverview(body.value(QLatin1String("data")).toObject());
-        else if (body.contains(QLatin1String("summary")))
-            m_school.setDashboardOverview(body);
-    }
-
-    // The rest of the context and every list to warm share the four lanes.
+    // The overview leads the lanes. Its failure ends the pass: no lane starts another
+    // request, and the pass reports no sync.
+    bool overviewFailed = false;
     QList<Step> steps;
+    if (PrefetchPlan::overviewRoles().contains(role))
+        steps.append([this, &overviewFailed] { return refreshOverview(overviewFailed); });
     if (PrefetchPlan::headRoles().contains(role))
         steps.append([this] { return refreshSchool(); });
     steps.append([this] { return refreshAcademicPeriod(); });
     steps.append([this] { return refreshClasses(); });
     steps += prefetchSteps(role);
-    auto running = runInLanes(std::move(steps));
-    const bool othersReached = co_await running;
+    auto running = runInLanes(std::move(steps), overviewFailed);
+    const bool reached = co_await running;
     if (!self)
         co_return false;
+    if (overviewFailed) {
+        Q_EMIT syncDownFinished(false);
+        co_return false;
+    }
 
     // A pass answered only by the offline cache refreshed the context, but it is no sync.
-    if (!reached && !othersReached) {
+    if (!reached) {
         logNoServerReached();
         Q_EMIT syncDownFinished(false);
         co_return false;
@@ -149,7 +136,8 @@ QCoro::Task<bool> SyncService::syncDown()
 
 QCoro::Task<> SyncService::prefetchAll(QString role)
 {
-    auto running = runInLanes(prefetchSteps(role));
+    const bool neverStop = false;
+    auto running = runInLanes(prefetchSteps(role), neverStop);
     co_await running;
 }
 
@@ -161,12 +149,12 @@ QList<SyncService::Step> SyncService::prefetchSteps(const QString &role)
     return steps;
 }
 
-QCoro::Task<bool> SyncService::runInLanes(QList<Step> steps)
+QCoro::Task<bool> SyncService::runInLanes(QList<Step> steps, const bool &stop)
 {
     qsizetype next = 0;
     std::vector<QCoro::Task<bool>> lanes;
     for (qsizetype lane = 0; lane < std::min<qsizetype>(prefetchBatchSize, steps.size()); ++lane)
-        lanes.push_back(runLane(steps, next));
+        lanes.push_back(runLane(steps, next, stop));
     // The lanes already run; waiting on each in turn waits until all have finished.
     bool reached = false;
     for (QCoro::Task<bool> &lane : lanes) {
@@ -176,11 +164,11 @@ QCoro::Task<bool> SyncService::runInLanes(QList<Step> steps)
     co_return reached;
 }
 
-QCoro::Task<bool> SyncService::runLane(const QList<Step> &steps, qsizetype &next)
+QCoro::Task<bool> SyncService::runLane(const QList<Step> &steps, qsizetype &next, const bool &stop)
 {
     QPointer<SyncService> self(this);
     bool reached = false;
-    while (next < steps.size()) {
+    while (!stop && next < steps.size()) {
         auto step = steps.at(next++)();
         const bool stepReached = co_await step;
         if (!self)
@@ -195,6 +183,26 @@ QCoro::Task<bool> SyncService::prefetch(QString path, QueryParams params)
     auto reading = m_api.get(path, { params });
     const ApiResult result = co_await reading;
     co_return reachedServer(result);
+}
+
+QCoro::Task<bool> SyncService::refreshOverview(bool &failed)
+{
+    QPointer<SyncService> self(this);
+    auto reading = m_api.get(u"/schools/dashboard/overview"_s);
+    const ApiResult overview = co_await reading;
+    if (!self)
+        co_return false;
+    if (!overview) {
+        logSyncDownFailure(overview.error());
+        failed = true;
+        co_return false;
+    }
+    const QJsonObject body = overview.value().data.toObject();
+    if (body.contains(QLatin1String("data")))
+        m_school.setDashboardOverview(body.value(QLatin1String("data")).toObject());
+    else if (body.contains(QLatin1String("summary")))
+        m_school.setDashboardOverview(body);
+    co_return reachedServer(overview);
 }
 
 QCoro::Task<bool> SyncService::refreshSchool()

@@ -65,9 +65,12 @@ private:
     QList<Step> prefetchSteps(const QString &role);
     // Runs the steps in order in four lanes: a lane takes the next step as soon as its
     // own has settled, so at most four requests are in flight and none waits for a
-    // slower neighbour. True when any step reached the server.
-    QCoro::Task<bool> runInLanes(QList<Step> steps);
-    QCoro::Task<bool> runLane(const QList<Step> &steps, qsizetype &next);
+    // slower neighbour. Once stop is true no lane starts another step. True when any
+    // step reached the server.
+    QCoro::Task<bool> runInLanes(QList<Step> steps, const bool &stop);
+    QCoro::Task<bool> runLane(const QList<Step> &steps, qsizetype &next, const bool &stop);
+    // Sets failed when the overview could not be had, which ends the pass.
+    QCoro::Task<bool> refreshOverview(bool &failed);
     QCoro::Task<bool> prefetch(QString path, QueryParams params);
     QCoro::Task<bool> refreshSchool();
     QCoro::Task<bool> refreshAcademicPeriod();

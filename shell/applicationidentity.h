@@ -14,5 +14,8 @@ inline const QString fatalMessage = QStringLiteral("error while running Quillory
 
 // Names the application for the platform: settings folders, the desktop entry
 // and the credential store all follow from these.
-void apply(QApplication &application);
+void apply();
+// The icon of every window. Rendering it at the sizes the platform asks for takes
+// a moment, so the program sets it once its first frame is shown.
+void applyIcon(QApplication &application);
 } // namespace ApplicationIdentity

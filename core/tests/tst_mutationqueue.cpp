@@ -280,16 +280,19 @@ void TestMutationQueue::pendingCountLeavesOutRejected()
 void TestMutationQueue::retryAndDiscard()
 {
     const QueuedMutation first = queueOffline(sectionCreate(u"Nursery"_s));
-    const QueuedMutation second = queueOffline(sectionCreate(u"Primary"_s));
+    // The second is not kept here: the queue holds the only copy of its key.
+    queueOffline(sectionCreate(u"Primary"_s));
     m_server->route("POST", "/section/create", ScriptedResponse { 422, R"({"message":"no"})" });
     QuilloryTest::waitFor(m_queue->processQueue(*m_api));
     QCOMPARE(m_queue->getPendingCount(), 0);
 
     m_queue->retryMutation(first.localId);
-    m_queue->removeMutation(second.localId);
+    // Discarded by the queue's own key, as a caller may pass it.
+    m_queue->removeMutation(m_queue->mutations().last().localId);
 
     const auto restarted = reopenedQueue();
     QCOMPARE(restarted->mutations().size(), 1);
+    QCOMPARE(restarted->mutations().first().localId, first.localId);
     QCOMPARE(restarted->mutations().first().status, MutationStatus::Pending);
     QVERIFY(!restarted->mutations().first().errorMessage);
     m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{}})" });

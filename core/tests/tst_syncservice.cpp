@@ -50,6 +50,7 @@ private Q_SLOTS:
     void prefetchesWhatEachRoleReads();
     void syncDownFillsTheSchoolContext();
     void syncAnsweredOnlyFromTheCacheIsNoSync();
+    void refusedOverviewEndsThePass();
     void nothingSyncsWhilePasswordMustChange();
     void probeCountsAnyAnswer();
     void watcherReplaysWhenTheServerReturns();
@@ -181,6 +182,26 @@ void TestSyncService::syncAnsweredOnlyFromTheCacheIsNoSync()
     QVERIFY(m_stores->school.isOfflineMode());
     // The context still came back from the cache.
     QCOMPARE(m_stores->school.currentTerm().value_or(QString()), u"First Term"_s);
+}
+
+void TestSyncService::refusedOverviewEndsThePass()
+{
+    signIn(u"director"_s);
+    m_stores->school.setLastSyncTime(u"07:00"_s);
+    m_server->route("GET", "/schools/dashboard/overview",
+                    ScriptedResponse { 500, R"({"message":"Overview unavailable"})" });
+    ScriptedResponse slowList { 200, "[]" };
+    slowList.delayMs = 50; // still on its way when the overview is refused
+    for (const char *path : { "/schools/director/school", "/staff/last-term-session", "/class", "/session",
+                              "/term", "/section", "/subject", "/student" })
+        m_server->route("GET", path, slowList);
+
+    QVERIFY(!QuilloryTest::waitFor(m_stores->sync.syncDown()));
+
+    QCOMPARE(m_stores->school.lastSyncTime().value_or(QString()), u"07:00"_s);
+    // The requests already in the other lanes ran out; none was started after the refusal.
+    const qsizetype othersSent = m_server->requests().size() - 2; // the sign-in and the overview
+    QCOMPARE(othersSent, qsizetype(SyncService::prefetchBatchSize - 1));
 }
 
 void TestSyncService::nothingSyncsWhilePasswordMustChange()
