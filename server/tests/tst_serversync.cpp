@@ -88,6 +88,13 @@ QSet<QString> idsOf(const QJsonArray &items)
     return ids;
 }
 
+// The access token of a seeded account, signed in with the test password.
+QString signIn(const ApiCaller &api, const QString &email)
+{
+    const QJsonObject body { { u"email"_s, email }, { u"password"_s, DemoServer::testPassword() } };
+    return api.post(u"/staff/login"_s, QJsonDocument(body).toJson()).at(u"data.token"_s).toString();
+}
+
 } // namespace
 
 class ServerSyncTest final : public QObject
@@ -427,12 +434,8 @@ void ServerSyncTest::oneSchoolNeverSeesAnother()
     ServerProcess process;
     QVERIFY2(process.start(dir.path()), qPrintable(process.log()));
     const ApiCaller api(process.port());
-    const auto signIn = [&](const QString &email) {
-        const QJsonObject body { { u"email"_s, email }, { u"password"_s, DemoServer::testPassword() } };
-        return api.post(u"/staff/login"_s, QJsonDocument(body).toJson()).at(u"data.token"_s).toString();
-    };
-    const QString firstToken = signIn(first.first().email);
-    const QString secondToken = signIn(second.first().email);
+    const QString firstToken = signIn(api, first.first().email);
+    const QString secondToken = signIn(api, second.first().email);
     QVERIFY(!firstToken.isEmpty() && !secondToken.isEmpty());
 
     const QSet<QString> firstStudents
@@ -513,11 +516,7 @@ void ServerSyncTest::pointersIntoAnotherSchoolReadAsNull()
     ServerProcess process;
     QVERIFY2(process.start(dir.path()), qPrintable(process.log()));
     const ApiCaller api(process.port());
-    const auto signIn = [&](const QString &email) {
-        const QJsonObject body { { u"email"_s, email }, { u"password"_s, DemoServer::testPassword() } };
-        return api.post(u"/staff/login"_s, QJsonDocument(body).toJson()).at(u"data.token"_s).toString();
-    };
-    const QString token = signIn(firstDirector);
+    const QString token = signIn(api, firstDirector);
     QVERIFY(!token.isEmpty());
 
     const QJsonArray students = api.get(u"/student?limit=1000"_s, token).at(u"students"_s).toArray();
@@ -549,7 +548,7 @@ void ServerSyncTest::pointersIntoAnotherSchoolReadAsNull()
     QVERIFY(!valueAt(fee, u"section.name"_s).toString().isEmpty());
 
     // The other school reads its own records populated, so the nulls above are not a lookup gone blind.
-    const QString secondToken = signIn(secondDirector);
+    const QString secondToken = signIn(api, secondDirector);
     const QJsonArray secondStudents
         = api.get(u"/student?limit=1000"_s, secondToken).at(u"students"_s).toArray();
     QVERIFY(!secondStudents.isEmpty());
