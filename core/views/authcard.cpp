@@ -2,26 +2,24 @@
 
 #include "assets.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 AuthCard::AuthCard(QWidget *parent)
     : QWidget(parent)
     , m_cardLayout(new QVBoxLayout)
+    , m_card(new QFrame(this))
+    , m_shadow(QColor(79, 70, 229, 40), 40, QPoint(0, 12), 20)
 {
     setObjectName(QStringLiteral("authScreen"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *card = new QFrame(this);
+    QFrame *card = m_card;
     card->setObjectName(QStringLiteral("authCard"));
     card->setFixedWidth(500);
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 12);
-    shadow->setColor(QColor(79, 70, 229, 40));
-    card->setGraphicsEffect(shadow);
 
     auto *logo = new QLabel(card);
     logo->setPixmap(QIcon(Assets::logoLight).pixmap(QSize(210, 56)));
@@ -40,4 +38,12 @@ AuthCard::AuthCard(QWidget *parent)
     centring->addStretch();
     centring->addWidget(card, 0, Qt::AlignHCenter);
     centring->addStretch();
+}
+
+void AuthCard::paintEvent(QPaintEvent *event)
+{
+    // The lavender ground is the style sheet's; the shadow goes on it, under the card.
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    m_shadow.paint(painter, m_card->geometry(), devicePixelRatioF());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "softshadow.h"
+
 #include <QWidget>
 
+class QFrame;
 class QVBoxLayout;
 
 // The frame both sign-in screens share: the lavender window ground and one
@@ -15,6 +18,11 @@ public:
 
     QVBoxLayout *cardLayout() const { return m_cardLayout; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QVBoxLayout *m_cardLayout;
+    QFrame *m_card;
+    SoftShadow m_shadow;
 };
