@@ -66,6 +66,7 @@ QList<Row> Benches::server(const BenchOptions &options)
         return { failedRow(metric, *problem) };
 
     QList<double> listRates, listLatencies, floorRates, floorLatencies;
+    qint64 listFailures = 0;
     for (int round = 0; round < std::min(options.runs, maximumRounds); ++round) {
         QString problem;
         const auto list = runWrk(options, script, listPath, problem);
@@ -73,6 +74,7 @@ QList<Row> Benches::server(const BenchOptions &options)
         if (!floor)
             return { failedRow(metric, problem) };
         listRates.append(list->requestsPerSecond);
+        listFailures += list->failedRequests;
         listLatencies.append(list->p99Milliseconds);
         floorRates.append(floor->requestsPerSecond);
         floorLatencies.append(floor->p99Milliseconds);

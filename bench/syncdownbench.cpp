@@ -12,6 +12,9 @@ using namespace BenchRules;
 namespace {
 
 constexpr double ratioTarget = 1.3;
+// A pass takes some 50 ms, so more of them than of the slower figures are cheap
+// and steady the median against a busy machine.
+constexpr int minimumRuns = 25;
 
 } // namespace
 
@@ -35,7 +38,7 @@ QList<Row> Benches::syncDown(const BenchOptions &options)
         return { failedRow(metric, QStringLiteral("the server refused %1 of the requests").arg(refused)) };
 
     QList<double> quilloryTimes, floorTimes;
-    for (int run = 0; run < options.runs; ++run) {
+    for (int run = 0; run < std::max(options.runs, minimumRuns); ++run) {
         QElapsedTimer clock;
         clock.start();
         const bool synced = QuilloryTest::waitFor(stores.sync.syncDown());
