@@ -130,6 +130,9 @@ QCoro::Task<> OfflineCache::hydrate()
         co_return;
     takeStoredEntries(std::move(*stored));
     migrateLegacyCopies();
+    // From now on the worker only copies puts to disk, which can wait: a sync down
+    // then has the processors to itself and the writes follow when it is done.
+    m_worker->setPriority(QThread::IdlePriority);
 }
 
 void OfflineCache::takeStoredEntries(std::vector<OfflineDatabase::Row> stored)

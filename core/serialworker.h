@@ -39,6 +39,8 @@ public:
 
     // Runs work later without waiting for it.
     void post(std::function<void()> work);
+    // IdlePriority lets the work run only on a processor nothing else wants.
+    void setPriority(QThread::Priority priority) { m_thread.setPriority(priority); }
     Completion run(QObject *context, std::function<void()> work)
     {
         return { *this, context, std::move(work) };
