@@ -47,12 +47,6 @@ Startup::Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, Update
     , m_updater(updater)
 { }
 
-void Startup::start()
-{
-    startRestoring();
-    startServices();
-}
-
 void Startup::startRestoring()
 {
     connect(&m_auth, &AuthStore::authenticatedChanged, this, &Startup::onSessionChanged);

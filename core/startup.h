@@ -20,12 +20,10 @@ public:
     Startup(OfflineCache &cache, AuthStore &auth, SyncService &sync, UpdaterStore *updater = nullptr,
             QObject *parent = nullptr);
 
-    // Starts everything without waiting for any of it; call once.
-    void start();
-    // The same in two halves, so that the program can paint its first frame in
-    // between: the restore of the cache and the session (and the sign-in sync that
-    // follows it), then the update check and the connection watcher, whose first
-    // requests set up the network stack. Call each once.
+    // Start everything without waiting for any of it, in two halves so that the
+    // program can paint its first frame in between: the restore of the cache and the
+    // session (and the sign-in sync that follows it), then the update check and the
+    // connection watcher, whose first requests set up the network stack. Call each once.
     void startRestoring();
     void startServices();
     bool isCacheReady() const { return m_cacheReady; }

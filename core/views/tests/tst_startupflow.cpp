@@ -28,7 +28,8 @@ struct Program
         QObject::connect(&startup, &Startup::cacheReadyChanged, &root, &RootView::setCacheReady);
         root.resize(1100, 760);
         root.show();
-        startup.start();
+        startup.startRestoring();
+        startup.startServices();
     }
 
     CoreStores stores;
