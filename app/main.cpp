@@ -3,6 +3,7 @@
 #include "applicationidentity.h"
 #include "desktoplayout.h"
 #include "firstframe.h"
+#include "fontconfigwarmup.h"
 #include "mainwindow.h"
 #include "milestonereporter.h"
 #include "rootview.h"
@@ -98,6 +99,7 @@ void showWhenRestored(MainWindow &window, RootView &root)
 int main(int argc, char *argv[])
 {
     previousHandler = qInstallMessageHandler(reportFatalErrors);
+    const std::jthread fontConfiguration = warmUpFontConfiguration();
     QApplication application(argc, argv);
     ApplicationIdentity::apply();
 

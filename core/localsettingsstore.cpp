@@ -48,6 +48,11 @@ LocalSettingsStore::LocalSettingsStore(const QString &databasePath)
 
 LocalSettingsStore::~LocalSettingsStore() = default;
 
+bool LocalSettingsStore::isFresh() const
+{
+    return m_database && m_database->startedEmpty();
+}
+
 QString LocalSettingsStore::defaultDatabasePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)

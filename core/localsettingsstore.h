@@ -30,6 +30,9 @@ public:
     static QString defaultDatabasePath();
 
     bool isPersistent() const { return m_database != nullptr; }
+    // True in the run that made the settings file: nothing was kept before it (or what was
+    // could not be read). False when the settings live in memory only, since then nothing is known.
+    bool isFresh() const;
 
     std::optional<QString> value(const QString &key) const;
     bool contains(const QString &key) const { return m_values.contains(key); }

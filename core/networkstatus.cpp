@@ -4,15 +4,24 @@
 
 NetworkStatus::NetworkStatus(QObject *parent)
     : QObject(parent)
+{ }
+
+void NetworkStatus::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    if (const QNetworkInformation *information = QNetworkInformation::instance()) {
-        connect(information, &QNetworkInformation::reachabilityChanged, this,
-                [this](QNetworkInformation::Reachability reachability) {
-                    Q_EMIT onlineChanged(reachability != QNetworkInformation::Reachability::Disconnected);
-                });
-    }
+    const QNetworkInformation *information = QNetworkInformation::instance();
+    if (!information)
+        return;
+    connect(information, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                Q_EMIT onlineChanged(reachability != QNetworkInformation::Reachability::Disconnected);
+            });
+    if (!isOnline())
+        Q_EMIT onlineChanged(false);
 }
 
 bool NetworkStatus::isOnline() const

@@ -6,7 +6,6 @@
 #include "localsettingsstore.h"
 #include "persisteddocument.h"
 
-#include <QNetworkInformation>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -58,7 +57,8 @@ QJsonObject defaultState()
         { currentTermField, QJsonValue::Null },
         { classesField, QJsonArray {} },
         { lastSyncTimeField, QJsonValue::Null },
-        { isOfflineModeField, SchoolStore::platformReportsOffline() },
+        // Unknown until the network watcher starts and asks the platform, and unknown counts as online.
+        { isOfflineModeField, false },
         { noOfCaField, 2 },
         { schoolSettingsField, QJsonValue::Null },
         { examSettingsField, QJsonValue::Null },
@@ -129,14 +129,6 @@ SchoolStore::SchoolStore(ApiClient &api, LocalSettingsStore &settings, QObject *
 {
     const QJsonObject defaults = defaultState();
     m_state = checkedState(PersistedDocument::readOverDefaults(m_settings, storageKey, defaults), defaults);
-}
-
-bool SchoolStore::platformReportsOffline()
-{
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation *information = QNetworkInformation::instance();
-    return information && information->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
 int SchoolStore::caCountFrom(const QJsonValue &value)

@@ -23,8 +23,6 @@ public:
 
     SchoolStore(ApiClient &api, LocalSettingsStore &settings, QObject *parent = nullptr);
 
-    // True when the platform reports no network at all; an unknown state counts as online.
-    static bool platformReportsOffline();
     // 3 when value is numerically 3 (the number or its text), else 2.
     static int caCountFrom(const QJsonValue &value);
     static QJsonObject emptyDashboardOverview();

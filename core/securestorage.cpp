@@ -3,6 +3,7 @@
 #include "corelogging.h"
 #include "credentialcommands.h"
 #include "localsettingsstore.h"
+#include "persisteddocument.h"
 #include "secretsealer.h"
 
 #include <QPointer>
@@ -62,7 +63,14 @@ SecureStorage::SecureStorage(LocalSettingsStore &settings, CredentialCommands *c
     , m_settings(settings)
     , m_commands(commands)
     , m_sealer(sealer)
-{ }
+{
+    if (const auto stored = PersistedDocument::readState(m_settings, CredentialIndex::storageKey)) {
+        m_index = CredentialIndex::fromJson(*stored);
+    } else if (m_settings.isFresh()) {
+        m_index = CredentialIndex::empty();
+        PersistedDocument::write(m_settings, CredentialIndex::storageKey, m_index.toJson());
+    }
+}
 
 QCoro::Task<bool> SecureStorage::secureSet(QString key, QString value)
 {
@@ -74,6 +82,7 @@ QCoro::Task<bool> SecureStorage::secureSet(QString key, QString value)
             co_return reply.ok();
         if (reply) {
             m_settings.remove(fallbackPrefix + key);
+            remember(key, true);
             co_return true;
         }
         logSetFailed(key, reply.error());
@@ -83,18 +92,28 @@ QCoro::Task<bool> SecureStorage::secureSet(QString key, QString value)
 
 QCoro::Task<std::optional<QString>> SecureStorage::secureGet(QString key)
 {
-    if (m_commands) {
-        QPointer<SecureStorage> self(this);
-        auto reading = m_commands->invoke(CredentialCommands::getCommand, keyArguments(key));
-        const CredentialCommands::Reply reply = co_await reading;
-        if (!self)
-            co_return std::nullopt;
-        if (reply && reply.value().isString())
-            co_return reply.value().toString();
-        if (!reply)
-            logGetFailed(key, reply.error());
+    // A fallback copy is left only while the credential store refuses writes (the next
+    // write it takes removes the copy), so a copy, when there is one, is the newest value.
+    if (m_settings.contains(fallbackPrefix + key)) {
+        if (std::optional<QString> value = readFallback(key))
+            co_return value;
     }
-    co_return readFallback(key);
+    if (!m_commands || m_index.holds(key) == false)
+        co_return std::nullopt;
+    QPointer<SecureStorage> self(this);
+    auto reading = m_commands->invoke(CredentialCommands::getCommand, keyArguments(key));
+    const CredentialCommands::Reply reply = co_await reading;
+    if (!self)
+        co_return std::nullopt;
+    if (!reply) {
+        logGetFailed(key, reply.error());
+        co_return std::nullopt;
+    }
+    const bool found = reply.value().isString();
+    remember(key, found);
+    if (!found)
+        co_return std::nullopt;
+    co_return reply.value().toString();
 }
 
 QCoro::Task<> SecureStorage::secureDelete(QString key)
@@ -105,7 +124,9 @@ QCoro::Task<> SecureStorage::secureDelete(QString key)
         const CredentialCommands::Reply reply = co_await deleting;
         if (!self)
             co_return;
-        if (!reply)
+        if (reply)
+            remember(key, false);
+        else
             logDeleteFailed(key, reply.error());
     }
     m_settings.remove(fallbackPrefix + key);
@@ -121,6 +142,12 @@ bool SecureStorage::writeFallback(const QString &key, const QString &value)
         return false;
     }
     return m_settings.setValue(fallbackPrefix + key, *stored);
+}
+
+void SecureStorage::remember(const QString &key, bool heldInCredentialStore)
+{
+    if (m_index.learn(key, heldInCredentialStore))
+        PersistedDocument::write(m_settings, CredentialIndex::storageKey, m_index.toJson());
 }
 
 std::optional<QString> SecureStorage::readFallback(const QString &key) const

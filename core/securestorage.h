@@ -1,5 +1,7 @@
 #pragma once
 
+#include "credentialindex.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -13,6 +15,8 @@ class SecretSealer;
 // through the shell's commands. When the shell is absent or a command fails, the
 // value goes to a fallback copy in the local settings store instead, so a session
 // is never lost for want of the credential store. Values never reach the log.
+// Keys this profile never put in the credential store (or has since deleted)
+// are not asked for: see CredentialIndex.
 class SecureStorage final : public QObject
 {
     Q_OBJECT
@@ -34,8 +38,10 @@ public:
 private:
     bool writeFallback(const QString &key, const QString &value);
     std::optional<QString> readFallback(const QString &key) const;
+    void remember(const QString &key, bool heldInCredentialStore);
 
     LocalSettingsStore &m_settings;
     CredentialCommands *m_commands;
     SecretSealer *m_sealer;
+    CredentialIndex m_index;
 };

@@ -126,6 +126,7 @@ SqliteDatabase::OpenOutcome SqliteDatabase::migrate(const Migrations &migrations
     }
     const int current = version.value(0).toInt();
     version.finish();
+    m_startedEmpty = current == 0;
     if (current > migrations.size()) {
         // Written by a newer release: its tables are a superset of ours, so use them as they are.
         qCWarning(m_category).noquote() << m_tag << "The database" << m_path << "has schema version"

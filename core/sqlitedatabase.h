@@ -31,6 +31,9 @@ public:
     bool open(const Migrations &migrations);
 
     QSqlDatabase connection() const;
+    // True when open() found no schema at all: a new file, or one made anew in place of an
+    // unreadable one.
+    bool startedEmpty() const { return m_startedEmpty; }
     const QString &path() const { return m_path; }
     const QString &errorText() const { return m_errorText; }
 
@@ -55,4 +58,5 @@ private:
     LogCategory m_category;
     QString m_tag;
     QString m_errorText;
+    bool m_startedEmpty = false;
 };

@@ -57,11 +57,13 @@ void Startup::startRestoring()
 
 void Startup::startServices()
 {
+    // The watcher first: it asks the platform whether there is a network at all,
+    // which the silent update check then goes by.
+    m_sync.startWatcher();
     if (m_updater) {
         // Reports only through the store: no dialog, and nothing when offline.
         m_updater->checkForUpdates(true);
     }
-    m_sync.startWatcher();
 }
 
 void Startup::restore()

@@ -265,6 +265,7 @@ void SyncService::startWatcher()
     m_watching = true;
     connect(&m_network, &NetworkStatus::onlineChanged, this, &SyncService::onNetworkChanged,
             Qt::UniqueConnection);
+    m_network.start();
     m_checkTimer->start();
     m_fullSyncTimer->start();
     check();

@@ -57,7 +57,10 @@ QString TabTitles::forNewTab(const QString &id, const QString &requested)
 {
     if (!requested.isEmpty())
         return requested;
-    return defaultTitle(id).value_or(fromId(id));
+    // Not value_or: the title made from the id is worked out only when there is no default.
+    if (const std::optional<QString> title = defaultTitle(id))
+        return *title;
+    return fromId(id);
 }
 
 bool TabTitles::isClosable(const QString &id)

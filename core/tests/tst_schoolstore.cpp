@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QNetworkInformation>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -141,11 +140,9 @@ void TestSchoolStore::defaultsWithoutStoredState()
     QVERIFY(!school.isDashboardLoading());
     QVERIFY(!school.dashboardLoadError());
 
-    // Offline exactly when the platform reports no network; an unknown state counts as online.
-    const QNetworkInformation *network = QNetworkInformation::instance();
-    const bool disconnected
-        = network && network->reachability() == QNetworkInformation::Reachability::Disconnected;
-    QCOMPARE(school.isOfflineMode(), disconnected);
+    // The platform is asked only once the network watcher starts; until then the state is unknown,
+    // which counts as online.
+    QVERIFY(!school.isOfflineMode());
     QVERIFY2(!m_fixture->settings.contains(SchoolStore::storageKey),
              "defaults are not written until a change");
 }

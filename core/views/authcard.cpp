@@ -3,7 +3,6 @@
 #include "assets.h"
 
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,7 +21,7 @@ AuthCard::AuthCard(QWidget *parent)
     card->setFixedWidth(500);
 
     auto *logo = new QLabel(card);
-    logo->setPixmap(QIcon(Assets::logoLight).pixmap(QSize(210, 56)));
+    logo->setPixmap(Assets::drawn(QStringLiteral("logo-light"), QSize(210, 56), devicePixelRatioF()));
     logo->setAccessibleName(QStringLiteral("Quillory"));
     logo->setAlignment(Qt::AlignCenter);
 

@@ -1,10 +1,12 @@
 #include "authnotice.h"
 
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
+#include "assets.h"
 
-AuthNotice::AuthNotice(Tone tone, const QString &iconPath, QWidget *parent)
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+AuthNotice::AuthNotice(Tone tone, const QString &drawnIcon, QWidget *parent)
     : QFrame(parent)
     , m_text(new QLabel(this))
 {
@@ -14,7 +16,7 @@ AuthNotice::AuthNotice(Tone tone, const QString &iconPath, QWidget *parent)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(QIcon(iconPath).pixmap(18, 18));
+    icon->setPixmap(Assets::drawn(drawnIcon, QSize(18, 18), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
     m_text->setWordWrap(true);

@@ -13,7 +13,8 @@ class AuthNotice final : public QFrame
 public:
     enum class Tone { Offline, Error };
 
-    AuthNotice(Tone tone, const QString &iconPath, QWidget *parent = nullptr);
+    // drawnIcon names one of the pictures drawn at build time at 18×18 (see Assets::drawn).
+    AuthNotice(Tone tone, const QString &drawnIcon, QWidget *parent = nullptr);
 
     void setText(const QString &richText);
     QString text() const;

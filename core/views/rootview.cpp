@@ -17,8 +17,6 @@ RootView::RootView(AuthStore &auth, MutationQueue &queue, NetworkStatus &network
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = makeView(m_screen);
-    layout->addWidget(m_view);
 
     connect(&m_auth, &AuthStore::authReadyChanged, this, &RootView::evaluate);
     connect(&m_auth, &AuthStore::authenticatedChanged, this, &RootView::evaluate);
@@ -48,19 +46,36 @@ void RootView::evaluate()
         = m_auth.user() && m_auth.user()->value(QLatin1String("passwordUpdateRequired")).toBool();
     const Screen wanted
         = screenFor(m_cacheReady, m_auth.isAuthReady(), m_auth.isAuthenticated(), passwordUpdateRequired);
-    if (wanted == m_screen && m_view)
-        return;
+    const bool changed = wanted != m_screen;
     m_screen = wanted;
-    QWidget *next = makeView(wanted);
+    if (isVisible())
+        showWantedView();
+    if (changed)
+        Q_EMIT screenChanged(wanted);
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    showWantedView();
+    QWidget::showEvent(event);
+}
+
+void RootView::showWantedView()
+{
+    if (m_view && m_viewScreen == m_screen)
+        return;
+    QWidget *next = makeView(m_screen);
     if (m_view) {
         layout()->replaceWidget(m_view, next);
         // The old view may be the sender of the change that brought us here.
         m_view->hide();
         m_view->deleteLater();
+    } else {
+        layout()->addWidget(next);
     }
     m_view = next;
+    m_viewScreen = m_screen;
     m_view->show();
-    Q_EMIT screenChanged(wanted);
 }
 
 QWidget *RootView::makeView(Screen screen)

@@ -12,7 +12,8 @@ class NetworkStatus;
 // The top of the window: the loading gate until the cache and the session are
 // restored, then the sign-in screen, the password update screen or the
 // workspace, switching whenever the session changes. Only the view on show
-// exists, so a screen left behind keeps nothing.
+// exists, so a screen left behind keeps nothing, and none is built before the
+// root is first shown: at a quick start the loading gate is never made at all.
 class RootView final : public QWidget
 {
     Q_OBJECT
@@ -26,7 +27,6 @@ public:
 
     void setCacheReady(bool ready);
     Screen screen() const { return m_screen; }
-    QWidget *currentView() const { return m_view; }
 
     // Which screen the inputs call for.
     static Screen screenFor(bool cacheReady, bool authReady, bool authenticated, bool passwordUpdateRequired);
@@ -34,8 +34,12 @@ public:
 Q_SIGNALS:
     void screenChanged(RootView::Screen screen);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void evaluate();
+    void showWantedView();
     QWidget *makeView(Screen screen);
 
     AuthStore &m_auth;
@@ -45,4 +49,5 @@ private:
     bool m_cacheReady = false;
     Screen m_screen = Screen::LoadingGate;
     QPointer<QWidget> m_view;
+    Screen m_viewScreen = Screen::LoadingGate;
 };

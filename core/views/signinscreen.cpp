@@ -22,10 +22,15 @@
 
 namespace {
 
+// The pictures here are drawn at build time (see Assets::drawn), at the sizes shown.
+const QSize editIconSize(16, 16);
+const QSize buttonIconSize(16, 16);
+const QSize footerIconSize(14, 14);
+
 QLineEdit *makeEdit(const QString &icon, const QString &placeholder, QLineEdit::EchoMode mode)
 {
     auto *edit = new QLineEdit;
-    edit->addAction(QIcon(Assets::icon(icon)), QLineEdit::LeadingPosition);
+    edit->addAction(Assets::drawnIcon(icon, editIconSize), QLineEdit::LeadingPosition);
     edit->setPlaceholderText(placeholder);
     edit->setEchoMode(mode);
     return edit;
@@ -71,10 +76,8 @@ SignInScreen::SignInScreen(AuthStore &auth, NetworkStatus &network, QWidget *par
     card->addWidget(makeLabel(QStringLiteral("Sign in with your staff, principal, or director credentials"),
                               "authSubheading", this));
 
-    m_offlineNotice
-        = new AuthNotice(AuthNotice::Tone::Offline, Assets::icon(QStringLiteral("wifi-off")), this);
-    m_errorNotice
-        = new AuthNotice(AuthNotice::Tone::Error, Assets::icon(QStringLiteral("alert-circle")), this);
+    m_offlineNotice = new AuthNotice(AuthNotice::Tone::Offline, QStringLiteral("wifi-off"), this);
+    m_errorNotice = new AuthNotice(AuthNotice::Tone::Error, QStringLiteral("alert-circle"), this);
     card->addWidget(m_offlineNotice);
     card->addWidget(m_errorNotice);
 
@@ -93,7 +96,7 @@ SignInScreen::SignInScreen(AuthStore &auth, NetworkStatus &network, QWidget *par
     card->addWidget(m_password);
 
     m_submit = Buttons::primary(QStringLiteral("Sign In to School"), this);
-    m_submit->setIcon(QIcon(Assets::icon(QStringLiteral("arrow-right"))));
+    m_submit->setIcon(Assets::drawnIcon(QStringLiteral("arrow-right"), buttonIconSize));
     m_submit->setLayoutDirection(Qt::RightToLeft); // the arrow follows the words
     m_submit->setMinimumHeight(44);
     m_submitSpinner = new ButtonSpinner(m_submit);
@@ -107,7 +110,7 @@ SignInScreen::SignInScreen(AuthStore &auth, NetworkStatus &network, QWidget *par
     auto *footer = new QHBoxLayout;
     footer->addStretch();
     auto *shield = new QLabel(this);
-    shield->setPixmap(QIcon(Assets::icon(QStringLiteral("shield"))).pixmap(14, 14));
+    shield->setPixmap(Assets::drawn(QStringLiteral("shield"), footerIconSize, devicePixelRatioF()));
     footer->addWidget(shield);
     QLabel *footerText
         = makeLabel(QStringLiteral("Encrypted with OS Keyring & Biometric Security"), "authFooter", this);

@@ -181,11 +181,8 @@ void TestSecureStorage::fallbackKeepsTheValuesWithoutCredentialStore()
     QVERIFY(QuilloryTest::waitFor(m_vault->storage.secureSet(key, QStringLiteral("refresh-1"))));
     QCOMPARE(m_vault->fallbackCopy(key), QStringLiteral("refresh-1"));
 
+    // The copy is the newest value, so the credential store is not asked again.
     m_vault = std::make_unique<Vault>(*m_folder);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^\\[secureStorage\\] Failed to read "
-                                                           "\"quillory_refresh_token\" from native OS "
-                                                           "keychain:")));
     QCOMPARE(QuilloryTest::waitFor(m_vault->storage.secureGet(key)), QStringLiteral("refresh-1"));
 
     QTest::ignoreMessage(QtWarningMsg,

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QRect>
 
+#include <cmath>
+
 SoftShadow::SoftShadow(QColor color, int blurRadius, QPoint offset, qreal cornerRadius)
     : m_color(color)
     , m_blurRadius(blurRadius)
@@ -15,11 +17,38 @@ void SoftShadow::paint(QPainter &painter, const QRect &card, qreal devicePixelRa
 {
     if (card.isEmpty())
         return;
-    if (m_cache.isNull() || m_cachedSize != card.size() || m_cache.devicePixelRatio() != devicePixelRatio) {
-        m_cache = render(card.size(), devicePixelRatio);
-        m_cachedSize = card.size();
+    // The smallest card whose shadow has a straight stretch between its corners:
+    // one pixel past both corner arcs (or the card itself, when it is smaller).
+    const int cornerSpan = int(std::ceil(m_cornerRadius));
+    const QSize tileCard = card.size().boundedTo(QSize(2 * cornerSpan + 1, 2 * cornerSpan + 1));
+    if (m_tile.isNull() || m_tileCardSize != tileCard || m_tile.devicePixelRatio() != devicePixelRatio) {
+        m_tile = render(tileCard, devicePixelRatio);
+        m_tileCardSize = tileCard;
     }
-    painter.drawPixmap(card.topLeft() + m_offset - QPoint(m_blurRadius, m_blurRadius), m_cache);
+    const QRect target = QRect(card.topLeft() + m_offset, card.size())
+                             .adjusted(-m_blurRadius, -m_blurRadius, m_blurRadius, m_blurRadius);
+    const int across = m_blurRadius + tileCard.width() / 2;
+    const int down = m_blurRadius + tileCard.height() / 2;
+    // Three columns and three rows, in the target's logical pixels and the tile's own.
+    const qreal tileWidth = m_tile.width();
+    const qreal tileHeight = m_tile.height();
+    const qreal targetX[] = { qreal(target.left()), qreal(target.left() + across),
+                              qreal(target.right() + 1 - across), qreal(target.right() + 1) };
+    const qreal targetY[] = { qreal(target.top()), qreal(target.top() + down),
+                              qreal(target.bottom() + 1 - down), qreal(target.bottom() + 1) };
+    const qreal sourceX[]
+        = { 0, across * devicePixelRatio, tileWidth - across * devicePixelRatio, tileWidth };
+    const qreal sourceY[] = { 0, down * devicePixelRatio, tileHeight - down * devicePixelRatio, tileHeight };
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(targetX[column], targetY[row]),
+                            QPointF(targetX[column + 1], targetY[row + 1]));
+            const QRectF from(QPointF(sourceX[column], sourceY[row]),
+                              QPointF(sourceX[column + 1], sourceY[row + 1]));
+            if (!to.isEmpty() && !from.isEmpty())
+                painter.drawPixmap(to, m_tile, from);
+        }
+    }
 }
 
 QPixmap SoftShadow::render(QSize cardSize, qreal devicePixelRatio) const

@@ -8,10 +8,12 @@ class QPainter;
 class QRect;
 
 // A soft shadow under a rounded card, painted by the card's parent before the
-// card itself. It is drawn once per card size from layered rounded rectangles
-// and then only copied: a QGraphicsDropShadowEffect would blur the whole card
-// again on every repaint inside it, down to a blinking text cursor, and made the
-// sign-in screen's first frame noticeably slower.
+// card itself. A QGraphicsDropShadowEffect would blur the whole card again on
+// every repaint inside it, down to a blinking text cursor. Instead the shadow of
+// a card just wider and taller than its two corners is drawn once, from layered
+// rounded rectangles, and stretched to any card size: along a card's straight
+// edges the shade is the same at every point, so only the middle row and column
+// of that small shadow repeat.
 class SoftShadow final
 {
 public:
@@ -19,13 +21,15 @@ public:
 
     void paint(QPainter &painter, const QRect &card, qreal devicePixelRatio);
 
-private:
+    // The whole shadow of a card of this size, drawn directly; it reaches
+    // blurRadius beyond the card on every side.
     QPixmap render(QSize cardSize, qreal devicePixelRatio) const;
 
+private:
     QColor m_color;
     int m_blurRadius;
     QPoint m_offset;
     qreal m_cornerRadius;
-    QPixmap m_cache;
-    QSize m_cachedSize;
+    QPixmap m_tile;
+    QSize m_tileCardSize;
 };

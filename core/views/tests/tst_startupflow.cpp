@@ -2,6 +2,7 @@
 #include "rootview.h"
 #include "scriptedhttpserver.h"
 #include "signinreply.h"
+#include "signinscreen.h"
 #include "startup.h"
 #include "waitfor.h"
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void cleanup();
 
     void withoutSessionTheSignInShowsAndNothingIsAsked();
+    void viewsAreBuiltOnlyOnceTheRootIsShown();
     void savedSessionOpensTheWorkspaceAndSyncs();
     void temporaryPasswordHoldsTheSyncBack();
     void signingOutReturnsToSignIn();
@@ -92,6 +94,32 @@ void TestStartupFlow::withoutSessionTheSignInShowsAndNothingIsAsked()
     QTRY_COMPARE(program.root.screen(), RootView::Screen::SignIn);
     QTest::qWait(100);
     QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestStartupFlow::viewsAreBuiltOnlyOnceTheRootIsShown()
+{
+    CoreStores stores(m_server->apiBaseUrl(), m_folder.path());
+    Startup startup(stores.cache, stores.auth, stores.sync);
+    RootView root(stores.auth, stores.queue, stores.network, [] { return new QWidget; });
+    QObject::connect(&startup, &Startup::cacheReadyChanged, &root, &RootView::setCacheReady);
+    startup.startRestoring();
+    QTRY_COMPARE(root.screen(), RootView::Screen::SignIn);
+    // The loading gate was called for and left again before anyone could see it: never built.
+    QVERIFY(root.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+
+    root.show();
+    const QList<QWidget *> views = root.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(views.size(), 1);
+    QVERIFY(qobject_cast<SignInScreen *>(views.first()));
+    QVERIFY(views.first()->isVisible());
+
+    // Hidden, the root keeps following the session, and shows the right view again.
+    root.hide();
+    stores.auth.demoLogin();
+    QTRY_COMPARE(root.screen(), RootView::Screen::Workspace);
+    root.show();
+    QTRY_COMPARE(root.findChildren<SignInScreen *>().size(), 0);
+    QCOMPARE(root.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 void TestStartupFlow::savedSessionOpensTheWorkspaceAndSyncs()

@@ -2,10 +2,12 @@
 #include "modaldialog.h"
 #include "offlinenotice.h"
 #include "paginationbar.h"
+#include "softshadow.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void errorBannerTakesNoSpaceWhenEmpty();
     void offlineNoticeWording();
     void modalDialogClosesFromBackdropOnly();
+    void softShadowStretchedMatchesOneDrawnWhole_data();
+    void softShadowStretchedMatchesOneDrawnWhole();
 };
 
 void TestKit::paginationBarWithNothingToShow()
@@ -201,6 +205,47 @@ void TestKit::modalDialogClosesFromBackdropOnly()
 
     dialog.hide();
     QVERIFY(behind->isEnabled());
+}
+
+void TestKit::softShadowStretchedMatchesOneDrawnWhole_data()
+{
+    QTest::addColumn<QSize>("card");
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::newRow("sign-in card") << QSize(500, 560) << 1.0;
+    QTest::newRow("sign-in card, high density") << QSize(500, 560) << 2.0;
+    QTest::newRow("narrower than its corners") << QSize(30, 200) << 1.0;
+}
+
+void TestKit::softShadowStretchedMatchesOneDrawnWhole()
+{
+    QFETCH(QSize, card);
+    QFETCH(qreal, devicePixelRatio);
+    constexpr int blur = 40;
+    const QPoint offset(0, 12);
+    SoftShadow shadow(QColor(79, 70, 229, 40), blur, offset, 20);
+
+    // Painted where a card at (blur, blur) would cast it, less the offset, so it lines up with the whole one.
+    QImage painted((card + QSize(2 * blur, 2 * blur)) * devicePixelRatio,
+                   QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(devicePixelRatio);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        shadow.paint(painter, QRect(QPoint(blur, blur) - offset, card), devicePixelRatio);
+    }
+    const QImage whole = shadow.render(card, devicePixelRatio).toImage().convertToFormat(painted.format());
+    QCOMPARE(whole.size(), painted.size());
+
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            worst = std::max(worst, std::abs(qAlpha(whole.pixel(x, y)) - qAlpha(painted.pixel(x, y))));
+    }
+    QVERIFY2(worst <= 1, qPrintable(u"alpha differs by up to %1"_s.arg(worst)));
+    // Not a blank picture on both sides: darkest under the card's edge, nothing at the blur's reach.
+    const int middle = whole.width() / 2;
+    QVERIFY(qAlpha(whole.pixel(middle, int(blur * devicePixelRatio))) > 0);
+    QCOMPARE(qAlpha(whole.pixel(middle, 0)), 0);
 }
 
 QTEST_MAIN(TestKit)
