@@ -3,19 +3,20 @@
 #include "apiclient.h"
 #include "authstore.h"
 #include "credentialstore.h"
+#include "deferredhttptransport.h"
+#include "deferredupdaterbackend.h"
 #include "localsettingsstore.h"
 #include "mutationqueue.h"
+#include "networkmoduleloader.h"
 #include "networkstatus.h"
 #include "offlinecache.h"
 #include "platformsecretsealer.h"
 #include "schoolstore.h"
 #include "securestorage.h"
 #include "sessiontokens.h"
-#include "shellhttpservice.h"
 #include "startup.h"
 #include "syncservice.h"
 #include "updaterstore.h"
-#include "updateservice.h"
 #include "workspacestore.h"
 
 // Builds every store and native service once and hands them to whoever needs
@@ -26,7 +27,6 @@ class ApplicationContext final
 public:
     ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updateEndpoint);
 
-    ShellHttpService &httpService() { return m_httpService; }
     LocalSettingsStore &localSettings() { return m_localSettings; }
     WorkspaceStore &workspaceStore() { return m_workspaceStore; }
     SessionTokens &sessionTokens() { return m_sessionTokens; }
@@ -42,7 +42,9 @@ public:
     Startup &startup() { return m_startup; }
 
 private:
-    ShellHttpService m_httpService;
+    // Qt's network library comes with the network module, which is loaded on first use.
+    NetworkModuleLoader m_networkModules;
+    DeferredHttpTransport m_httpService;
     LocalSettingsStore m_localSettings;
     // The layout outlives every session: the next person to sign in finds the same tabs.
     WorkspaceStore m_workspaceStore;
@@ -57,7 +59,7 @@ private:
     AuthStore m_authStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;
-    UpdateService m_updateService;
+    DeferredUpdaterBackend m_updateService;
     UpdaterStore m_updaterStore;
     Startup m_startup;
 };

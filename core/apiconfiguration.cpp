@@ -1,8 +1,8 @@
 #include "apiconfiguration.h"
 
-#include "buildconfig.h"
+#include "loopbackhost.h"
 
-#include <QHostAddress>
+#include "buildconfig.h"
 
 QUrl ApiConfiguration::builtInBaseUrl()
 {
@@ -19,10 +19,7 @@ Result<QUrl, QString> ApiConfiguration::parseBaseUrl(const QString &text)
             QStringLiteral("The School API address \"%1\" is not a valid http(s) address.").arg(text)
         };
     if (scheme == QLatin1String("http")) {
-        const QHostAddress host(url.host());
-        const bool loopback = url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-            || (!host.isNull() && host.isLoopback());
-        if (!loopback)
+        if (!isLoopbackHost(url.host()))
             return Failure {
                 QStringLiteral("The School API address \"%1\" must use https unless it is on this computer.")
                     .arg(text)

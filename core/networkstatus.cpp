@@ -1,31 +1,30 @@
 #include "networkstatus.h"
 
-#include <QNetworkInformation>
+#include <QPointer>
 
-NetworkStatus::NetworkStatus(QObject *parent)
+NetworkStatus::NetworkStatus(PlatformFollower followPlatform, QObject *parent)
     : QObject(parent)
+    , m_followPlatform(std::move(followPlatform))
 { }
 
 void NetworkStatus::start()
 {
-    if (m_started)
+    if (m_started || !m_followPlatform)
         return;
     m_started = true;
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation *information = QNetworkInformation::instance();
-    if (!information)
-        return;
-    connect(information, &QNetworkInformation::reachabilityChanged, this,
-            [this](QNetworkInformation::Reachability reachability) {
-                Q_EMIT onlineChanged(reachability != QNetworkInformation::Reachability::Disconnected);
-            });
-    if (!isOnline())
-        Q_EMIT onlineChanged(false);
+    const QPointer<NetworkStatus> self(this);
+    const bool online = m_followPlatform([self](bool online) {
+        if (self)
+            self->report(online);
+    });
+    if (!online)
+        report(false);
 }
 
-bool NetworkStatus::isOnline() const
+void NetworkStatus::report(bool online)
 {
-    const QNetworkInformation *information = QNetworkInformation::instance();
-    return !information || information->reachability() != QNetworkInformation::Reachability::Disconnected;
+    // Every report is passed on, also one that leaves the answer as it was: a network
+    // that changed kind (a local one becoming the internet) is a reason to look again.
+    m_online = online;
+    Q_EMIT onlineChanged(online);
 }

@@ -1,6 +1,7 @@
 #include "updaterrules.h"
 
-#include <QHostAddress>
+#include "loopbackhost.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -131,8 +132,7 @@ bool UpdaterRules::isAllowedDownloadUrl(const QString &url)
         return true;
     if (parsed.scheme() != QLatin1String("http"))
         return false;
-    const QString host = parsed.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    return isLoopbackHost(parsed.host());
 }
 
 QString UpdaterRules::formatBytes(qint64 bytes)

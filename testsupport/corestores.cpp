@@ -1,5 +1,6 @@
 #include "corestores.h"
 
+#include "platformnetwork.h"
 #include "storewiring.h"
 
 #include <QDir>
@@ -12,8 +13,7 @@ CoreStorePaths CoreStorePaths::inFolder(const QString &folder)
 
 CoreStores::CoreStores(const QUrl &apiBaseUrl, const QString &folder, SyncIntervals intervals)
     : CoreStores(apiBaseUrl, CoreStorePaths::inFolder(folder), intervals)
-{
-}
+{ }
 
 CoreStores::CoreStores(const QUrl &apiBaseUrl, const CoreStorePaths &paths, SyncIntervals intervals,
                        HttpTransport *transport)
@@ -25,6 +25,7 @@ CoreStores::CoreStores(const QUrl &apiBaseUrl, const CoreStorePaths &paths, Sync
     , school(api, settings)
     , queue(settings)
     , auth(api, tokens, secureStorage, cache, queue, school)
+    , network(followPlatformNetwork)
     , sync(api, auth, school, queue, network, intervals)
 {
     connectApiClientToStores(api, school, auth);

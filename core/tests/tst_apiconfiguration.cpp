@@ -1,4 +1,5 @@
 #include "apiconfiguration.h"
+#include "loopbackhost.h"
 
 #include <QTest>
 
@@ -9,6 +10,8 @@ class TestApiConfiguration final : public QObject
 private Q_SLOTS:
     void resolvesTheAddress_data();
     void resolvesTheAddress();
+    void loopbackHosts_data();
+    void loopbackHosts();
 };
 
 void TestApiConfiguration::resolvesTheAddress_data()
@@ -54,6 +57,41 @@ void TestApiConfiguration::resolvesTheAddress()
         QVERIFY2(resolved.ok(), qPrintable(resolved.ok() ? QString() : resolved.error()));
         QCOMPARE(resolved.value().baseUrl.toString(), expected);
     }
+}
+
+void TestApiConfiguration::loopbackHosts_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("loopback");
+    const QList<std::pair<const char *, bool>> cases {
+        { "localhost", true },
+        { "LocalHost", true },
+        { "127.0.0.1", true },
+        { "127.255.255.254", true },
+        { "127.1", true },
+        { "0x7f.0.0.1", true },
+        { "2130706433", true },
+        { "::1", true },
+        { "0:0:0:0:0:0:0:1", true },
+        { "::ffff:127.0.0.1", true },
+        { "128.0.0.1", false },
+        { "10.0.0.1", false },
+        { "::2", false },
+        { "::ffff:10.0.0.1", false },
+        { "example.org", false },
+        { "localhost.example.org", false },
+        { "127.0.0.1.example.org", false },
+        { "", false },
+    };
+    for (const auto &[host, loopback] : cases)
+        QTest::newRow(*host ? host : "empty") << QString::fromLatin1(host) << loopback;
+}
+
+void TestApiConfiguration::loopbackHosts()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, loopback);
+    QCOMPARE(isLoopbackHost(host), loopback);
 }
 
 QTEST_GUILESS_MAIN(TestApiConfiguration)
