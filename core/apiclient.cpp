@@ -103,6 +103,7 @@ QCoro::Task<ApiResult> ApiClient::send(ApiRequest request, RequestOptions option
     request.params = std::move(options.params);
     request.headers = std::move(options.headers);
     request.timeoutMs = options.timeoutMs;
+    request.parseReply = options.parseReply;
     return this->request(std::move(request));
 }
 

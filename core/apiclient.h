@@ -14,6 +14,8 @@ struct RequestOptions
     QueryParams params;
     HeaderList headers;
     std::optional<int> timeoutMs;
+    // See ApiRequest::parseReply.
+    bool parseReply = true;
 };
 
 // The client every screen and store uses to reach the School API server. It

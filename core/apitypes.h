@@ -50,6 +50,9 @@ struct ApiRequest
     HeaderList headers;
     std::optional<int> timeoutMs;
     bool retry = false; // set once the request has been repeated after a token refresh
+    // False when the caller reads nothing of a successful reply's body (a prefetch): a JSON list
+    // or record is then kept as it came, unparsed, and the offline cache parses it if ever asked.
+    bool parseReply = true;
 
     QString header(const QString &name) const;
     void setHeader(const QString &name, const QString &value);
@@ -58,7 +61,7 @@ struct ApiRequest
 
 struct ApiReply
 {
-    QJsonValue data; // the parsed body, or its raw text when it is not JSON
+    QJsonValue data; // the parsed body, or its raw text when it is not JSON; undefined when left unparsed
     // The body as received when it is a JSON list or record, so that the offline
     // cache can store it as it came rather than write the parsed value out again.
     QByteArray jsonText;

@@ -18,6 +18,17 @@ bool methodCarriesBody(const QByteArray &method)
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
+// Whether a body opens as JSON text of a list or a record does (not whether all of it is valid).
+bool looksLikeListOrRecord(const QByteArray &body)
+{
+    for (const char c : body) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        return c == '[' || c == '{';
+    }
+    return false;
+}
+
 QJsonValue parseBody(const QByteArray &body)
 {
     QJsonParseError error;
@@ -97,9 +108,15 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
 
     const TransportReply &answer = result.value();
     ApiReply reply;
-    reply.data = parseBody(answer.body);
-    if (reply.data.isArray() || reply.data.isObject())
+    const bool succeeded = answer.status >= 200 && answer.status <= 299;
+    if (!request.parseReply && succeeded && looksLikeListOrRecord(answer.body)) {
+        reply.data = QJsonValue(QJsonValue::Undefined);
         reply.jsonText = answer.body;
+    } else {
+        reply.data = parseBody(answer.body);
+        if (reply.data.isArray() || reply.data.isObject())
+            reply.jsonText = answer.body;
+    }
     reply.status = answer.status;
     reply.statusText = answer.statusText;
     for (const auto &[name, value] : answer.headers)

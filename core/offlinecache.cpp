@@ -166,7 +166,10 @@ void OfflineCache::put(const QString &key, const QJsonValue &data, const QString
                        const QByteArray &dataText)
 {
     CacheEntry entry { data, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path) };
-    set({ key, entry.cachedAt, entry.endpoint, entry.data, std::nullopt });
+    // Data left unparsed (undefined, with its text) is parsed on the first read, as after hydrate.
+    const bool unparsed = data.isUndefined() && !dataText.isEmpty();
+    set({ key, entry.cachedAt, entry.endpoint, entry.data,
+          unparsed ? std::optional<QByteArray>(dataText) : std::nullopt });
     writeInBackground(key, entry, dataText);
 }
 

@@ -39,7 +39,8 @@ public:
     // Loads every stored entry and moves legacy copies from the local settings into the database.
     QCoro::Task<> hydrate();
     // dataText, when given, is data's JSON text as it came: stored as it is, it spares
-    // the worker writing the value out again.
+    // the worker writing the value out again. With data undefined, the text is parsed
+    // only when the entry is first read.
     void put(const QString &key, const QJsonValue &data, const QString &path = {},
              const QByteArray &dataText = {});
     std::optional<CacheEntry> get(const QString &key) const;

@@ -180,7 +180,10 @@ QCoro::Task<bool> SyncService::runLane(const QList<Step> &steps, qsizetype &next
 
 QCoro::Task<bool> SyncService::prefetch(QString path, QueryParams params)
 {
-    auto reading = m_api.get(path, { params });
+    // Only kept for later: the lists are parsed when a screen first reads them from the cache.
+    RequestOptions options { std::move(params) };
+    options.parseReply = false;
+    auto reading = m_api.get(path, std::move(options));
     const ApiResult result = co_await reading;
     co_return reachedServer(result);
 }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void multipartUsesTransportBoundary();
     void queryReachesServerEncoded();
     void bodyThatIsNotJsonIsKeptAsText();
+    void unreadRepliesAreCachedUnparsed();
     void silentServerEndsInTimeout();
     void foreignOriginsNeverReachTheNetwork();
 
@@ -391,6 +393,40 @@ void TestApiClient::bodyThatIsNotJsonIsKeptAsText()
     QCOMPARE(broken.error().kind, FailureKind::BadResponse);
     QCOMPARE(broken.error().reply->data, QJsonValue(QStringLiteral("<html>Bad gateway</html>")));
     QCOMPARE(errorText(broken.error(), QStringLiteral("Could not load.")), QStringLiteral("Could not load."));
+}
+
+void TestApiClient::unreadRepliesAreCachedUnparsed()
+{
+    m_server->route("GET", "/student", ScriptedResponse { 200, json(studentsBody()) });
+    m_server->route("GET", "/broken", ScriptedResponse { 200, "{\"data\": [1, 2" });
+    ScriptedResponse text { 200, "plain words, not json" };
+    text.contentType = "text/plain";
+    m_server->route("GET", "/test", text);
+    m_server->route("GET", "/section", ScriptedResponse { 422, R"({"message":"Choose a class first."})" });
+    RequestOptions unread { { { QStringLiteral("limit"), 500 } } };
+    unread.parseReply = false;
+
+    const ApiResult list = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/student"), unread));
+    QVERIFY(list.ok());
+    QVERIFY(list.value().data.isUndefined());
+    QCOMPARE(list.value().jsonText, json(studentsBody()));
+    // Parsed when the cache is first asked for it.
+    QCOMPARE(m_client->cache.get(QStringLiteral("/student:{\"limit\":500}"))->data,
+             QJsonValue(studentsBody()));
+
+    // A body that only looks like JSON is found out then, and the entry goes.
+    QVERIFY(QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/broken"), unread)).ok());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Skipping the unreadable stored entry")));
+    QVERIFY(!m_client->cache.get(QStringLiteral("/broken:{\"limit\":500}")));
+
+    // Text is kept as text, and a refusal is read whole for its message, as with any request.
+    const ApiResult words = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/test"), unread));
+    QCOMPARE(words.value().data, QJsonValue(QStringLiteral("plain words, not json")));
+    const ApiResult refused = QuilloryTest::waitFor(m_client->api.get(QStringLiteral("/section"), unread));
+    QVERIFY(!refused.ok());
+    QCOMPARE(errorText(refused.error(), QStringLiteral("Could not load.")),
+             QStringLiteral("Choose a class first."));
 }
 
 void TestApiClient::silentServerEndsInTimeout()
