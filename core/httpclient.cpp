@@ -18,7 +18,7 @@ bool methodCarriesBody(const QByteArray &method)
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
-// Whether a body opens as JSON text of a list or a record does (not whether all of it is valid).
+// Whether a body starts as the JSON text of a list or a record does (not whether the rest is valid).
 bool looksLikeListOrRecord(const QByteArray &body)
 {
     for (const char c : body) {

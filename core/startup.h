@@ -22,8 +22,8 @@ public:
 
     // Start everything without waiting for any of it, in two halves so that the
     // program can paint its first frame in between: the restore of the cache and the
-    // session (and the sign-in sync that follows it), then the update check and the
-    // connection watcher, whose first requests set up the network stack. Call each once.
+    // session (and the sign-in sync that follows it), then the connection watcher and
+    // the update check, which load the network stack. Call each once.
     void startRestoring();
     void startServices();
     bool isCacheReady() const { return m_cacheReady; }

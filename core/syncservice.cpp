@@ -180,7 +180,7 @@ QCoro::Task<bool> SyncService::runLane(const QList<Step> &steps, qsizetype &next
 
 QCoro::Task<bool> SyncService::prefetch(QString path, QueryParams params)
 {
-    // Only kept for later: the lists are parsed when a screen first reads them from the cache.
+    // Only kept for later: a list is parsed if and when it is first read from the cache.
     RequestOptions options { std::move(params) };
     options.parseReply = false;
     auto reading = m_api.get(path, std::move(options));
