@@ -12,6 +12,10 @@ target_compile_definitions(quillory_settings INTERFACE
     QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
     QT_NO_KEYWORDS)
+# Includes name their folder from the repository root ("core/mutationqueue.h"), so no
+# library picks up another folder's header by its bare name; generated headers sit
+# at the same place under the build folder ("core/buildconfig.h").
+target_include_directories(quillory_settings INTERFACE "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
 
 # quillory_add_test(NAME name SOURCES a.cpp... [LIBRARIES lib...] [ENVIRONMENT VAR=value...])
 # Registers one Qt Test executable with CTest. Widget tests run on the offscreen

@@ -1,9 +1,9 @@
-#include "apiclient.h"
+#include "core/apiclient.h"
 
-#include "corelogging.h"
-#include "offlinecache.h"
-#include "requesturl.h"
-#include "sessiontokens.h"
+#include "core/corelogging.h"
+#include "core/offlinecache.h"
+#include "core/requesturl.h"
+#include "core/sessiontokens.h"
 
 #include <QCoroSignal>
 #include <QJsonObject>
@@ -176,6 +176,10 @@ std::optional<ApiReply> ApiClient::offlineFallback(const ApiRequest &request) co
     reply.status = 200;
     reply.statusText = u"OK (Offline Cache)"_s;
     reply.fromOfflineCache = true;
+    reply.offlineApproximate = approximate;
+    if (const QDateTime cachedAt = QDateTime::fromString(entry->cachedAt, Qt::ISODateWithMs);
+        cachedAt.isValid())
+        reply.cachedAt = cachedAt;
     reply.request = request;
     return reply;
 }

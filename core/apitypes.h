@@ -1,8 +1,9 @@
 #pragma once
 
-#include "result.h"
+#include "core/result.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
@@ -69,9 +70,12 @@ struct ApiReply
     QString statusText;
     QHash<QByteArray, QString> headers; // names in lower case
     ApiRequest request;
-    // Served by the offline cache because the server could not be reached. Bare
-    // cached lists carry no marks in their body, so this is the reliable sign.
+    // Served by the offline cache because the server could not be reached. These marks
+    // are the reliable sign: a bare cached list carries none in its body.
     bool fromOfflineCache = false;
+    // The cache held nothing for these parameters and answered with the path's latest entry.
+    bool offlineApproximate = false;
+    std::optional<QDateTime> cachedAt; // when the cached reply was stored
 
     // The payload: `data` when the body carries it, else the body itself.
     QJsonValue payload() const;

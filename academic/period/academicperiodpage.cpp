@@ -1,23 +1,26 @@
-#include "academicperiodpage.h"
+#include "academic/period/academicperiodpage.h"
 
-#include "apiclient.h"
-#include "assets.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "colors.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "errorbanner.h"
-#include "errortext.h"
-#include "icontint.h"
-#include "offlinenotice.h"
-#include "pageheader.h"
-#include "pageshell.h"
-#include "periodtablepane.h"
-#include "schoolstore.h"
-#include "sectionspane.h"
-#include "workspacestore.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "academic/period/periodcells.h"
+#include "assets/assets.h"
+#include "core/apiclient.h"
+#include "core/errortext.h"
+#include "core/schoolstore.h"
+#include "kit/buttons.h"
+#include "kit/buttonspinner.h"
+#include "kit/cardgrid.h"
+#include "kit/colors.h"
+#include "kit/errorbanner.h"
+#include "kit/formwrite.h"
+#include "kit/icontint.h"
+#include "kit/offlinenotice.h"
+#include "kit/pageheader.h"
+#include "kit/pageshell.h"
+#include "kit/recordtable.h"
+#include "kit/writenotice.h"
+#include "workspace/workspacestore.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -80,20 +83,23 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
     m_offline = new OfflineNotice(this);
     shell->addWidget(m_offline);
 
+    m_written = new WriteNotice(this);
+    shell->addWidget(m_written);
+
     m_panes = new QStackedWidget(this);
-    m_sessionsPane = new PeriodTablePane({ { u"Session Name"_s, u"Calendar Start"_s, u"Calendar End"_s,
-                                             u"Created By"_s, u"Status"_s, u"Actions"_s },
-                                           u"Loading academic sessions…"_s,
-                                           u"No academic sessions yet"_s,
-                                           u"Create your first session to begin."_s },
-                                         AcademicPeriodRules::sessionRowTexts, m_panes);
-    m_termsPane = new PeriodTablePane({ { u"Term Title"_s, u"Academic Session"_s, u"Resumption Date"_s,
-                                          u"Vacation Date"_s, u"Status"_s, u"Actions"_s },
-                                        u"Loading academic terms…"_s,
-                                        u"No academic terms yet"_s,
-                                        u"Create a term under an existing session."_s },
-                                      AcademicPeriodRules::termRowTexts, m_panes);
-    m_sectionsPane = new SectionsPane(m_panes);
+    m_sessionsPane = new RecordTable(
+        { u"Loading academic sessions…"_s, u"No academic sessions yet"_s,
+          u"Create your first session to begin."_s },
+        PeriodCells::sessionColumns([this](const QJsonObject &session) { activateSession(session); }),
+        m_panes);
+    m_termsPane = new RecordTable(
+        { u"Loading academic terms…"_s, u"No academic terms yet"_s,
+          u"Create a term under an existing session."_s },
+        PeriodCells::termColumns([this](const QJsonObject &term) { activateTerm(term); }), m_panes);
+    m_sectionsPane = new CardGrid({ u"Loading school sections…"_s, u"No sections configured"_s,
+                                    u"Add a section (e.g. Primary, JSS, SSS) to organize classes."_s },
+                                  PeriodCells::sectionCard, 4, m_panes);
+    m_sectionsPane->setPageSize(8, { 4, 8, 16 });
     m_panes->addWidget(m_sessionsPane);
     m_panes->addWidget(m_termsPane);
     m_panes->addWidget(m_sectionsPane);
@@ -108,18 +114,9 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
     connect(m_create, &QPushButton::clicked, this, &AcademicPeriodPage::onCreateClicked);
     connect(&m_school, &SchoolStore::academicPeriodChanged, this, &AcademicPeriodPage::showBadge);
     connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &AcademicPeriodPage::onActiveTabChanged);
-    connect(m_sessionsPane, &PeriodTablePane::activateRequested, this,
-            [this](const QJsonObject &session) { activateSession(session); });
-    connect(m_termsPane, &PeriodTablePane::activateRequested, this,
-            [this](const QJsonObject &term) { activateTerm(term); });
-    connect(m_sessionDialog, &CreateSessionDialog::saveRequested, this,
-            [this](const QString &title, QDate open, QDate close) { saveSession(title, open, close); });
-    connect(m_termDialog, &CreateTermDialog::saveRequested, this,
-            [this](const QString &term, const QString &session, QDate open, QDate close) {
-                saveTerm(term, session, open, close);
-            });
-    connect(m_sectionDialog, &CreateSectionDialog::saveRequested, this,
-            [this](const QString &name) { saveSection(name); });
+    connect(m_sessionDialog, &FormDialog::submitted, this, [this] { saveSession(); });
+    connect(m_termDialog, &FormDialog::submitted, this, [this] { saveTerm(); });
+    connect(m_sectionDialog, &FormDialog::submitted, this, [this] { saveSection(); });
 
     showBadge();
     setPane(m_pane);
@@ -195,19 +192,16 @@ void AcademicPeriodPage::showChooserAndCreate()
 
 void AcademicPeriodPage::showOfflineNotice()
 {
-    for (const AcademicPeriodRules::ListLoad *load : { &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad }) {
-        if (load->fromOfflineCache) {
-            m_offline->showFor(true, load->cachedAt);
-            return;
-        }
-    }
-    m_offline->showFor(false);
+    const ListLoad *cached = firstFromOfflineCache({ &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad });
+    m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
 }
 
-void AcademicPeriodPage::showLoadError(const QString &message)
+void AcademicPeriodPage::showLoad(const ListLoad &load)
 {
-    if (!message.isEmpty())
-        m_error->setMessage(message);
+    if (!load.error.isEmpty())
+        m_error->setMessage(load.error);
+    showOfflineNotice();
+    showChooserAndCreate();
 }
 
 void AcademicPeriodPage::onCreateClicked()
@@ -257,18 +251,15 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
     ++m_loadsRunning;
     if (showLoading)
         m_sessionsPane->showLoading();
-    auto reading = m_api.get(u"/session"_s, { AcademicPeriodRules::listParams() });
-    const ApiResult result = co_await reading;
+    auto reading = loadList(m_api, AcademicPeriodRules::sessionsList());
+    ListLoad load = co_await reading;
     if (!self)
         co_return;
-    m_sessionsLoad
-        = AcademicPeriodRules::readList(result, u"sessions"_s, u"Failed to load academic sessions."_s);
+    m_sessionsLoad = std::move(load);
     m_sessionsPane->setRecords(m_sessionsLoad.records);
     m_termDialog->setSessions(AcademicPeriodRules::sessionNames(m_sessionsLoad.records),
                               AcademicPeriodRules::preferredSession(m_sessionsLoad.records));
-    showLoadError(m_sessionsLoad.error);
-    showOfflineNotice();
-    showChooserAndCreate();
+    showLoad(m_sessionsLoad);
     --m_loadsRunning;
 }
 
@@ -278,16 +269,13 @@ QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
     ++m_loadsRunning;
     if (showLoading)
         m_termsPane->showLoading();
-    auto reading = m_api.get(u"/term"_s, { AcademicPeriodRules::listParams() });
-    const ApiResult result = co_await reading;
+    auto reading = loadList(m_api, AcademicPeriodRules::termsList());
+    ListLoad load = co_await reading;
     if (!self)
         co_return;
-    m_termsLoad
-        = AcademicPeriodRules::readList(result, u"terms"_s, u"Failed to load academic terms."_s, true);
+    m_termsLoad = std::move(load);
     m_termsPane->setRecords(m_termsLoad.records);
-    showLoadError(m_termsLoad.error);
-    showOfflineNotice();
-    showChooserAndCreate();
+    showLoad(m_termsLoad);
     --m_loadsRunning;
 }
 
@@ -297,76 +285,72 @@ QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
     ++m_loadsRunning;
     if (showLoading)
         m_sectionsPane->showLoading();
-    auto reading = m_api.get(u"/section"_s, { AcademicPeriodRules::listParams() });
-    const ApiResult result = co_await reading;
+    auto reading = loadList(m_api, AcademicPeriodRules::sectionsList());
+    ListLoad load = co_await reading;
     if (!self)
         co_return;
-    m_sectionsLoad
-        = AcademicPeriodRules::readList(result, u"sections"_s, u"Failed to load school sections."_s);
-    m_sectionsPane->setSections(m_sectionsLoad.records);
-    showLoadError(m_sectionsLoad.error);
-    showOfflineNotice();
-    showChooserAndCreate();
+    m_sectionsLoad = std::move(load);
+    m_sectionsPane->setRecords(m_sectionsLoad.records);
+    showLoad(m_sectionsLoad);
     --m_loadsRunning;
 }
 
-QCoro::Task<> AcademicPeriodPage::saveSession(QString title, QDate open, QDate close)
+QCoro::Task<> AcademicPeriodPage::saveSession()
 {
     QPointer<AcademicPeriodPage> self(this);
-    m_sessionDialog->setSaving(true);
-    auto sending = m_queue.run(m_api, AcademicPeriodRules::createSessionWrite(title, open, close));
-    const WriteResult result = co_await sending;
-    if (!self)
+    m_written->clear();
+    auto sending = sendForm(m_sessionDialog, m_queue, m_api,
+                            AcademicPeriodRules::createSessionWrite(
+                                m_sessionDialog->title(), m_sessionDialog->start(), m_sessionDialog->end()),
+                            u"Could not create session."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
         co_return;
-    m_sessionDialog->setSaving(false);
-    if (!result) {
-        m_sessionDialog->showError(errorText(result.error(), u"Could not create session."_s));
-        co_return;
-    }
-    m_sessionDialog->closeAndClear();
-    m_error->setMessage({});
+    showWritten(*outcome);
     co_await loadSessions(false);
 }
 
-QCoro::Task<> AcademicPeriodPage::saveTerm(QString term, QString session, QDate open, QDate close)
+QCoro::Task<> AcademicPeriodPage::saveTerm()
 {
     QPointer<AcademicPeriodPage> self(this);
-    m_termDialog->setSaving(true);
-    auto sending = m_queue.run(m_api, AcademicPeriodRules::createTermWrite(term, session, open, close));
-    const WriteResult result = co_await sending;
-    if (!self)
+    m_written->clear();
+    auto sending
+        = sendForm(m_termDialog, m_queue, m_api,
+                   AcademicPeriodRules::createTermWrite(m_termDialog->term(), m_termDialog->session(),
+                                                        m_termDialog->start(), m_termDialog->end()),
+                   u"Could not create term."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
         co_return;
-    m_termDialog->setSaving(false);
-    if (!result) {
-        m_termDialog->showError(errorText(result.error(), u"Could not create term."_s));
-        co_return;
-    }
-    m_termDialog->closeAndClear();
-    m_error->setMessage({});
+    showWritten(*outcome);
     co_await loadTerms(false);
 }
 
-QCoro::Task<> AcademicPeriodPage::saveSection(QString name)
+QCoro::Task<> AcademicPeriodPage::saveSection()
 {
     QPointer<AcademicPeriodPage> self(this);
-    m_sectionDialog->setSaving(true);
-    auto sending = m_queue.run(m_api, AcademicPeriodRules::createSectionWrite(name));
-    const WriteResult result = co_await sending;
-    if (!self)
+    m_written->clear();
+    auto sending = sendForm(m_sectionDialog, m_queue, m_api,
+                            AcademicPeriodRules::createSectionWrite(m_sectionDialog->name()),
+                            u"Could not create section."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
         co_return;
-    m_sectionDialog->setSaving(false);
-    if (!result) {
-        m_sectionDialog->showError(errorText(result.error(), u"Could not create section."_s));
-        co_return;
-    }
-    m_sectionDialog->closeAndClear();
-    m_error->setMessage({});
+    showWritten(*outcome);
     co_await loadSections(false);
+}
+
+void AcademicPeriodPage::showWritten(const WriteOutcome &outcome)
+{
+    m_error->setMessage({});
+    if (outcome.pending)
+        m_written->showQueued();
 }
 
 QCoro::Task<> AcademicPeriodPage::activateSession(QJsonObject session)
 {
     QPointer<AcademicPeriodPage> self(this);
+    m_written->clear();
     auto sending
         = m_queue.run(m_api, AcademicPeriodRules::activateSessionWrite(session.value("_id"_L1).toString()));
     const WriteResult result = co_await sending;
@@ -379,13 +363,14 @@ QCoro::Task<> AcademicPeriodPage::activateSession(QJsonObject session)
     const AcademicPeriodRules::Period period
         = AcademicPeriodRules::periodAfterSession(session, m_school.currentTerm());
     m_school.setAcademicPeriod(period.session, period.term);
-    m_error->setMessage({});
+    showWritten(result.value());
     co_await loadSessions(false);
 }
 
 QCoro::Task<> AcademicPeriodPage::activateTerm(QJsonObject term)
 {
     QPointer<AcademicPeriodPage> self(this);
+    m_written->clear();
     auto sending
         = m_queue.run(m_api, AcademicPeriodRules::activateTermWrite(term.value("_id"_L1).toString()));
     const WriteResult result = co_await sending;
@@ -398,6 +383,6 @@ QCoro::Task<> AcademicPeriodPage::activateTerm(QJsonObject term)
     const AcademicPeriodRules::Period period
         = AcademicPeriodRules::periodAfterTerm(term, m_school.currentSession());
     m_school.setAcademicPeriod(period.session, period.term);
-    m_error->setMessage({});
+    showWritten(result.value());
     co_await loadTerms(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "academicperiodrules.h"
+#include "academic/period/academicperiodrules.h"
+#include "kit/listload.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 
 class ApiClient;
 class ButtonSpinner;
+class CardGrid;
 class CreateSectionDialog;
 class CreateSessionDialog;
 class CreateTermDialog;
@@ -18,9 +20,9 @@ class PageHeader;
 class QPushButton;
 class QStackedWidget;
 class SchoolStore;
-class PeriodTablePane;
-class SectionsPane;
+class RecordTable;
 class WorkspaceStore;
+class WriteNotice;
 
 // Sessions, terms and sections: the three lists, their create dialogs and the
 // activations that set the school's current period. Shown for the `session`,
@@ -40,9 +42,9 @@ public:
     // Lists being read at this moment; 0 once the screen shows what the server (or the cache) said.
     int loadsRunning() const { return m_loadsRunning; }
 
-    PeriodTablePane *sessionsPane() const { return m_sessionsPane; }
-    PeriodTablePane *termsPane() const { return m_termsPane; }
-    SectionsPane *sectionsPane() const { return m_sectionsPane; }
+    RecordTable *sessionsPane() const { return m_sessionsPane; }
+    RecordTable *termsPane() const { return m_termsPane; }
+    CardGrid *sectionsPane() const { return m_sectionsPane; }
     CreateSessionDialog *sessionDialog() const { return m_sessionDialog; }
     CreateTermDialog *termDialog() const { return m_termDialog; }
     CreateSectionDialog *sectionDialog() const { return m_sectionDialog; }
@@ -50,6 +52,7 @@ public:
     QPushButton *refreshButton() const { return m_refresh; }
     ErrorBanner *errorBanner() const { return m_error; }
     OfflineNotice *offlineNotice() const { return m_offline; }
+    WriteNotice *writeNotice() const { return m_written; }
 
 private:
     QWidget *makeChooser();
@@ -58,16 +61,19 @@ private:
     void showBadge();
     void showChooserAndCreate();
     void showOfflineNotice();
-    void showLoadError(const QString &message);
+    // Shows a list as read: its records, the shared error banner and the offline notice.
+    void showLoad(const ListLoad &load);
 
     QCoro::Task<> loadSessions(bool showLoading);
     QCoro::Task<> loadTerms(bool showLoading);
     QCoro::Task<> loadSections(bool showLoading);
-    QCoro::Task<> saveSession(QString title, QDate open, QDate close);
-    QCoro::Task<> saveTerm(QString term, QString session, QDate open, QDate close);
-    QCoro::Task<> saveSection(QString name);
+    QCoro::Task<> saveSession();
+    QCoro::Task<> saveTerm();
+    QCoro::Task<> saveSection();
     QCoro::Task<> activateSession(QJsonObject session);
     QCoro::Task<> activateTerm(QJsonObject term);
+    // After a write that was sent or kept on this computer.
+    void showWritten(const WriteOutcome &outcome);
     void reportRefusal(const QString &text);
 
     ApiClient &m_api;
@@ -83,17 +89,18 @@ private:
     QList<QPushButton *> m_chooser;
     ErrorBanner *m_error;
     OfflineNotice *m_offline;
+    WriteNotice *m_written;
     QStackedWidget *m_panes;
-    PeriodTablePane *m_sessionsPane;
-    PeriodTablePane *m_termsPane;
-    SectionsPane *m_sectionsPane;
+    RecordTable *m_sessionsPane;
+    RecordTable *m_termsPane;
+    CardGrid *m_sectionsPane;
     CreateSessionDialog *m_sessionDialog;
     CreateTermDialog *m_termDialog;
     CreateSectionDialog *m_sectionDialog;
 
     // Each list as last read, with the offline cache's marks.
-    AcademicPeriodRules::ListLoad m_sessionsLoad;
-    AcademicPeriodRules::ListLoad m_termsLoad;
-    AcademicPeriodRules::ListLoad m_sectionsLoad;
+    ListLoad m_sessionsLoad;
+    ListLoad m_termsLoad;
+    ListLoad m_sectionsLoad;
     int m_loadsRunning = 0;
 };

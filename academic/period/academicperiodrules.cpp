@@ -1,6 +1,4 @@
-#include "academicperiodrules.h"
-
-#include "errortext.h"
+#include "academic/period/academicperiodrules.h"
 
 #include <QRegularExpression>
 
@@ -50,32 +48,19 @@ QueryParams listParams()
     return { { u"limit"_s, 100 } };
 }
 
-ListLoad readList(const ApiResult &result, const QString &key, const QString &fallback, bool notFoundIsEmpty)
+ListRequest sessionsList()
 {
-    ListLoad load;
-    if (!result) {
-        if (!(notFoundIsEmpty && result.error().status() == 404))
-            load.error = errorText(result.error(), fallback);
-        return load;
-    }
-    const ApiReply &reply = result.value();
-    const QJsonValue payload = reply.payload();
-    const QJsonObject body = reply.data.toObject();
-    if (payload.isArray())
-        load.records = payload.toArray();
-    else if (payload.toObject().value(key).isArray())
-        load.records = payload.toObject().value(key).toArray();
-    else
-        load.records = body.value(key).toArray();
-    // A bare cached list carries no marks, so no notice shows for it.
-    load.fromOfflineCache = body.value("_fromOfflineCache"_L1).toBool();
-    if (load.fromOfflineCache) {
-        const QDateTime cachedAt
-            = QDateTime::fromString(body.value("_cachedAt"_L1).toString(), Qt::ISODateWithMs);
-        if (cachedAt.isValid())
-            load.cachedAt = cachedAt;
-    }
-    return load;
+    return { u"/session"_s, listParams(), u"sessions"_s, u"Failed to load academic sessions."_s };
+}
+
+ListRequest termsList()
+{
+    return { u"/term"_s, listParams(), u"terms"_s, u"Failed to load academic terms."_s, true };
+}
+
+ListRequest sectionsList()
+{
+    return { u"/section"_s, listParams(), u"sections"_s, u"Failed to load school sections."_s };
 }
 
 QString displayDate(const QJsonValue &value)

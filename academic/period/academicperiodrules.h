@@ -1,7 +1,8 @@
 #pragma once
 
-#include "apitypes.h"
-#include "mutationqueue.h"
+#include "core/apitypes.h"
+#include "core/mutationqueue.h"
+#include "kit/listload.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,19 +24,10 @@ std::optional<Pane> paneForTab(const QString &tabId);
 // The same parameters as the sync-down prefetch, so the offline cache answers these reads exactly.
 QueryParams listParams();
 
-// A list as a read left it: the records, or the text to show, with the offline cache's marks.
-struct ListLoad
-{
-    QJsonArray records;
-    QString error;
-    bool fromOfflineCache = false;
-    std::optional<QDateTime> cachedAt;
-};
-
-// Reads the records under `key` of a list reply. A 404 is an empty list when
-// notFoundIsEmpty: a school without terms is not an error.
-ListLoad readList(const ApiResult &result, const QString &key, const QString &fallback,
-                  bool notFoundIsEmpty = false);
+// The three lists the screen reads; a school without terms answers 404, which is an empty list.
+ListRequest sessionsList();
+ListRequest termsList();
+ListRequest sectionsList();
 
 // "2025-09-08" for any instant of that UTC day; "—" when empty; unparsable text unchanged.
 QString displayDate(const QJsonValue &value);

@@ -1,41 +1,23 @@
 #pragma once
 
-#include "modaldialog.h"
+#include "kit/formdialog.h"
 
-#include <QObject>
-#include <QPointer>
-
-class ButtonSpinner;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QWidget;
 
 // "Add School Section": the section's name.
-class CreateSectionDialog final : public QObject
+class CreateSectionDialog final : public FormDialog
 {
     Q_OBJECT
 
 public:
     explicit CreateSectionDialog(QWidget *host);
-    ~CreateSectionDialog() override;
 
-    void open();
-    bool isOpen() const;
-    void setSaving(bool saving);
-    void showError(const QString &message);
-    void closeAndClear();
-    ModalDialog *modal() const { return m_modal; }
-
-Q_SIGNALS:
-    void saveRequested(const QString &name);
+    // What the form holds once it passed its check.
+    QString name() const;
 
 private:
-    void onSaveClicked();
+    QString problem() override;
+    void clearFields() override;
 
-    QPointer<ModalDialog> m_modal;
     QLineEdit *m_name;
-    QLabel *m_error;
-    QPushButton *m_save;
-    ButtonSpinner *m_spinner;
 };

@@ -1,118 +1,73 @@
-#include "createsessiondialog.h"
+#include "academic/period/createsessiondialog.h"
 
-#include "academicperiodrules.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "dialogform.h"
-#include "modaldialog.h"
+#include "academic/period/academicperiodrules.h"
+#include "kit/formfields.h"
+#include "kit/modaldialog.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 CreateSessionDialog::CreateSessionDialog(QWidget *host)
-    : QObject(host)
-    , m_modal(new ModalDialog(host, u"Add Academic Session"_s))
+    : FormDialog(host, u"Add Academic Session"_s, u"Save Session"_s)
 {
-    m_modal->setObjectName(u"createSessionDialog"_s);
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    m_title = new QLineEdit(body);
+    modal()->setObjectName(u"createSessionDialog"_s);
+    saveButton()->setObjectName(u"saveSession"_s);
+    m_title = new QLineEdit(body());
     m_title->setObjectName(u"sessionTitle"_s);
     m_title->setPlaceholderText(u"e.g. 2025/2026"_s);
-    auto *hint = new QLabel(u"Format: YYYY/YYYY, e.g. 2025/2026"_s, body);
-    hint->setObjectName(u"mutedText"_s);
-    layout->addWidget(DialogForm::fieldLabel(u"Session Title *"_s, body));
-    layout->addWidget(m_title);
-    layout->addWidget(hint);
+    submitOnReturn(m_title);
+    fields()->addWidget(FormFields::label(u"Session Title *"_s, body()));
+    fields()->addWidget(m_title);
+    fields()->addWidget(FormFields::hint(u"Format: YYYY/YYYY, e.g. 2025/2026"_s, body()));
 
-    m_open = DialogForm::dateField(body);
-    m_open->setObjectName(u"sessionStart"_s);
-    m_close = DialogForm::dateField(body);
-    m_close->setObjectName(u"sessionEnd"_s);
+    m_start = FormFields::dateField(body());
+    m_start->setObjectName(u"sessionStart"_s);
+    m_end = FormFields::dateField(body());
+    m_end->setObjectName(u"sessionEnd"_s);
     auto *dates = new QGridLayout;
     dates->setHorizontalSpacing(12);
     dates->setVerticalSpacing(6);
-    dates->addWidget(DialogForm::fieldLabel(u"Start Date *"_s, body), 0, 0);
-    dates->addWidget(DialogForm::fieldLabel(u"End Date *"_s, body), 0, 1);
-    dates->addWidget(m_open, 1, 0);
-    dates->addWidget(m_close, 1, 1);
-    layout->addSpacing(6);
-    layout->addLayout(dates);
-    m_error = DialogForm::errorLine(body);
-    layout->addWidget(m_error);
-    m_modal->setBody(body);
-
-    QPushButton *cancel = Buttons::secondary(u"Cancel"_s);
-    m_save = Buttons::primary(u"Save Session"_s);
-    m_save->setObjectName(u"saveSession"_s);
-    m_spinner = new ButtonSpinner(m_save);
-    m_modal->addFooterWidget(cancel);
-    m_modal->addFooterWidget(m_save);
-    connect(cancel, &QPushButton::clicked, m_modal, &ModalDialog::closeRequested);
-    connect(m_modal, &ModalDialog::closeRequested, m_modal, &QWidget::hide);
-    connect(m_save, &QPushButton::clicked, this, &CreateSessionDialog::onSaveClicked);
-    connect(m_title, &QLineEdit::returnPressed, this, &CreateSessionDialog::onSaveClicked);
+    dates->addWidget(FormFields::label(u"Start Date *"_s, body()), 0, 0);
+    dates->addWidget(FormFields::label(u"End Date *"_s, body()), 0, 1);
+    dates->addWidget(m_start, 1, 0);
+    dates->addWidget(m_end, 1, 1);
+    fields()->addSpacing(6);
+    fields()->addLayout(dates);
 }
 
-CreateSessionDialog::~CreateSessionDialog()
+QString CreateSessionDialog::title() const
 {
-    // The panel lives on the window, which outlives the screen.
-    delete m_modal;
+    return m_title->text().trimmed();
 }
 
-void CreateSessionDialog::open()
+QDate CreateSessionDialog::start() const
 {
-    showError({});
-    m_modal->open();
+    return FormFields::dateOf(m_start).value_or(QDate());
 }
 
-bool CreateSessionDialog::isOpen() const
+QDate CreateSessionDialog::end() const
 {
-    return m_modal && m_modal->isOpen();
+    return FormFields::dateOf(m_end).value_or(QDate());
 }
 
-void CreateSessionDialog::setSaving(bool saving)
+QString CreateSessionDialog::problem()
 {
-    if (saving)
-        m_spinner->start(u"Saving..."_s);
-    else
-        m_spinner->stop();
+    const QString found = AcademicPeriodRules::sessionFormProblem(
+        m_title->text(), FormFields::dateOf(m_start), FormFields::dateOf(m_end));
+    markInvalid(m_title, !found.isEmpty() && !AcademicPeriodRules::isSessionTitle(m_title->text()));
+    return found;
 }
 
-void CreateSessionDialog::showError(const QString &message)
+void CreateSessionDialog::clearFields()
 {
-    DialogForm::showError(m_error, message);
-}
-
-void CreateSessionDialog::closeAndClear()
-{
-    m_modal->hide();
     m_title->clear();
-    DialogForm::clearDate(m_open);
-    DialogForm::clearDate(m_close);
-    showError({});
-}
-
-void CreateSessionDialog::onSaveClicked()
-{
-    if (m_spinner->isRunning())
-        return;
-    const std::optional<QDate> open = DialogForm::dateOf(m_open);
-    const std::optional<QDate> close = DialogForm::dateOf(m_close);
-    const QString problem = AcademicPeriodRules::sessionFormProblem(m_title->text(), open, close);
-    m_title->setProperty("invalid",
-                         !AcademicPeriodRules::isSessionTitle(m_title->text()) && !problem.isEmpty());
-    m_title->style()->polish(m_title);
-    showError(problem);
-    if (problem.isEmpty())
-        Q_EMIT saveRequested(m_title->text().trimmed(), *open, *close);
+    markInvalid(m_title, false);
+    FormFields::clearDate(m_start);
+    FormFields::clearDate(m_end);
 }

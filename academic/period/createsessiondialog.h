@@ -1,47 +1,30 @@
 #pragma once
 
-#include "modaldialog.h"
+#include "kit/formdialog.h"
 
 #include <QDate>
-#include <QObject>
-#include <QPointer>
 
-class ButtonSpinner;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QWidget;
 
 // "Add Academic Session": the title as YYYY/YYYY and the two calendar dates.
-// The screen sends the write; the dialog only checks the form and shows the outcome.
-class CreateSessionDialog final : public QObject
+class CreateSessionDialog final : public FormDialog
 {
     Q_OBJECT
 
 public:
     explicit CreateSessionDialog(QWidget *host);
-    ~CreateSessionDialog() override;
 
-    void open();
-    bool isOpen() const;
-    void setSaving(bool saving);
-    void showError(const QString &message);
-    // After a save that was sent or queued.
-    void closeAndClear();
-    ModalDialog *modal() const { return m_modal; }
-
-Q_SIGNALS:
-    void saveRequested(const QString &title, QDate open, QDate close);
+    // What the form holds once it passed its check.
+    QString title() const;
+    QDate start() const;
+    QDate end() const;
 
 private:
-    void onSaveClicked();
+    QString problem() override;
+    void clearFields() override;
 
-    QPointer<ModalDialog> m_modal;
     QLineEdit *m_title;
-    QDateEdit *m_open;
-    QDateEdit *m_close;
-    QLabel *m_error;
-    QPushButton *m_save;
-    ButtonSpinner *m_spinner;
+    QDateEdit *m_start;
+    QDateEdit *m_end;
 };

@@ -1,10 +1,8 @@
-#include "createtermdialog.h"
+#include "academic/period/createtermdialog.h"
 
-#include "academicperiodrules.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "dialogform.h"
-#include "modaldialog.h"
+#include "academic/period/academicperiodrules.h"
+#include "kit/formfields.h"
+#include "kit/modaldialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,57 +15,36 @@
 using namespace Qt::StringLiterals;
 
 CreateTermDialog::CreateTermDialog(QWidget *host)
-    : QObject(host)
-    , m_modal(new ModalDialog(host, u"Add Academic Term"_s))
+    : FormDialog(host, u"Add Academic Term"_s, u"Save Term"_s)
 {
-    m_modal->setObjectName(u"createTermDialog"_s);
-    auto *body = new QWidget;
-    auto *layout = new QGridLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(12);
-    layout->setVerticalSpacing(6);
-
-    m_term = new QComboBox(body);
+    modal()->setObjectName(u"createTermDialog"_s);
+    saveButton()->setObjectName(u"saveTerm"_s);
+    m_term = new QComboBox(body());
     m_term->setObjectName(u"termName"_s);
     m_term->addItem(u"First Term"_s, u"1st"_s);
     m_term->addItem(u"Second Term"_s, u"2nd"_s);
     m_term->addItem(u"Third Term"_s, u"3rd"_s);
-    m_session = new QComboBox(body);
+    m_session = new QComboBox(body());
     m_session->setObjectName(u"termSession"_s);
     setSessions({}, {});
-    m_open = DialogForm::dateField(body);
-    m_open->setObjectName(u"termStart"_s);
-    m_close = DialogForm::dateField(body);
-    m_close->setObjectName(u"termEnd"_s);
+    m_start = FormFields::dateField(body());
+    m_start->setObjectName(u"termStart"_s);
+    m_end = FormFields::dateField(body());
+    m_end->setObjectName(u"termEnd"_s);
 
-    layout->addWidget(DialogForm::fieldLabel(u"Term Name *"_s, body), 0, 0);
-    layout->addWidget(DialogForm::fieldLabel(u"Academic Session *"_s, body), 0, 1);
-    layout->addWidget(m_term, 1, 0);
-    layout->addWidget(m_session, 1, 1);
-    layout->setRowMinimumHeight(2, 6);
-    layout->addWidget(DialogForm::fieldLabel(u"Open / Resumption *"_s, body), 3, 0);
-    layout->addWidget(DialogForm::fieldLabel(u"Vacation Date *"_s, body), 3, 1);
-    layout->addWidget(m_open, 4, 0);
-    layout->addWidget(m_close, 4, 1);
-    m_error = DialogForm::errorLine(body);
-    layout->addWidget(m_error, 5, 0, 1, 2);
-    m_modal->setBody(body);
-
-    QPushButton *cancel = Buttons::secondary(u"Cancel"_s);
-    m_save = Buttons::primary(u"Save Term"_s);
-    m_save->setObjectName(u"saveTerm"_s);
-    m_spinner = new ButtonSpinner(m_save);
-    m_modal->addFooterWidget(cancel);
-    m_modal->addFooterWidget(m_save);
-    connect(cancel, &QPushButton::clicked, m_modal, &ModalDialog::closeRequested);
-    connect(m_modal, &ModalDialog::closeRequested, m_modal, &QWidget::hide);
-    connect(m_save, &QPushButton::clicked, this, &CreateTermDialog::onSaveClicked);
-}
-
-CreateTermDialog::~CreateTermDialog()
-{
-    // The panel lives on the window, which outlives the screen.
-    delete m_modal;
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(FormFields::label(u"Term Name *"_s, body()), 0, 0);
+    grid->addWidget(FormFields::label(u"Academic Session *"_s, body()), 0, 1);
+    grid->addWidget(m_term, 1, 0);
+    grid->addWidget(m_session, 1, 1);
+    grid->setRowMinimumHeight(2, 6);
+    grid->addWidget(FormFields::label(u"Open / Resumption *"_s, body()), 3, 0);
+    grid->addWidget(FormFields::label(u"Vacation Date *"_s, body()), 3, 1);
+    grid->addWidget(m_start, 4, 0);
+    grid->addWidget(m_end, 4, 1);
+    fields()->addLayout(grid);
 }
 
 void CreateTermDialog::setSessions(const QStringList &names, const QString &preferred)
@@ -84,47 +61,34 @@ void CreateTermDialog::setSessions(const QStringList &names, const QString &pref
     m_session->setCurrentIndex(index > 0 ? index : 0);
 }
 
-void CreateTermDialog::open()
+QString CreateTermDialog::term() const
 {
-    showError({});
-    m_modal->open();
+    return m_term->currentData().toString();
 }
 
-bool CreateTermDialog::isOpen() const
+QString CreateTermDialog::session() const
 {
-    return m_modal && m_modal->isOpen();
+    return m_session->currentData().toString();
 }
 
-void CreateTermDialog::setSaving(bool saving)
+QDate CreateTermDialog::start() const
 {
-    if (saving)
-        m_spinner->start(u"Saving..."_s);
-    else
-        m_spinner->stop();
+    return FormFields::dateOf(m_start).value_or(QDate());
 }
 
-void CreateTermDialog::showError(const QString &message)
+QDate CreateTermDialog::end() const
 {
-    DialogForm::showError(m_error, message);
+    return FormFields::dateOf(m_end).value_or(QDate());
 }
 
-void CreateTermDialog::closeAndClear()
+QString CreateTermDialog::problem()
 {
-    m_modal->hide();
-    DialogForm::clearDate(m_open);
-    DialogForm::clearDate(m_close);
-    showError({});
+    return AcademicPeriodRules::termFormProblem(session(), FormFields::dateOf(m_start),
+                                                FormFields::dateOf(m_end));
 }
 
-void CreateTermDialog::onSaveClicked()
+void CreateTermDialog::clearFields()
 {
-    if (m_spinner->isRunning())
-        return;
-    const QString session = m_session->currentData().toString();
-    const std::optional<QDate> open = DialogForm::dateOf(m_open);
-    const std::optional<QDate> close = DialogForm::dateOf(m_close);
-    const QString problem = AcademicPeriodRules::termFormProblem(session, open, close);
-    showError(problem);
-    if (problem.isEmpty())
-        Q_EMIT saveRequested(m_term->currentData().toString(), session, *open, *close);
+    FormFields::clearDate(m_start);
+    FormFields::clearDate(m_end);
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "kit/recordcolumn.h"
+
 #include <QJsonObject>
 
 #include <functional>
 
 class QWidget;
 
-// Cells the session and term tables and the section cards share.
+// How sessions, terms and sections look in the screen's lists.
 namespace PeriodCells {
-// The record's status as a pill, green when active.
-QWidget *statusPill(const QJsonObject &record, QWidget *parent);
-// "Current Active" for the active record, else a "Make Active" button calling activate.
-QWidget *activationCell(const QJsonObject &record, const std::function<void()> &activate, QWidget *parent);
+using Activate = std::function<void(const QJsonObject &record)>;
+
+// Session or term columns: the row texts, then the status pill, then the activation.
+QList<RecordColumn> sessionColumns(const Activate &activate);
+QList<RecordColumn> termColumns(const Activate &activate);
+// A section as a card: its code tile, status, name and code.
+QWidget *sectionCard(const QJsonObject &section, QWidget *parent);
 } // namespace PeriodCells

@@ -1,17 +1,17 @@
-#include "academicperioddriver.h"
+#include "academic/tests/academicperioddriver.h"
 
-#include "academicperiodpage.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "modaldialog.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "kit/modaldialog.h"
+#include "kit/recordtable.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -75,24 +75,24 @@ void saveSection(AcademicPeriodPage &page, const QString &name)
     field<QPushButton>(modal, u"saveSection"_s)->click();
 }
 
-int rowWith(const QTableWidget *table, int column, const QString &text)
+int rowWith(const RecordTable *table, int column, const QString &text)
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, column) && table->item(row, column)->text() == text)
+    for (int row = 0; row < table->rowsShown(); ++row) {
+        if (table->textShown(row, column) == text)
             return row;
     }
     return -1;
 }
 
-QPushButton *makeActiveButton(const QTableWidget *table, int row)
+QPushButton *makeActiveButton(const RecordTable *table, int row)
 {
-    QWidget *cell = table->cellWidget(row, 5);
+    QWidget *cell = table->widgetShown(row, 5);
     return cell ? cell->findChild<QPushButton *>(u"makeActive"_s) : nullptr;
 }
 
-QString actionText(const QTableWidget *table, int row)
+QString actionText(const RecordTable *table, int row)
 {
-    QWidget *cell = table->cellWidget(row, 5);
+    QWidget *cell = table->widgetShown(row, 5);
     if (!cell)
         return {};
     if (auto *button = cell->findChild<QPushButton *>())

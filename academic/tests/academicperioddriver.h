@@ -5,7 +5,7 @@
 
 class AcademicPeriodPage;
 class QPushButton;
-class QTableWidget;
+class RecordTable;
 
 // Drives the academic period screen as a user would: fills and saves the create
 // dialogs, finds rows and presses their buttons.
@@ -19,10 +19,10 @@ void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &sess
 void saveSection(AcademicPeriodPage &page, const QString &name);
 
 // The first row whose cell in column reads text, or -1.
-int rowWith(const QTableWidget *table, int column, const QString &text);
+int rowWith(const RecordTable *table, int column, const QString &text);
 // The "Make Active" button of a row, or null for the active row.
-QPushButton *makeActiveButton(const QTableWidget *table, int row);
-QString actionText(const QTableWidget *table, int row);
+QPushButton *makeActiveButton(const RecordTable *table, int row);
+QString actionText(const RecordTable *table, int row);
 // The text of the open dialog's error line.
 QString dialogError(const AcademicPeriodPage &page);
 

@@ -1,24 +1,24 @@
 // The academic period screen end to end: the real client stores against the
 // reference server, behind a proxy that can take the server away.
-#include "academicperioddriver.h"
-#include "academicperiodpage.h"
-#include "corestores.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "demoserver.h"
-#include "forwardingproxy.h"
-#include "offlinenotice.h"
-#include "periodtablepane.h"
-#include "sectionspane.h"
-#include "waitfor.h"
-#include "workspacestore.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "academic/tests/academicperioddriver.h"
+#include "kit/cardgrid.h"
+#include "kit/offlinenotice.h"
+#include "kit/recordtable.h"
+#include "kit/writenotice.h"
+#include "server/tests/demoserver.h"
+#include "testsupport/corestores.h"
+#include "testsupport/forwardingproxy.h"
+#include "testsupport/waitfor.h"
+#include "workspace/workspacestore.h"
 
 #include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,16 +32,16 @@ namespace {
 // A session of the test's own with its first term, so terms can be created and activated under it.
 const QString ownSession = u"2030/2031"_s;
 
-int termRow(const QTableWidget *table, const QString &term, const QString &session)
+int termRow(const RecordTable *table, const QString &term, const QString &session)
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() == term && table->item(row, 1)->text() == session)
+    for (int row = 0; row < table->rowsShown(); ++row) {
+        if (table->textShown(row, 0) == term && table->textShown(row, 1) == session)
             return row;
     }
     return -1;
 }
 
-bool hasSectionCard(const SectionsPane *pane, const QString &name)
+bool hasSectionCard(const CardGrid *pane, const QString &name)
 {
     for (const QWidget *card : pane->cards()) {
         if (card->findChild<QLabel *>(u"cardTitle"_s)->text() == name)
@@ -146,10 +146,9 @@ void TestAcademicPeriodEndToEnd::goOffline()
 bool TestAcademicPeriodEndToEnd::shows(const QString &kind, const QString &name) const
 {
     if (kind == "session"_L1)
-        return AcademicPeriodDriver::rowWith(m_page->sessionsPane()->table(), 0, name) >= 0;
+        return AcademicPeriodDriver::rowWith(m_page->sessionsPane(), 0, name) >= 0;
     if (kind == "term"_L1)
-        return termRow(m_page->termsPane()->table(), AcademicPeriodRules::termDisplayName(name), ownSession)
-            >= 0;
+        return termRow(m_page->termsPane(), AcademicPeriodRules::termDisplayName(name), ownSession) >= 0;
     return hasSectionCard(m_page->sectionsPane(), name);
 }
 
@@ -185,6 +184,7 @@ void TestAcademicPeriodEndToEnd::createsOnline()
     QVERIFY2(shows(kind, name), "the new record is listed after the silent reload");
     QVERIFY(m_client->queue.mutations().isEmpty());
     QVERIFY(!m_page->offlineNotice()->isVisible());
+    QVERIFY2(!m_page->writeNotice()->isVisible(), "a sent write needs no notice: the row shows it");
 }
 
 void TestAcademicPeriodEndToEnd::createsOffline_data()
@@ -220,6 +220,7 @@ void TestAcademicPeriodEndToEnd::createsOffline()
     QVERIFY(AcademicPeriodDriver::settle(*m_page));
     QVERIFY2(!shows(kind, name), "a queued write is not listed");
     QVERIFY(m_page->offlineNotice()->isVisible());
+    QVERIFY2(m_page->writeNotice()->isQueuedShown(), "the user is told where the change is");
 
     QCOMPARE(m_client->queue.mutations().size(), 1);
     const QueuedMutation &queued = m_client->queue.mutations().first();
@@ -254,7 +255,7 @@ void TestAcademicPeriodEndToEnd::refusalKeepsTheDialogOpen()
 
 void TestAcademicPeriodEndToEnd::activationsSetTheSchoolPeriod()
 {
-    const QTableWidget *terms = m_page->termsPane()->table();
+    const RecordTable *terms = m_page->termsPane();
     const int third = termRow(terms, u"Third Term"_s, u"2025/2026"_s);
     QVERIFY(third >= 0);
     AcademicPeriodDriver::makeActiveButton(terms, third)->click();
@@ -270,7 +271,7 @@ void TestAcademicPeriodEndToEnd::activationsSetTheSchoolPeriod()
     QCOMPARE(m_client->school.currentSession(), std::optional(u"2025/2026"_s));
     QCOMPARE(m_page->findChild<QLabel *>(u"badge"_s)->text(), u"Active: 2025/2026 • Second Term"_s);
 
-    const QTableWidget *sessions = m_page->sessionsPane()->table();
+    const RecordTable *sessions = m_page->sessionsPane();
     AcademicPeriodDriver::makeActiveButton(sessions,
                                            AcademicPeriodDriver::rowWith(sessions, 0, u"2024/2025"_s))
         ->click();
@@ -296,7 +297,7 @@ void TestAcademicPeriodEndToEnd::offlineActivationsSetThePeriodAtOnce()
     m_client->school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
     goOffline();
     const bool session = kind == "session"_L1;
-    const QTableWidget *table = session ? m_page->sessionsPane()->table() : m_page->termsPane()->table();
+    const RecordTable *table = session ? m_page->sessionsPane() : m_page->termsPane();
     const int row = session ? AcademicPeriodDriver::rowWith(table, 0, ownSession)
                             : termRow(table, u"First Term"_s, ownSession);
     QVERIFY(row >= 0);
@@ -319,6 +320,7 @@ void TestAcademicPeriodEndToEnd::offlineActivationsSetThePeriodAtOnce()
                      : QJsonValue(QJsonObject { { u"status"_s, u"active"_s } }));
     QVERIFY(AcademicPeriodDriver::settle(*m_page));
     QCOMPARE(AcademicPeriodDriver::actionText(table, row), u"Make Active"_s);
+    QVERIFY(m_page->writeNotice()->isQueuedShown());
 }
 
 QTEST_MAIN(TestAcademicPeriodEndToEnd)

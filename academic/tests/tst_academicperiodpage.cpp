@@ -1,24 +1,23 @@
 // The academic period screen against a scripted server: what each pane shows
 // for the replies it gets, and the form checks made before anything is sent.
-#include "academicperioddriver.h"
-#include "academicperiodpage.h"
-#include "corestores.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "errorbanner.h"
-#include "offlinenotice.h"
-#include "periodtablepane.h"
-#include "scriptedhttpserver.h"
-#include "sectionspane.h"
-#include "workspacestore.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "academic/tests/academicperioddriver.h"
+#include "kit/cardgrid.h"
+#include "kit/errorbanner.h"
+#include "kit/offlinenotice.h"
+#include "kit/recordtable.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "workspace/workspacestore.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,12 +135,12 @@ void TestAcademicPeriodPage::showsTheListsAndTheirCounts()
     QCOMPARE(chooser.at(2)->text(), u"School Sections (3)"_s);
     QCOMPARE(page->createButton()->text(), u"Create Session"_s);
 
-    const QTableWidget *table = page->sessionsPane()->table();
-    QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), u"2000/2001"_s);
-    QCOMPARE(table->item(0, 1)->text(), u"2000-09-08"_s);
-    QCOMPARE(table->item(0, 2)->text(), u"2001-07-24"_s);
-    QCOMPARE(table->item(0, 3)->text(), u"Ada Okafor"_s);
+    const RecordTable *table = page->sessionsPane();
+    QCOMPARE(table->rowsShown(), 2);
+    QCOMPARE(table->textShown(0, 0), u"2000/2001"_s);
+    QCOMPARE(table->textShown(0, 1), u"2000-09-08"_s);
+    QCOMPARE(table->textShown(0, 2), u"2001-07-24"_s);
+    QCOMPARE(table->textShown(0, 3), u"Ada Okafor"_s);
     QCOMPARE(AcademicPeriodDriver::actionText(table, 0), u"Current Active"_s);
     QCOMPARE(AcademicPeriodDriver::actionText(table, 1), u"Make Active"_s);
     QVERIFY(page->findChild<QLabel *>(u"badge"_s)->isVisible());
@@ -280,7 +279,7 @@ void TestAcademicPeriodPage::cachedListsShowTheOfflineNotice()
     const auto page = openPage();
     QVERIFY(page->offlineNotice()->isVisible());
     QVERIFY(page->offlineNotice()->text().startsWith(u"You're offline. Showing data saved at "_s));
-    QCOMPARE(page->sessionsPane()->table()->rowCount(), 2);
+    QCOMPARE(page->sessionsPane()->rowsShown(), 2);
     QVERIFY(!page->errorBanner()->isVisible());
 }
 
@@ -326,9 +325,9 @@ bool anyDialogOpen(const AcademicPeriodPage &page)
 bool listsNewRecord(const AcademicPeriodPage &page, const QString &kind)
 {
     if (kind == "session"_L1)
-        return AcademicPeriodDriver::rowWith(page.sessionsPane()->table(), 0, u"2025/2026"_s) >= 0;
+        return AcademicPeriodDriver::rowWith(page.sessionsPane(), 0, u"2025/2026"_s) >= 0;
     if (kind == "term"_L1)
-        return AcademicPeriodDriver::rowWith(page.termsPane()->table(), 0, u"Second Term"_s) >= 0;
+        return AcademicPeriodDriver::rowWith(page.termsPane(), 0, u"Second Term"_s) >= 0;
     for (const QWidget *card : page.sectionsPane()->cards()) {
         if (card->findChild<QLabel *>(u"cardTitle"_s)->text() == "Senior Secondary School"_L1)
             return true;
@@ -424,14 +423,14 @@ void TestAcademicPeriodPage::offlineActivationSetsThePeriodAtOnce()
     const auto page = openPage();
     m_server->close();
 
-    const QTableWidget *sessions = page->sessionsPane()->table();
+    const RecordTable *sessions = page->sessionsPane();
     AcademicPeriodDriver::makeActiveButton(sessions,
                                            AcademicPeriodDriver::rowWith(sessions, 0, u"2001/2002"_s))
         ->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_stores->school.currentSession(), std::optional(u"2001/2002"_s), 10000);
     QCOMPARE(m_stores->school.currentTerm(), std::optional(u"First Term"_s));
 
-    const QTableWidget *terms = page->termsPane()->table();
+    const RecordTable *terms = page->termsPane();
     AcademicPeriodDriver::makeActiveButton(terms, AcademicPeriodDriver::rowWith(terms, 0, u"Third Term"_s))
         ->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_stores->school.currentTerm(), std::optional(u"Third Term"_s), 10000);

@@ -1,5 +1,5 @@
 // The academic period screen's rules, without widgets.
-#include "academicperiodrules.h"
+#include "academic/period/academicperiodrules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +20,8 @@ ApiResult replied(int status, const QByteArray &body)
 {
     ApiReply reply;
     reply.status = status;
-    reply.data
-        = QJsonDocument::fromJson(body).isNull() ? QJsonValue() : QJsonDocument::fromJson(body).object();
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    reply.data = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     if (status >= 200 && status < 300)
         return reply;
     return Failure(ApiFailure { u"Request failed with status code %1"_s.arg(status),
@@ -53,8 +53,8 @@ private Q_SLOTS:
     void writes();
     void periodsAfterActivation();
     void preferredSession();
-    void readList_data();
-    void readList();
+    void listsReadTheirOwnKeys_data();
+    void listsReadTheirOwnKeys();
 };
 
 void TestAcademicPeriodRules::sectionCode_data()
@@ -290,49 +290,44 @@ void TestAcademicPeriodRules::preferredSession()
     QCOMPARE(sessionNames(sessions), QStringList({ u"2024/2025"_s, u"2025/2026"_s }));
 }
 
-void TestAcademicPeriodRules::readList_data()
+void TestAcademicPeriodRules::listsReadTheirOwnKeys_data()
 {
+    QTest::addColumn<ListRequest>("request");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("notFoundIsEmpty");
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<bool>("offline");
 
-    QTest::newRow("list under its key")
-        << 200 << QByteArray(R"({"terms":[{"_id":"a"},{"_id":"b"}]})") << true << 2 << QString() << false;
-    QTest::newRow("list under data") << 200 << QByteArray(R"({"data":{"terms":[{"_id":"a"}]}})") << true << 1
-                                     << QString() << false;
-    QTest::newRow("from the cache")
-        << 200
-        << QByteArray(
-               R"({"terms":[{"_id":"a"}],"_fromOfflineCache":true,"_cachedAt":"2026-03-01T09:15:00.000Z"})")
-        << true << 1 << QString() << true;
-    QTest::newRow("404 as no terms") << 404 << QByteArray(R"({"message":"No terms found"})") << true << 0
-                                     << QString() << false;
-    QTest::newRow("404 elsewhere") << 404 << QByteArray(R"({"message":"Not here"})") << false << 0
-                                   << u"Not here"_s << false;
-    QTest::newRow("server message") << 500 << QByteArray(R"({"message":"Database unavailable"})") << true << 0
-                                    << u"Database unavailable"_s << false;
-    QTest::newRow("fallback") << 500 << QByteArray("{}") << true << 0 << u"Failed to load academic terms."_s
-                              << false;
+    QTest::newRow("sessions under their key")
+        << AcademicPeriodRules::sessionsList() << 200
+        << QByteArray(R"({"sessions":[{"_id":"a"},{"_id":"b"}]})") << 2 << QString();
+    QTest::newRow("terms under data") << AcademicPeriodRules::termsList() << 200
+                                      << QByteArray(R"({"data":{"terms":[{"_id":"a"}]}})") << 1 << QString();
+    QTest::newRow("sections as a bare list")
+        << AcademicPeriodRules::sectionsList() << 200 << QByteArray(R"([{"_id":"a"}])") << 1 << QString();
+    QTest::newRow("404 as no terms yet") << AcademicPeriodRules::termsList() << 404
+                                         << QByteArray(R"({"message":"No terms found"})") << 0 << QString();
+    QTest::newRow("404 of sessions is an error")
+        << AcademicPeriodRules::sessionsList() << 404 << QByteArray(R"({"message":"Not here"})") << 0
+        << u"Not here"_s;
+    QTest::newRow("sessions fallback") << AcademicPeriodRules::sessionsList() << 500 << QByteArray("{}") << 0
+                                       << u"Failed to load academic sessions."_s;
+    QTest::newRow("terms fallback") << AcademicPeriodRules::termsList() << 500 << QByteArray("{}") << 0
+                                    << u"Failed to load academic terms."_s;
+    QTest::newRow("sections fallback") << AcademicPeriodRules::sectionsList() << 502 << QByteArray("{}") << 0
+                                       << u"Failed to load school sections."_s;
 }
 
-void TestAcademicPeriodRules::readList()
+void TestAcademicPeriodRules::listsReadTheirOwnKeys()
 {
+    QFETCH(ListRequest, request);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(bool, notFoundIsEmpty);
     QFETCH(int, records);
     QFETCH(QString, error);
-    QFETCH(bool, offline);
-    const ListLoad load = AcademicPeriodRules::readList(replied(status, body), u"terms"_s,
-                                                        u"Failed to load academic terms."_s, notFoundIsEmpty);
+    const ListLoad load = readList(replied(status, body), request);
     QCOMPARE(load.records.size(), records);
     QCOMPARE(load.error, error);
-    QCOMPARE(load.fromOfflineCache, offline);
-    if (offline)
-        QCOMPARE(load.cachedAt, QDateTime(QDate(2026, 3, 1), QTime(9, 15), Qt::UTC));
 }
 
 QTEST_GUILESS_MAIN(TestAcademicPeriodRules)

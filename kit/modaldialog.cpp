@@ -1,0 +1,190 @@
+#include "kit/modaldialog.h"
+
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A soft copy of what lies under the dialog, drawn once when it opens.
+QPixmap blurred(const QPixmap &source)
+{
+    if (source.isNull())
+        return source;
+    QGraphicsScene scene;
+    auto *item = scene.addPixmap(source);
+    auto *blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(6);
+    item->setGraphicsEffect(blur);
+    QPixmap result(source.size());
+    result.setDevicePixelRatio(source.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    scene.render(&painter, QRectF(), item->boundingRect());
+    return result;
+}
+
+} // namespace
+
+ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
+    : QWidget(host->window())
+    , m_window(host->window())
+    , m_panel(new QFrame(this))
+    , m_title(new QLabel(title, m_panel))
+    , m_body(new QVBoxLayout)
+    , m_footer(new QFrame(m_panel))
+    , m_footerButtons(new QHBoxLayout(m_footer))
+    , m_panelWidth(wide ? wideWidth : normalWidth)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setObjectName(QStringLiteral("dialogPanel"));
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+
+    auto *close = new QToolButton(m_panel);
+    close->setObjectName(QStringLiteral("dialogClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &ModalDialog::closeRequested);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(22, 16, 14, 8);
+    header->addWidget(m_title, 1);
+    header->addWidget(close);
+
+    auto *scroll = new QScrollArea(m_panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *bodyWidget = new QWidget;
+    bodyWidget->setLayout(m_body);
+    m_body->setContentsMargins(22, 6, 22, 18);
+    m_body->setSpacing(12);
+    scroll->setWidget(bodyWidget);
+
+    m_footer->setObjectName(QStringLiteral("dialogFooter"));
+    m_footerButtons->setContentsMargins(22, 12, 22, 16);
+    m_footerButtons->setSpacing(8);
+    m_footerButtons->addStretch();
+    m_footer->setVisible(false);
+
+    auto *panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    panelLayout->addLayout(header);
+    panelLayout->addWidget(scroll, 1);
+    panelLayout->addWidget(m_footer);
+
+    m_window->installEventFilter(this);
+    hide();
+}
+
+void ModalDialog::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void ModalDialog::setBody(QWidget *body)
+{
+    m_body->addWidget(body);
+}
+
+void ModalDialog::addFooterWidget(QWidget *widget)
+{
+    m_footerButtons->addWidget(widget);
+    m_footer->setVisible(true);
+}
+
+void ModalDialog::open()
+{
+    if (isVisible())
+        return;
+    m_backdrop = blurred(m_window->grab());
+    setGeometry(m_window->rect());
+    setHostInert(true);
+    show();
+    raise();
+    placePanel();
+    if (QWidget *first = m_panel->nextInFocusChain(); first && m_panel->isAncestorOf(first))
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void ModalDialog::setHostInert(bool inert)
+{
+    // Everything else in the window takes no input, mouse or keyboard, while the
+    // dialog is up. The backdrop is a picture taken before, so the disabled
+    // widgets never show greyed out. Only what this dialog disabled is restored.
+    if (inert) {
+        for (QWidget *sibling : m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (sibling != this && sibling->isEnabled() && !qobject_cast<ModalDialog *>(sibling)) {
+                sibling->setEnabled(false);
+                m_disabled.append(sibling);
+            }
+        }
+        return;
+    }
+    for (const QPointer<QWidget> &sibling : std::as_const(m_disabled)) {
+        if (sibling)
+            sibling->setEnabled(true);
+    }
+    m_disabled.clear();
+}
+
+void ModalDialog::hideEvent(QHideEvent *event)
+{
+    setHostInert(false);
+    QWidget::hideEvent(event);
+}
+
+bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize && isVisible())
+        setGeometry(m_window->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModalDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        Q_EMIT closeRequested();
+}
+
+void ModalDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(rect(), m_backdrop);
+    painter.fillRect(rect(), QColor(17, 24, 39, 110));
+}
+
+void ModalDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePanel();
+}
+
+void ModalDialog::placePanel()
+{
+    const int width = std::min(m_panelWidth, this->width() - 48);
+    const int maximumHeight = int(height() * 0.9);
+    const int height = std::min(maximumHeight, m_panel->sizeHint().height());
+    m_panel->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}

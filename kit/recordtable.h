@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kit/pagedlist.h"
+#include "kit/recordtablemodel.h"
+
+#include <QJsonArray>
+
+class QTableView;
+
+// A paged table of records. The whole list stays in the model; searching and paging
+// go through the proxies, and only the rows of the page shown get the widgets their
+// columns ask for.
+class RecordTable final : public PagedList
+{
+    Q_OBJECT
+
+public:
+    RecordTable(const ListPane::Texts &texts, QList<RecordColumn> columns, QWidget *parent = nullptr);
+
+    void setRecords(const QJsonArray &records);
+    // A changed search or filter goes back to the first page.
+    void setMatcher(RecordFilterModel::Matcher matcher);
+
+    // Rows on the page shown, and what each shows.
+    int rowsShown() const;
+    QJsonObject recordShown(int row) const;
+    QString textShown(int row, int column) const;
+    QWidget *widgetShown(int row, int column) const;
+    QTableView *view() const { return m_view; }
+
+private:
+    RecordTable(const ListPane::Texts &texts, QList<RecordColumn> columns, QTableView *view, QWidget *parent);
+    int rowCount() const override;
+    void showRows(Pagination::Slice rows) override;
+    void fitHeight();
+
+    RecordTableModel *m_model;
+    RecordFilterModel *m_filter;
+    PageWindowModel *m_window;
+    QTableView *m_view;
+};

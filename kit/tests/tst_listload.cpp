@@ -1,0 +1,163 @@
+#include "kit/listload.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ScriptedResponse json(int status, const QByteArray &body)
+{
+    return { status, body };
+}
+
+QStringList names(const QJsonArray &records)
+{
+    QStringList found;
+    for (const QJsonValue &record : records)
+        found.append(record.toObject().value("name"_L1).toString());
+    return found;
+}
+
+} // namespace
+
+// Lists read through the real client against a scripted server, and answered
+// from the real offline cache once that server is gone.
+class TestListLoad final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void readsRecordsOrTheErrorToShow_data();
+    void readsRecordsOrTheErrorToShow();
+    void offlineMarksTravelWithTheReplyAlsoForABareList_data();
+    void offlineMarksTravelWithTheReplyAlsoForABareList();
+    void firstListFromTheCacheIsTheOneNoticed();
+
+private:
+    ListLoad load(const ListRequest &request)
+    {
+        return QuilloryTest::waitFor(loadList(m_stores->api, request));
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<CoreStores> m_stores;
+};
+
+void TestListLoad::init()
+{
+    m_server = std::make_unique<ScriptedHttpServer>();
+    QVERIFY(m_server->listen());
+    m_stores = std::make_unique<CoreStores>(
+        m_server->apiBaseUrl(), m_folder.path() + u"/"_s + QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+void TestListLoad::cleanup()
+{
+    m_stores.reset();
+    m_server.reset();
+}
+
+void TestListLoad::readsRecordsOrTheErrorToShow_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("notFoundIsEmpty");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("bare list") << 200 << R"([{"name":"A"},{"name":"B"}])"_ba << false
+                               << QStringList { u"A"_s, u"B"_s } << QString();
+    QTest::newRow("list as the payload")
+        << 200 << R"({"data":[{"name":"A"}]})"_ba << false << QStringList { u"A"_s } << QString();
+    QTest::newRow("under the key in the payload")
+        << 200 << R"({"data":{"items":[{"name":"C"}],"total":1}})"_ba << false << QStringList { u"C"_s }
+        << QString();
+    QTest::newRow("under the key in the body") << 200 << R"({"items":[{"name":"D"}],"message":"ok"})"_ba
+                                               << false << QStringList { u"D"_s } << QString();
+    QTest::newRow("no list at all") << 200 << R"({"data":{"total":0}})"_ba << false << QStringList()
+                                    << QString();
+    QTest::newRow("refusal with the server's message")
+        << 403 << R"({"message":"Your role does not allow you to do this."})"_ba << false << QStringList()
+        << u"Your role does not allow you to do this."_s;
+    QTest::newRow("refusal without a message")
+        << 500 << "{}"_ba << false << QStringList() << u"Failed to load items."_s;
+    QTest::newRow("404 meaning none yet")
+        << 404 << R"({"message":"No items"})"_ba << true << QStringList() << QString();
+    QTest::newRow("404 that is an error")
+        << 404 << R"({"message":"No items"})"_ba << false << QStringList() << u"No items"_s;
+}
+
+void TestListLoad::readsRecordsOrTheErrorToShow()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, notFoundIsEmpty);
+    QFETCH(QStringList, records);
+    QFETCH(QString, error);
+    m_server->route("GET", "/items", json(status, body));
+
+    const ListLoad loaded = load(
+        { u"/items"_s, { { u"limit"_s, 100 } }, u"items"_s, u"Failed to load items."_s, notFoundIsEmpty });
+    QCOMPARE(names(loaded.records), records);
+    QCOMPARE(loaded.error, error);
+    QVERIFY(!loaded.fromOfflineCache);
+    QCOMPARE(m_server->requests().constLast().target, "/api/v1/items?limit=100"_ba);
+}
+
+void TestListLoad::offlineMarksTravelWithTheReplyAlsoForABareList_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QueryParams>("askedOffline");
+    QTest::addColumn<bool>("approximate");
+
+    const QueryParams same { { u"limit"_s, 100 } };
+    QTest::newRow("bare list, same request") << R"([{"name":"A"}])"_ba << same << false;
+    QTest::newRow("wrapped list, same request") << R"({"data":[{"name":"A"}]})"_ba << same << false;
+    QTest::newRow("bare list, other parameters")
+        << R"([{"name":"A"}])"_ba << QueryParams { { u"limit"_s, 20 } } << true;
+}
+
+void TestListLoad::offlineMarksTravelWithTheReplyAlsoForABareList()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QueryParams, askedOffline);
+    QFETCH(bool, approximate);
+    m_server->route("GET", "/items", json(200, body));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QCOMPARE(names(load({ u"/items"_s, { { u"limit"_s, 100 } }, u"items"_s, u"Failed."_s }).records),
+             QStringList { u"A"_s });
+
+    m_server->close();
+    const ListLoad offline = load({ u"/items"_s, askedOffline, u"items"_s, u"Failed."_s });
+    QVERIFY2(offline.error.isEmpty(), qPrintable(offline.error));
+    QCOMPARE(names(offline.records), QStringList { u"A"_s });
+    QVERIFY(offline.fromOfflineCache);
+    QCOMPARE(offline.offlineApproximate, approximate);
+    QVERIFY(offline.cachedAt.has_value());
+    QVERIFY(*offline.cachedAt >= before && *offline.cachedAt <= QDateTime::currentDateTimeUtc());
+}
+
+void TestListLoad::firstListFromTheCacheIsTheOneNoticed()
+{
+    ListLoad fresh;
+    ListLoad cachedEarly;
+    cachedEarly.fromOfflineCache = true;
+    cachedEarly.cachedAt = QDateTime(QDate(2026, 1, 5), QTime(8, 0), Qt::UTC);
+    ListLoad cachedLate = cachedEarly;
+    cachedLate.cachedAt = QDateTime(QDate(2026, 1, 6), QTime(8, 0), Qt::UTC);
+
+    QCOMPARE(firstFromOfflineCache({ &fresh, &fresh }), nullptr);
+    QCOMPARE(firstFromOfflineCache({ &fresh, &cachedLate, &cachedEarly }), &cachedLate);
+}
+
+QTEST_GUILESS_MAIN(TestListLoad)
+#include "tst_listload.moc"

@@ -1,0 +1,166 @@
+#include "kit/cardgrid.h"
+#include "kit/paginationbar.h"
+#include "kit/recordtable.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonArray pupils(int count)
+{
+    QJsonArray records;
+    for (int index = 1; index <= count; ++index)
+        records.append(QJsonObject { { u"name"_s, u"Pupil %1"_s.arg(index, 4, 10, QChar(u'0')) },
+                                     { u"active"_s, index % 2 == 0 } });
+    return records;
+}
+
+QString nameOf(const QJsonObject &record)
+{
+    return record.value("name"_L1).toString();
+}
+
+int widgetsMade = 0;
+
+QList<RecordColumn> pupilColumns()
+{
+    return { { u"Name"_s, nameOf, {}, true },
+             { u"Action"_s, {}, [](const QJsonObject &record, QWidget *parent) -> QWidget * {
+                  ++widgetsMade;
+                  auto *button = new QPushButton(u"Open "_s + nameOf(record), parent);
+                  button->setObjectName(u"openPupil"_s);
+                  return button;
+              } } };
+}
+
+const ListPane::Texts texts { u"Loading pupils…"_s, u"No pupils yet"_s, u"Enrol one."_s };
+
+} // namespace
+
+class TestListViews final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableShowsOnePageAndMakesWidgetsOnlyForIt();
+    void searchGoesBackToPageOneAndEmptiesCleanly();
+    void tableModelsPassTheModelTester();
+    void facesFollowTheLoad();
+    void cardGridPagesWithItsSizes();
+};
+
+void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
+{
+    RecordTable table(texts, pupilColumns());
+    table.setPageSize(10);
+    widgetsMade = 0;
+    table.setRecords(pupils(2000));
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(widgetsMade, 10);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0001"_s);
+    QCOMPARE(qobject_cast<QPushButton *>(table.widgetShown(9, 1))->text(), u"Open Pupil 0010"_s);
+
+    Q_EMIT table.paginationBar()->pageChanged(200);
+    QCOMPARE(table.page(), 200);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 1991"_s);
+    QCOMPARE(nameOf(table.recordShown(9)), u"Pupil 2000"_s);
+    QCOMPARE(qobject_cast<QPushButton *>(table.widgetShown(9, 1))->text(), u"Open Pupil 2000"_s);
+    QCOMPARE(widgetsMade, 20);
+    // The widgets of the page left behind are gone, not hidden.
+    QTRY_COMPARE(table.view()->findChildren<QPushButton *>(u"openPupil"_s).size(), 10);
+
+    // A shorter list keeps the page in range.
+    table.setRecords(pupils(15));
+    QCOMPARE(table.page(), 2);
+    QCOMPARE(table.rowsShown(), 5);
+}
+
+void TestListViews::searchGoesBackToPageOneAndEmptiesCleanly()
+{
+    RecordTable table(texts, pupilColumns());
+    table.setPageSize(10);
+    table.setRecords(pupils(100));
+    Q_EMIT table.paginationBar()->pageChanged(4);
+
+    table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
+    QCOMPARE(table.page(), 1);
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0002"_s);
+    QCOMPARE(table.textShown(9, 0), u"Pupil 0020"_s);
+
+    table.setMatcher([](const QJsonObject &) { return false; });
+    QCOMPARE(table.rowsShown(), 0);
+    QVERIFY(table.isEmptyShown());
+
+    table.setMatcher({});
+    QCOMPARE(table.rowsShown(), 10);
+    QVERIFY(!table.isEmptyShown());
+}
+
+void TestListViews::tableModelsPassTheModelTester()
+{
+    RecordTable table(texts, pupilColumns());
+    table.setPageSize(10);
+    QAbstractItemModel *shown = table.view()->model();
+    QAbstractItemModelTester tester(shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    table.setRecords(pupils(35));
+    Q_EMIT table.paginationBar()->pageChanged(4);
+    table.setMatcher([](const QJsonObject &record) { return nameOf(record).endsWith(u'5'); });
+    table.setRecords(pupils(3));
+    table.setMatcher({});
+    QCOMPARE(shown->rowCount(), 3);
+    QCOMPARE(shown->headerData(0, Qt::Horizontal).toString(), u"Name"_s);
+    QVERIFY(shown->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+}
+
+void TestListViews::facesFollowTheLoad()
+{
+    RecordTable table(texts, pupilColumns());
+    QVERIFY(table.isLoading());
+    table.setRecords({});
+    QVERIFY(!table.isLoading());
+    QVERIFY(table.isEmptyShown());
+    table.showLoading();
+    QVERIFY(table.isLoading());
+    table.setRecords(pupils(1));
+    QVERIFY(!table.isLoading());
+    QVERIFY(!table.isEmptyShown());
+}
+
+void TestListViews::cardGridPagesWithItsSizes()
+{
+    CardGrid grid(
+        texts,
+        [](const QJsonObject &record, QWidget *parent) -> QWidget * {
+            return new QLabel(nameOf(record), parent);
+        },
+        4);
+    grid.setPageSize(8, { 4, 8, 16 });
+    grid.setRecords(pupils(10));
+    QCOMPARE(grid.cards().size(), 8);
+    QCOMPARE(qobject_cast<QLabel *>(grid.cards().constLast())->text(), u"Pupil 0008"_s);
+
+    auto *sizes = grid.findChild<QComboBox *>();
+    QVERIFY(sizes);
+    sizes->setCurrentIndex(sizes->findText(u"16"_s));
+    Q_EMIT sizes->activated(sizes->currentIndex());
+    QCOMPARE(grid.cards().size(), 10);
+    sizes->setCurrentIndex(sizes->findText(u"4"_s));
+    Q_EMIT sizes->activated(sizes->currentIndex());
+    QCOMPARE(grid.cards().size(), 4);
+    QCOMPARE(qobject_cast<QLabel *>(grid.cards().constFirst())->text(), u"Pupil 0001"_s);
+
+    grid.setRecords({});
+    QVERIFY(grid.cards().isEmpty());
+    QVERIFY(grid.isEmptyShown());
+}
+
+QTEST_MAIN(TestListViews)
+#include "tst_listviews.moc"
