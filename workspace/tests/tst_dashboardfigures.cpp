@@ -106,6 +106,8 @@ void TestDashboardFigures::standInsForMissingContext()
              u"Quillory Institution • Academic Session: 2025/2026 (1st Term)"_s);
     QCOMPARE(DashboardFigures::schoolLine(u"Greenfield"_s, u"2024/2025"_s, u"Second Term"_s),
              u"Greenfield • Academic Session: 2024/2025 (Second Term)"_s);
+    QCOMPARE(DashboardFigures::schoolLine(u"Greenfield"_s, u"2026/2027"_s, std::nullopt),
+             u"Greenfield • Academic Session: 2026/2027 (No active term)"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDashboardFigures)
