@@ -1,6 +1,6 @@
-#include "dashboardfigures.h"
+#include "workspace/dashboard/dashboardfigures.h"
 
-#include "headertexts.h"
+#include "workspace/headertexts.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "dashboardlistcard.h"
+#include "workspace/dashboard/dashboardlistcard.h"
 
-#include "card.h"
-#include "emptystate.h"
-#include "errorbanner.h"
-#include "loadingindicator.h"
+#include "kit/card.h"
+#include "kit/emptystate.h"
+#include "kit/errorbanner.h"
+#include "kit/loadingindicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "staffdashboard.h"
+#include "workspace/dashboard/staffdashboard.h"
 
-#include "apiclient.h"
-#include "colors.h"
-#include "dashboardlistcard.h"
-#include "errortext.h"
-#include "figurecard.h"
-#include "schoolstore.h"
-#include "staffdashboardrules.h"
-#include "workspacestore.h"
+#include "core/apiclient.h"
+#include "core/errortext.h"
+#include "core/schoolstore.h"
+#include "kit/colors.h"
+#include "workspace/dashboard/dashboardlistcard.h"
+#include "workspace/dashboard/figurecard.h"
+#include "workspace/dashboard/staffdashboardrules.h"
+#include "workspace/workspacestore.h"
 
 #include <QDate>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "staffdashboardrules.h"
+#include "workspace/dashboard/staffdashboardrules.h"
 
-#include "headertexts.h"
-#include "prefetchplan.h"
+#include "core/prefetchplan.h"
+#include "workspace/headertexts.h"
 
 #include <QDateTime>
 #include <QJsonArray>

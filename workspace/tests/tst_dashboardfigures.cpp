@@ -1,5 +1,5 @@
-#include "dashboardfigures.h"
-#include "staffdashboardrules.h"
+#include "workspace/dashboard/dashboardfigures.h"
+#include "workspace/dashboard/staffdashboardrules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
