@@ -229,9 +229,11 @@ QCoro::Task<bool> SyncService::refreshAcademicPeriod()
         co_return false;
     if (period) {
         const QJsonObject value = period.value().payload().toObject();
-        if (value.contains(QLatin1String("session")) && value.contains(QLatin1String("term")))
-            m_school.setAcademicPeriod(value.value(QLatin1String("session")).toString(),
-                                       value.value(QLatin1String("term")).toString());
+        const QString session = value.value(QLatin1String("session")).toString();
+        const QString term = value.value(QLatin1String("term")).toString();
+        // A session without a term has none of its terms under way yet; the old term must not come back.
+        if (!session.isEmpty())
+            m_school.setAcademicPeriod(session, term.isEmpty() ? std::nullopt : std::optional(term));
     }
     co_return reachedServer(period);
 }

@@ -27,8 +27,8 @@ ScreenRegistry withDashboard(ScreenRegistry screens)
 {
     if (!screens.has(ScreenId::Dashboard)) {
         screens.add(ScreenId::Dashboard, [](const ScreenServices &services, const QString &) {
-            return new DashboardScreen(services.auth, services.school, services.queue, services.sync,
-                                       services.workspace, services.api.baseUrl());
+            return new DashboardScreen(services.api, services.auth, services.school, services.queue,
+                                       services.sync, services.workspace, services.api.baseUrl());
         });
     }
     return screens;

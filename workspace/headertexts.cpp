@@ -24,10 +24,18 @@ QString HeaderTexts::schoolName(const QJsonObject &user, const std::optional<QJs
     return orElse(context, QStringLiteral("Quillory School"));
 }
 
+QString HeaderTexts::noActiveTerm()
+{
+    return QStringLiteral("No active term");
+}
+
 QString HeaderTexts::periodLine(const std::optional<QString> &session, const std::optional<QString> &term)
 {
     const QString sessionText = session.value_or(QString());
-    const QString termText = term.value_or(QString());
+    QString termText = term.value_or(QString());
+    // A session just made current has no term yet; saying so keeps the old term from being assumed.
+    if (termText.isEmpty() && !sessionText.isEmpty())
+        termText = noActiveTerm();
     if (termText.isEmpty())
         return sessionText;
     const QString termPart = QStringLiteral("• ") + termText;

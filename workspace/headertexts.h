@@ -11,7 +11,10 @@ namespace HeaderTexts {
 
 // The user's own school record's name, else the school context's, else "Quillory School".
 QString schoolName(const QJsonObject &user, const std::optional<QJsonObject> &contextSchool);
-// "2025/2026 • First Term"; only the parts that are set; empty when neither is.
+// What stands for the term while the current session has none.
+QString noActiveTerm();
+// "2025/2026 • First Term"; "2025/2026 • No active term" for a session without a term;
+// "• First Term" for a term alone; empty when neither is set.
 QString periodLine(const std::optional<QString> &session, const std::optional<QString> &term);
 // The account badge: the name's first two characters in capitals, else "QU".
 QString initials(const QString &name);

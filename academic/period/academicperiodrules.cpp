@@ -248,7 +248,10 @@ WriteDescriptor createSectionWrite(const QString &name)
 
 Period periodAfterSession(const QJsonObject &session, const std::optional<QString> &currentTerm)
 {
-    return { session.value("session"_L1).toString(), currentTerm };
+    // The current term belongs to the current session. Only re-activating the session that is already
+    // current keeps it; any other session starts without a term until one of its terms is activated.
+    const std::optional<QString> term = isActive(session) ? currentTerm : std::nullopt;
+    return { session.value("session"_L1).toString(), term };
 }
 
 Period periodAfterTerm(const QJsonObject &term, const std::optional<QString> &currentSession)

@@ -72,7 +72,8 @@ struct Period
     std::optional<QString> session;
     std::optional<QString> term;
 };
-// The school context's period once a session, or a term, has been made active.
+// The school context's period once a session, or a term, has been made active. A session
+// that was not the active one comes without a term.
 Period periodAfterSession(const QJsonObject &session, const std::optional<QString> &currentTerm);
 Period periodAfterTerm(const QJsonObject &term, const std::optional<QString> &currentSession);
 

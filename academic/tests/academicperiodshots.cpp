@@ -60,6 +60,13 @@ int main(int argc, char *argv[])
     page.setPane(Pane::Sessions);
     AcademicPeriodDriver::saveSession(page, u"25/26"_s, {}, {});
     save(u"academic-period-dialog.png"_s);
+    page.sessionDialog()->closeAndClear();
+
+    // Without the server: the write is kept on this computer and the screen says so.
     server.terminate();
+    AcademicPeriodDriver::saveSession(page, u"2026/2027"_s, QDate(2026, 9, 7), QDate(2027, 7, 23));
+    QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000);
+    AcademicPeriodDriver::settle(page);
+    save(u"academic-period-saved-offline.png"_s);
     return 0;
 }

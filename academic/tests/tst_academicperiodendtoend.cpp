@@ -276,11 +276,22 @@ void TestAcademicPeriodEndToEnd::activationsSetTheSchoolPeriod()
                                            AcademicPeriodDriver::rowWith(sessions, 0, u"2024/2025"_s))
         ->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_client->school.currentSession(), std::optional(u"2024/2025"_s), 15000);
-    QCOMPARE(m_client->school.currentTerm(), std::optional(u"Second Term"_s));
+    // The second term belonged to 2025/2026: the new session has no current term until one is activated.
+    QCOMPARE(m_client->school.currentTerm(), std::optional<QString>());
     QVERIFY(AcademicPeriodDriver::settle(*m_page));
     QCOMPARE(AcademicPeriodDriver::actionText(sessions,
                                               AcademicPeriodDriver::rowWith(sessions, 0, u"2024/2025"_s)),
              u"Current Active"_s);
+    // The next sync down reads the same period from the server instead of bringing the old term back.
+    QVERIFY(QuilloryTest::waitFor(m_client->sync.syncDown()));
+    QCOMPARE(m_client->school.currentSession(), std::optional(u"2024/2025"_s));
+    QCOMPARE(m_client->school.currentTerm(), std::optional<QString>());
+
+    AcademicPeriodDriver::makeActiveButton(terms, termRow(terms, u"First Term"_s, u"2024/2025"_s))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->school.currentTerm(), std::optional(u"First Term"_s), 15000);
+    QVERIFY(QuilloryTest::waitFor(m_client->sync.syncDown()));
+    QCOMPARE(m_client->school.currentSession(), std::optional(u"2024/2025"_s));
+    QCOMPARE(m_client->school.currentTerm(), std::optional(u"First Term"_s));
     QVERIFY(m_client->queue.mutations().isEmpty());
 }
 
@@ -306,7 +317,9 @@ void TestAcademicPeriodEndToEnd::offlineActivationsSetThePeriodAtOnce()
     makeActive->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_client->school.currentSession(), std::optional(ownSession), 15000);
     QCOMPARE(m_client->queue.mutations().size(), 1);
-    QCOMPARE(m_client->school.currentTerm(), std::optional(session ? u"Second Term"_s : u"First Term"_s));
+    // Another session starts without a term; a term brings its session.
+    QCOMPARE(m_client->school.currentTerm(),
+             session ? std::optional<QString>() : std::optional(u"First Term"_s));
 
     const QueuedMutation &queued = m_client->queue.mutations().first();
     QCOMPARE(queued.feature, u"general"_s);

@@ -428,7 +428,8 @@ void TestAcademicPeriodPage::offlineActivationSetsThePeriodAtOnce()
                                            AcademicPeriodDriver::rowWith(sessions, 0, u"2001/2002"_s))
         ->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_stores->school.currentSession(), std::optional(u"2001/2002"_s), 10000);
-    QCOMPARE(m_stores->school.currentTerm(), std::optional(u"First Term"_s));
+    // The first term of 2000/2001 does not come along into 2001/2002.
+    QCOMPARE(m_stores->school.currentTerm(), std::optional<QString>());
 
     const RecordTable *terms = page->termsPane();
     AcademicPeriodDriver::makeActiveButton(terms, AcademicPeriodDriver::rowWith(terms, 0, u"Third Term"_s))

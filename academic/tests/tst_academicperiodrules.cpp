@@ -51,7 +51,9 @@ private Q_SLOTS:
     void formProblems();
     void writes_data();
     void writes();
-    void periodsAfterActivation();
+    void periodAfterSession_data();
+    void periodAfterSession();
+    void periodAfterTerm();
     void preferredSession();
     void listsReadTheirOwnKeys_data();
     void listsReadTheirOwnKeys();
@@ -256,24 +258,48 @@ void TestAcademicPeriodRules::writes()
     QCOMPARE(write.entityId, entityId);
 }
 
-void TestAcademicPeriodRules::periodsAfterActivation()
+void TestAcademicPeriodRules::periodAfterSession_data()
 {
-    const Period session
-        = periodAfterSession(object(R"({"_id":"s1","session":"2026/2027"})"), u"Third Term"_s);
-    QCOMPARE(session.session, u"2026/2027"_s);
-    QCOMPARE(session.term, u"Third Term"_s);
-    QVERIFY(!periodAfterSession(object(R"({"session":"2026/2027"})"), std::nullopt).term);
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<std::optional<QString>>("currentTerm");
+    QTest::addColumn<std::optional<QString>>("term");
+    // The term of the old session must not stay in the context: the server has made it inactive.
+    QTest::newRow("another session drops the term")
+        << QByteArray(R"({"_id":"s1","session":"2026/2027","status":"inactive"})")
+        << std::optional(u"Third Term"_s) << std::optional<QString>();
+    QTest::newRow("a session of unknown status drops the term")
+        << QByteArray(R"({"session":"2026/2027"})") << std::optional(u"Third Term"_s)
+        << std::optional<QString>();
+    QTest::newRow("the active session keeps its term")
+        << QByteArray(R"({"_id":"s1","session":"2026/2027","status":"active"})")
+        << std::optional(u"Second Term"_s) << std::optional(u"Second Term"_s);
+    QTest::newRow("the active session without a term stays without")
+        << QByteArray(R"({"session":"2026/2027","status":"active"})") << std::optional<QString>()
+        << std::optional<QString>();
+}
 
-    const Period term
-        = periodAfterTerm(object(R"({"_id":"t1","term":"2nd","session":"2025/2026"})"), u"1999/2000"_s);
+void TestAcademicPeriodRules::periodAfterSession()
+{
+    QFETCH(QByteArray, session);
+    QFETCH(std::optional<QString>, currentTerm);
+    QFETCH(std::optional<QString>, term);
+    const Period period = AcademicPeriodRules::periodAfterSession(object(session.constData()), currentTerm);
+    QCOMPARE(period.session, u"2026/2027"_s);
+    QCOMPARE(period.term, term);
+}
+
+void TestAcademicPeriodRules::periodAfterTerm()
+{
+    const Period term = AcademicPeriodRules::periodAfterTerm(
+        object(R"({"_id":"t1","term":"2nd","session":"2025/2026"})"), u"1999/2000"_s);
     QCOMPARE(term.session, u"2025/2026"_s);
     QCOMPARE(term.term, u"Second Term"_s);
-    const Period populated = periodAfterTerm(
+    const Period populated = AcademicPeriodRules::periodAfterTerm(
         object(R"({"term":"1st","session":{"_id":"s1","session":"2024/2025"}})"), std::nullopt);
     QCOMPARE(populated.session, u"2024/2025"_s);
-    const Period orphan = periodAfterTerm(object(R"({"term":"3rd"})"), u"2025/2026"_s);
+    const Period orphan = AcademicPeriodRules::periodAfterTerm(object(R"({"term":"3rd"})"), u"2025/2026"_s);
     QCOMPARE(orphan.session, u"2025/2026"_s);
-    QVERIFY(!periodAfterTerm(object(R"({"term":"3rd"})"), std::nullopt).session);
+    QVERIFY(!AcademicPeriodRules::periodAfterTerm(object(R"({"term":"3rd"})"), std::nullopt).session);
 }
 
 void TestAcademicPeriodRules::preferredSession()

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void prefetchesWhatEachRoleReads_data();
     void prefetchesWhatEachRoleReads();
     void syncDownFillsTheSchoolContext();
+    void syncDownReadsThePeriod_data();
+    void syncDownReadsThePeriod();
     void syncAnsweredOnlyFromTheCacheIsNoSync();
     void refusedOverviewEndsThePass();
     void nothingSyncsWhilePasswordMustChange();
@@ -161,6 +163,37 @@ void TestSyncService::syncDownFillsTheSchoolContext()
     QCOMPARE(m_stores->school.currentTerm().value_or(QString()), u"First Term"_s);
     QCOMPARE(m_stores->school.classes().size(), 3);
     QVERIFY(m_stores->school.lastSyncTime());
+}
+
+void TestSyncService::syncDownReadsThePeriod_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<std::optional<QString>>("term");
+    QTest::newRow("session and term") << QByteArray(R"({"data":{"session":"2025/2026","term":"First Term"}})")
+                                      << u"2025/2026"_s << std::optional(u"First Term"_s);
+    // A session just activated has no current term: the previous session's term must not stay.
+    QTest::newRow("term null") << QByteArray(R"({"data":{"session":"2025/2026","term":null,"termId":null}})")
+                               << u"2025/2026"_s << std::optional<QString>();
+    QTest::newRow("term absent") << QByteArray(R"({"data":{"session":"2025/2026"}})") << u"2025/2026"_s
+                                 << std::optional<QString>();
+    QTest::newRow("no session changes nothing") << QByteArray(R"({"data":{"term":"First Term"}})")
+                                                << u"2024/2025"_s << std::optional(u"Third Term"_s);
+}
+
+void TestSyncService::syncDownReadsThePeriod()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, session);
+    QFETCH(std::optional<QString>, term);
+    signIn(u"teacher"_s);
+    m_stores->school.setAcademicPeriod(u"2024/2025"_s, u"Third Term"_s);
+    m_server->route("GET", "/staff/last-term-session", ScriptedResponse { 200, reply });
+
+    QVERIFY(QuilloryTest::waitFor(m_stores->sync.syncDown()));
+
+    QCOMPARE(m_stores->school.currentSession(), std::optional(session));
+    QCOMPARE(m_stores->school.currentTerm(), term);
 }
 
 void TestSyncService::syncAnsweredOnlyFromTheCacheIsNoSync()

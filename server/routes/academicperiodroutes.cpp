@@ -174,14 +174,22 @@ Reply createSession(RequestContext &context)
         { { u"message"_s, u"Session created."_s }, { u"data"_s, loadSession(context, id) } });
 }
 
+// The current term belongs to the current session: a term of another session stops being current,
+// and the school has no current term until one of the new session's terms is activated.
 Reply activateSession(RequestContext &context)
 {
     requireActivation(context);
     const QString id = context.pathPart(1);
     const QJsonObject session = loadSession(context, id);
-    context.database().execute(
+    const QString schoolId = context.principal().schoolId();
+    Database &database = context.database();
+    Transaction transaction(database);
+    database.execute(
         "UPDATE sessions SET status = CASE WHEN id = ? THEN 'active' ELSE 'inactive' END WHERE school_id = ?",
-        { id, context.principal().schoolId() });
+        { id, schoolId });
+    database.execute("UPDATE terms SET status = 'inactive' WHERE school_id = ? AND session_id <> ?",
+                     { schoolId, id });
+    transaction.commit();
     return Reply::ok(
         { { u"message"_s, u"%1 is now the active session."_s.arg(session.value(u"session"_s).toString()) },
           { u"data"_s, loadSession(context, id) } });

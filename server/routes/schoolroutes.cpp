@@ -153,19 +153,25 @@ Reply school(RequestContext &context)
         { { u"data"_s, SchoolRecord::load(context.database(), context.principal().schoolId()) } });
 }
 
+// The current session and its current term. Right after a session is activated it has no current
+// term yet: the term and its id are then null, never a term of another session.
 Reply lastTermSession(RequestContext &context)
 {
     Statement row = context.database().query(
-        "SELECT s.id, s.name, t.id, t.term FROM terms t JOIN sessions s ON s.id = t.session_id "
-        "WHERE t.school_id = ? ORDER BY (t.status = 'active') DESC, t.open_date DESC LIMIT 1",
+        "SELECT s.id, s.name, t.id, t.term FROM sessions s "
+        "LEFT JOIN terms t ON t.session_id = s.id AND t.status = 'active' "
+        "WHERE s.school_id = ? ORDER BY (s.status = 'active') DESC, s.open_date DESC LIMIT 1",
         { context.principal().schoolId() });
     if (!row.next())
-        return Reply::failure(404, u"The school has no academic term yet."_s);
-    return Reply::ok({ { u"data"_s,
-                         QJsonObject { { u"sessionId"_s, row.text(0) },
-                                       { u"session"_s, row.text(1) },
-                                       { u"termId"_s, row.text(2) },
-                                       { u"term"_s, termDisplayName(row.text(3)) } } } });
+        return Reply::failure(404, u"The school has no academic session yet."_s);
+    const bool hasTerm = !row.isNull(2);
+    return Reply::ok(
+        { { u"data"_s,
+            QJsonObject {
+                { u"sessionId"_s, row.text(0) },
+                { u"session"_s, row.text(1) },
+                { u"termId"_s, hasTerm ? QJsonValue(row.text(2)) : QJsonValue() },
+                { u"term"_s, hasTerm ? QJsonValue(termDisplayName(row.text(3))) : QJsonValue() } } } });
 }
 
 Reply schoolSettings(RequestContext &context)

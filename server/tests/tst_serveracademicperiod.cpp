@@ -74,6 +74,9 @@ private:
     QJsonArray allLists();
     // The active records of a list, each as its fields joined by blanks.
     QStringList active(const ListCall &call, const QStringList &fields);
+    // The school's current period as the sync down reads it: "session • term", or "session • no term"
+    // when the reply says there is no current term.
+    QString currentPeriod();
 
     DemoServer m_server;
     QString m_director;
@@ -121,6 +124,18 @@ QStringList ServerAcademicPeriodTest::active(const ListCall &call, const QString
         names.append(values.join(u' '));
     }
     return names;
+}
+
+QString ServerAcademicPeriodTest::currentPeriod()
+{
+    const ServerReply reply = m_server.api().get(u"/staff/last-term-session"_s, m_director);
+    if (reply.status != 200)
+        return u"status %1"_s.arg(reply.status);
+    const QJsonValue term = reply.at(u"data.term"_s);
+    if (term.isNull() != reply.at(u"data.termId"_s).isNull())
+        return u"a term without its id, or an id without its term"_s;
+    return reply.at(u"data.session"_s).toString() + u" • "_s
+        + (term.isNull() ? u"no term"_s : term.toString());
 }
 
 void ServerAcademicPeriodTest::badWritesAreRefused_data()
@@ -321,14 +336,25 @@ void ServerAcademicPeriodTest::oneSessionAndOneTermAreActive()
     const QStringList termFields = { u"session"_s, u"term"_s };
     QCOMPARE(active(SessionList, sessionFields), QStringList { u"2025/2026"_s });
     QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 2nd"_s });
+    QCOMPARE(currentPeriod(), u"2025/2026 • Second Term"_s);
 
+    // Activating the current session again keeps its term.
+    const QString current = idOf(SessionList, u"session"_s, u"2025/2026"_s);
+    QCOMPARE(
+        m_server.api().patch(u"/session/deactivate/%1?status=active"_s.arg(current), {}, m_director).status,
+        200);
+    QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 2nd"_s });
+    QCOMPARE(currentPeriod(), u"2025/2026 • Second Term"_s);
+
+    // Another session becomes current without a term: none of its terms has been activated yet.
     const QString older = idOf(SessionList, u"session"_s, u"2024/2025"_s);
     const ServerReply session
         = m_server.api().patch(u"/session/deactivate/%1?status=active"_s.arg(older), {}, m_director);
     QCOMPARE(session.status, 200);
     QCOMPARE(session.at(u"data.status"_s).toString(), u"active"_s);
     QCOMPARE(active(SessionList, sessionFields), QStringList { u"2024/2025"_s });
-    QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 2nd"_s });
+    QCOMPARE(active(TermList, termFields), QStringList());
+    QCOMPARE(currentPeriod(), u"2024/2025 • no term"_s);
 
     // A term becomes current with its session.
     QString firstTerm;
@@ -337,19 +363,18 @@ void ServerAcademicPeriodTest::oneSessionAndOneTermAreActive()
             firstTerm = term[u"_id"_s].toString();
     }
     const ServerReply term = m_server.api().patch(u"/term/%1?status=active"_s.arg(firstTerm),
-                                               R"({"status":"active"})", m_director);
+                                                  R"({"status":"active"})", m_director);
     QCOMPARE(term.status, 200);
     QCOMPARE(term.at(u"data._id"_s).toString(), firstTerm);
     QCOMPARE(term.at(u"data.status"_s).toString(), u"active"_s);
     QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 1st"_s });
     QCOMPARE(active(SessionList, sessionFields), QStringList { u"2025/2026"_s });
-    const ServerReply current = m_server.api().get(u"/staff/last-term-session"_s, m_director);
-    QCOMPARE(current.at(u"data.session"_s).toString(), u"2025/2026"_s);
-    QCOMPARE(current.at(u"data.term"_s).toString(), u"First Term"_s);
+    QCOMPARE(currentPeriod(), u"2025/2026 • First Term"_s);
 
     // Activating the current one again changes nothing.
     QCOMPARE(m_server.api().patch(u"/term/%1?status=active"_s.arg(firstTerm), {}, m_director).status, 200);
     QCOMPARE(active(TermList, termFields), QStringList { u"2025/2026 1st"_s });
+    QCOMPARE(currentPeriod(), u"2025/2026 • First Term"_s);
 }
 
 void ServerAcademicPeriodTest::activationWithoutBodyAsQtSendsIt()

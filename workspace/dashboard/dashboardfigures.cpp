@@ -1,5 +1,7 @@
 #include "workspace/dashboard/dashboardfigures.h"
 
+#include "workspace/headertexts.h"
+
 #include <QJsonArray>
 #include <QLocale>
 
@@ -80,8 +82,10 @@ QString DashboardFigures::roleBadge(const QJsonObject &user)
 QString DashboardFigures::schoolLine(const QString &schoolName, const std::optional<QString> &session,
                                      const std::optional<QString> &term)
 {
+    const QString sessionName = session.value_or(QString());
+    // A known session without a term has just been made current: no stand-in term then.
+    const QString noTerm = sessionName.isEmpty() ? QStringLiteral("1st Term") : HeaderTexts::noActiveTerm();
     return QStringLiteral("%1 • Academic Session: %2 (%3)")
         .arg(orElse(schoolName, QStringLiteral("Quillory Institution")),
-             orElse(session.value_or(QString()), QStringLiteral("2025/2026")),
-             orElse(term.value_or(QString()), QStringLiteral("1st Term")));
+             orElse(sessionName, QStringLiteral("2025/2026")), orElse(term.value_or(QString()), noTerm));
 }

@@ -31,7 +31,8 @@ QList<ClassBar> classBars(const QJsonObject &overview);
 QString pendingActions(int count);
 QString greetingName(const QJsonObject &user);
 QString roleBadge(const QJsonObject &user);
-// "Greenfield Academy • Academic Session: 2025/2026 (First Term)", with stand-ins for what is missing.
+// "Greenfield Academy • Academic Session: 2025/2026 (First Term)", with stand-ins for what is missing;
+// a session without a term reads "(No active term)".
 QString schoolLine(const QString &schoolName, const std::optional<QString> &session,
                    const std::optional<QString> &term);
 

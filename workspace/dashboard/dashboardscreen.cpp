@@ -4,6 +4,7 @@
 #include "core/authstore.h"
 #include "core/mutationqueue.h"
 #include "core/schoolstore.h"
+#include "core/syncservice.h"
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
 #include "kit/card.h"
@@ -17,6 +18,8 @@
 #include "workspace/dashboard/dashboardfigures.h"
 #include "workspace/dashboard/distributionbar.h"
 #include "workspace/dashboard/figurecard.h"
+#include "workspace/dashboard/staffdashboard.h"
+#include "workspace/dashboard/staffdashboardrules.h"
 #include "workspace/manualsync.h"
 #include "workspace/workspacestore.h"
 
@@ -66,7 +69,7 @@ struct QuickOperation
 
 } // namespace
 
-DashboardScreen::DashboardScreen(AuthStore &auth, SchoolStore &school, MutationQueue &queue,
+DashboardScreen::DashboardScreen(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
                                  SyncService &sync, WorkspaceStore &workspace, const QUrl &apiBaseUrl,
                                  QWidget *parent)
     : QWidget(parent)
@@ -75,10 +78,16 @@ DashboardScreen::DashboardScreen(AuthStore &auth, SchoolStore &school, MutationQ
     , m_queue(queue)
     , m_workspace(workspace)
     , m_apiBaseUrl(apiBaseUrl)
-    , m_manualSync(new ManualSync(
-          sync, [&school] { return school.fetchDashboardOverview(); }, this))
 {
     setObjectName(QStringLiteral("dashboardScreen"));
+    const QJsonObject user = m_auth.user().value_or(QJsonObject());
+    // The server refuses the school overview to the other roles: they get a dashboard of their own.
+    const bool schoolOverview = StaffDashboardRules::readsSchoolOverview(user);
+    m_manualSync = new ManualSync(
+        sync,
+        schoolOverview ? ManualSync::FollowUp([&school] { return school.fetchDashboardOverview(); })
+                       : ManualSync::FollowUp(),
+        this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *shell = new PageShell(this);
@@ -86,6 +95,32 @@ DashboardScreen::DashboardScreen(AuthStore &auth, SchoolStore &school, MutationQ
 
     shell->addWidget(makeGreeting());
     shell->addWidget(makeConnectionBanners());
+    if (schoolOverview)
+        addSchoolOverview(shell);
+    else
+        addStaffDashboard(shell, api, sync, user);
+    shell->contentLayout()->addStretch();
+
+    connect(&m_auth, &AuthStore::userChanged, this, &DashboardScreen::showGreeting);
+    connect(&m_school, &SchoolStore::schoolChanged, this, &DashboardScreen::showGreeting);
+    connect(&m_school, &SchoolStore::academicPeriodChanged, this, &DashboardScreen::showGreeting);
+    connect(&m_school, &SchoolStore::offlineModeChanged, this, &DashboardScreen::showConnection);
+    connect(&m_school, &SchoolStore::lastSyncTimeChanged, this, &DashboardScreen::showConnection);
+    connect(&m_queue, &MutationQueue::mutationsChanged, this, &DashboardScreen::showConnection);
+    connect(m_manualSync, &ManualSync::busyChanged, this, [this](bool busy) {
+        if (busy)
+            m_syncSpinner->start(QStringLiteral("Syncing..."));
+        else
+            m_syncSpinner->stop();
+    });
+    connect(m_syncNow, &QPushButton::clicked, m_manualSync, &ManualSync::start);
+
+    showGreeting();
+    showConnection();
+}
+
+void DashboardScreen::addSchoolOverview(PageShell *shell)
+{
     m_error = new ErrorBanner(this);
     shell->addWidget(m_error);
     m_loading = new LoadingIndicator(QStringLiteral("Loading dashboard overview…"), this);
@@ -102,34 +137,28 @@ DashboardScreen::DashboardScreen(AuthStore &auth, SchoolStore &school, MutationQ
     lower->addWidget(makeQuickOperations(), 2);
     content->addLayout(lower);
     shell->addWidget(m_content);
-    shell->contentLayout()->addStretch();
 
-    connect(&m_auth, &AuthStore::userChanged, this, &DashboardScreen::showGreeting);
-    connect(&m_school, &SchoolStore::schoolChanged, this, &DashboardScreen::showGreeting);
-    connect(&m_school, &SchoolStore::academicPeriodChanged, this, &DashboardScreen::showGreeting);
-    connect(&m_school, &SchoolStore::offlineModeChanged, this, &DashboardScreen::showConnection);
-    connect(&m_school, &SchoolStore::lastSyncTimeChanged, this, &DashboardScreen::showConnection);
     connect(&m_school, &SchoolStore::dashboardOverviewChanged, this, &DashboardScreen::showOverview);
     connect(&m_school, &SchoolStore::dashboardLoadingChanged, this, &DashboardScreen::showLoadState);
     connect(&m_school, &SchoolStore::dashboardLoadErrorChanged, this, &DashboardScreen::showLoadState);
-    connect(&m_queue, &MutationQueue::mutationsChanged, this, [this] {
-        showConnection();
-        showQueue();
-    });
-    connect(m_manualSync, &ManualSync::busyChanged, this, [this](bool busy) {
-        if (busy)
-            m_syncSpinner->start(QStringLiteral("Syncing..."));
-        else
-            m_syncSpinner->stop();
-    });
-    connect(m_syncNow, &QPushButton::clicked, m_manualSync, &ManualSync::start);
-
-    showGreeting();
-    showConnection();
+    connect(&m_queue, &MutationQueue::mutationsChanged, this, &DashboardScreen::showQueue);
     showOverview();
     showQueue();
     showLoadState();
     m_school.fetchDashboardOverview();
+}
+
+void DashboardScreen::addStaffDashboard(PageShell *shell, ApiClient &api, SyncService &sync,
+                                        const QJsonObject &user)
+{
+    auto *staff = new StaffDashboard(api, m_school, m_workspace, user, this);
+    shell->addWidget(staff);
+    // Each sync down brings fresh lists into the offline cache; show them.
+    connect(&sync, &SyncService::syncDownFinished, staff, [staff](bool succeeded) {
+        if (succeeded)
+            staff->reload();
+    });
+    staff->reload();
 }
 
 QWidget *DashboardScreen::makeGreeting()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QUrl>
 #include <QWidget>
 
+class ApiClient;
 class AuthStore;
 class ButtonSpinner;
 class ErrorBanner;
@@ -11,6 +13,7 @@ class FigureCard;
 class LoadingIndicator;
 class ManualSync;
 class MutationQueue;
+class PageShell;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -22,16 +25,20 @@ class WorkspaceStore;
 // The school at a glance: a greeting, the connection and the writes waiting to
 // sync, four headline figures, how the students spread over the classes, and
 // shortcuts to the busiest screens. All figures come from the school context;
-// the screen asks for a fresh overview each time it is shown.
+// the screen asks for a fresh overview each time it is shown. Roles that may not
+// read the overview see their own work instead (StaffDashboard).
 class DashboardScreen final : public QWidget
 {
     Q_OBJECT
 
 public:
-    DashboardScreen(AuthStore &auth, SchoolStore &school, MutationQueue &queue, SyncService &sync,
-                    WorkspaceStore &workspace, const QUrl &apiBaseUrl, QWidget *parent = nullptr);
+    DashboardScreen(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
+                    SyncService &sync, WorkspaceStore &workspace, const QUrl &apiBaseUrl,
+                    QWidget *parent = nullptr);
 
 private:
+    void addSchoolOverview(PageShell *shell);
+    void addStaffDashboard(PageShell *shell, ApiClient &api, SyncService &sync, const QJsonObject &user);
     QWidget *makeGreeting();
     QWidget *makeConnectionBanners();
     QWidget *makeFigures();
@@ -48,7 +55,7 @@ private:
     MutationQueue &m_queue;
     WorkspaceStore &m_workspace;
     QUrl m_apiBaseUrl;
-    ManualSync *m_manualSync;
+    ManualSync *m_manualSync = nullptr;
 
     QLabel *m_greeting = nullptr;
     QLabel *m_roleBadge = nullptr;

@@ -1,6 +1,8 @@
 #include "workspace/dashboard/dashboardfigures.h"
+#include "workspace/dashboard/staffdashboardrules.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,20 @@ QJsonObject overviewWith(double totalStudents, const QList<int> &classSizes)
              { u"analytics"_s, QJsonObject { { u"classDistribution"_s, distribution } } } };
 }
 
+QJsonValue parsed(const char *json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+QStringList describe(const QList<StaffDashboardRules::ClassTeaching> &teaching)
+{
+    QStringList lines;
+    for (const StaffDashboardRules::ClassTeaching &entry : teaching)
+        lines.append(entry.className + u": "_s + entry.subjects.join(u", "_s));
+    return lines;
+}
+
 } // namespace
 
 class TestDashboardFigures final : public QObject
@@ -32,6 +48,13 @@ private Q_SLOTS:
     void classBars();
     void pendingActionsNoun();
     void standInsForMissingContext();
+    void overviewIsForTheSchoolsManagers_data();
+    void overviewIsForTheSchoolsManagers();
+    void ownTeaching_data();
+    void ownTeaching();
+    void registerClasses();
+    void recentNotices();
+    void periodTexts();
 };
 
 void TestDashboardFigures::nairaAmounts_data()
@@ -106,6 +129,104 @@ void TestDashboardFigures::standInsForMissingContext()
              u"Quillory Institution • Academic Session: 2025/2026 (1st Term)"_s);
     QCOMPARE(DashboardFigures::schoolLine(u"Greenfield"_s, u"2024/2025"_s, u"Second Term"_s),
              u"Greenfield • Academic Session: 2024/2025 (Second Term)"_s);
+    QCOMPARE(DashboardFigures::schoolLine(u"Greenfield"_s, u"2026/2027"_s, std::nullopt),
+             u"Greenfield • Academic Session: 2026/2027 (No active term)"_s);
+}
+
+void TestDashboardFigures::overviewIsForTheSchoolsManagers_data()
+{
+    QTest::addColumn<QString>("staffType");
+    QTest::addColumn<bool>("overview");
+    QTest::addColumn<bool>("teacher");
+    QTest::newRow("director") << u"director"_s << true << false;
+    QTest::newRow("capitalised head") << u"Head-Mistress"_s << true << false;
+    QTest::newRow("finance officer") << u"finance-officer"_s << true << false;
+    QTest::newRow("teacher") << u"teacher"_s << false << true;
+    QTest::newRow("capitalised teacher") << u"Teacher"_s << false << true;
+    QTest::newRow("librarian") << u"librarian"_s << false << false;
+    QTest::newRow("proprietor") << u"proprietor"_s << false << false;
+    QTest::newRow("no role") << QString() << false << false;
+}
+
+void TestDashboardFigures::overviewIsForTheSchoolsManagers()
+{
+    QFETCH(QString, staffType);
+    QFETCH(bool, overview);
+    QFETCH(bool, teacher);
+    const QJsonObject user { { u"staffType"_s, staffType } };
+    QCOMPARE(StaffDashboardRules::readsSchoolOverview(user), overview);
+    QCOMPARE(StaffDashboardRules::isTeacher(user), teacher);
+}
+
+void TestDashboardFigures::ownTeaching_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("section groups, another teacher's left out")
+        << QByteArray(R"([{"name":"JSS","classes":[
+               {"subject":{"subjectName":"Mathematics"},"class":{"code":"JSS 1","subclass":"A"},"teacher":{"_id":"me"}},
+               {"subject":{"subjectName":"English"},"class":{"code":"JSS 1","subclass":"A"},"teacher":{"_id":"other"}},
+               {"subject":{"subjectName":"Basic Science"},"class":{"code":"JSS 1","subclass":"A"},"teacher":{"_id":"me"}},
+               {"subject":{"subjectName":"Mathematics"},"class":{"code":"JSS 2"},"teacher":"me"}]}])")
+        << QStringList { u"JSS 1 A: Mathematics, Basic Science"_s, u"JSS 2: Mathematics"_s }
+        << u"2 subjects in 2 classes"_s;
+    QTest::newRow("records without a teacher are kept, repeats once")
+        << QByteArray(R"([{"subject":{"subjectName":"Civic Education"},"class":{"code":"SSS 1"}},
+               {"subject":{"subjectName":"Civic Education"},"class":{"code":"SSS 1"}}])")
+        << QStringList { u"SSS 1: Civic Education"_s } << u"1 subject in 1 class"_s;
+    QTest::newRow("all someone else's") << QByteArray(
+        R"([{"classes":[{"subject":{"subjectName":"Music"},"class":{"code":"JSS 3"},"teacher":{"_id":"other"}}]}])")
+                                        << QStringList() << QString();
+    QTest::newRow("not a list") << QByteArray(R"({"message":"none"})") << QStringList() << QString();
+}
+
+void TestDashboardFigures::ownTeaching()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, summary);
+    const auto teaching = StaffDashboardRules::ownTeaching(parsed(reply.constData()), u"me"_s);
+    QCOMPARE(describe(teaching), lines);
+    QCOMPARE(StaffDashboardRules::teachingSummary(teaching), summary);
+}
+
+void TestDashboardFigures::registerClasses()
+{
+    QCOMPARE(
+        StaffDashboardRules::registerClasses(parsed(
+            R"([{"code":"JSS 1","subclass":"A"},{"code":"Primary 4"},{"code":"JSS 1","subclass":"A"}])")),
+        (QStringList { u"JSS 1 A"_s, u"Primary 4"_s }));
+    QVERIFY(StaffDashboardRules::registerClasses(parsed(R"({"data":[]})")).isEmpty());
+    QCOMPARE(StaffDashboardRules::dayLine(QDate(2026, 12, 14)), u"Monday, 14 December 2026"_s);
+}
+
+void TestDashboardFigures::recentNotices()
+{
+    const QJsonValue reply = parsed(R"({"notifications":[
+        {"header":"Old","createdAt":"2026-10-01T12:00:00.000Z","from":"School Admin"},
+        {"header":"Newest","createdAt":"2026-12-10T12:00:00.000Z"},
+        {"header":"Middle","createdAt":"2026-11-05T12:00:00.000Z","from":"Quillory"}],"total":41})");
+    const QList<StaffDashboardRules::NoticeLine> two = StaffDashboardRules::recentNotices(reply, 2);
+    QCOMPARE(two.size(), 2);
+    QCOMPARE(two.at(0).title, u"Newest"_s);
+    QCOMPARE(two.at(0).meta, u"10 Dec 2026"_s);
+    QCOMPARE(two.at(1).title, u"Middle"_s);
+    QCOMPARE(two.at(1).meta, u"5 Nov 2026 · Quillory"_s);
+    QCOMPARE(StaffDashboardRules::noticeCount(reply), 41);
+
+    const QJsonValue bare = parsed(R"([{"header":"Only","from":"School Admin"}])");
+    QCOMPARE(StaffDashboardRules::recentNotices(bare, 5).first().meta, u"School Admin"_s);
+    QCOMPARE(StaffDashboardRules::noticeCount(bare), 1);
+}
+
+void TestDashboardFigures::periodTexts()
+{
+    QCOMPARE(StaffDashboardRules::termText(u"Second Term"_s), u"Second Term"_s);
+    QCOMPARE(StaffDashboardRules::termText(std::nullopt), u"No active term"_s);
+    QCOMPARE(StaffDashboardRules::termText(QString()), u"No active term"_s);
+    QCOMPARE(StaffDashboardRules::sessionText(u"2025/2026"_s), u"2025/2026"_s);
+    QCOMPARE(StaffDashboardRules::sessionText(std::nullopt), u"No academic session yet"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDashboardFigures)

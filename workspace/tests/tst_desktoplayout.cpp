@@ -9,6 +9,7 @@
 #include "workspace/dashboard/dashboardscreen.h"
 #include "workspace/dashboard/distributionbar.h"
 #include "workspace/dashboard/figurecard.h"
+#include "workspace/dashboard/staffdashboard.h"
 #include "workspace/headerbar.h"
 #include "workspace/screenarea.h"
 #include "workspace/screenplaceholder.h"
@@ -54,6 +55,31 @@ QJsonObject overviewReply()
     return { { u"data"_s,
                QJsonObject { { u"summary"_s, summary },
                              { u"analytics"_s, QJsonObject { { u"classDistribution"_s, classes } } } } } };
+}
+
+// Two notices, the older first, one with a header that would be markup if read as such.
+QByteArray noticesReply()
+{
+    const QJsonArray notices {
+        QJsonObject { { u"header"_s, u"Staff meeting"_s },
+                      { u"createdAt"_s, u"2026-11-20T09:00:00.000Z"_s },
+                      { u"from"_s, u"School Admin"_s } },
+        QJsonObject { { u"header"_s, u"<b>Sports day</b>"_s },
+                      { u"createdAt"_s, u"2026-12-01T09:00:00.000Z"_s },
+                      { u"from"_s, u"School Admin"_s } },
+    };
+    return json({ { u"data"_s, QJsonObject { { u"notifications"_s, notices }, { u"total"_s, 2 } } } });
+}
+
+QJsonObject allocation(const QString &subject, const QString &code, const QString &subclass,
+                       const QString &teacherId)
+{
+    QJsonObject schoolClass { { u"code"_s, code } };
+    if (!subclass.isEmpty())
+        schoolClass.insert(u"subclass"_s, subclass);
+    return { { u"subject"_s, QJsonObject { { u"subjectName"_s, subject } } },
+             { u"class"_s, schoolClass },
+             { u"teacher"_s, QJsonObject { { u"_id"_s, teacherId } } } };
 }
 
 QStringList accessibleNames(const QList<QPushButton *> &buttons)
@@ -108,6 +134,9 @@ private Q_SLOTS:
     void paletteWorksFromAnywhereInTheWindow();
     void twoQuickSyncClicksStartOneSync();
     void dashboardShowsTheOverviewAndItsFailure();
+    void teacherDashboardShowsTheirOwnWork();
+    void otherStaffSeeNoticesAndThePeriod_data();
+    void otherStaffSeeNoticesAndThePeriod();
     void layoutSurvivesARestart();
     void offlineHeaderAndDashboardCountTheWaitingWrites();
     void signOutAsksFirstWhileWritesWait();
@@ -368,6 +397,7 @@ void TestDesktopLayout::dashboardShowsTheOverviewAndItsFailure()
     const QList<DistributionBar *> bars = layout.findChildren<DistributionBar *>();
     QCOMPARE(bars.size(), 6);
     QCOMPARE(bars.last()->percent(), 600 / 1234.0 * 100);
+    QVERIFY(!layout.findChild<StaffDashboard *>());
 
     // A figure card opens its screen.
     QTest::mouseClick(figures.at(1)->findChild<QWidget *>(u"clickableCard"_s), Qt::LeftButton);
@@ -383,6 +413,96 @@ void TestDesktopLayout::dashboardShowsTheOverviewAndItsFailure()
     QTRY_COMPARE(screen->findChild<ErrorBanner *>()->message(),
                  u"Your role does not allow you to do this."_s);
     QCOMPARE(screen->findChildren<FigureCard *>().at(2)->value(), u"₦1,234,568"_s);
+}
+
+void TestDesktopLayout::teacherDashboardShowsTheirOwnWork()
+{
+    signIn(u"teacher"_s); // staff id "staff-teacher"
+    m_rig->stores.school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    const QJsonArray jss { allocation(u"Mathematics"_s, u"JSS 1"_s, u"A"_s, u"staff-teacher"_s),
+                           allocation(u"Basic Science"_s, u"JSS 1"_s, u"A"_s, u"staff-teacher"_s),
+                           allocation(u"English"_s, u"JSS 2"_s, u"B"_s, u"staff-other"_s),
+                           allocation(u"Mathematics"_s, u"JSS 3"_s, QString(), u"staff-teacher"_s) };
+    m_server->route(
+        "GET", "/subject-class/get",
+        ScriptedResponse {
+            200,
+            json({ { u"data"_s,
+                     QJsonArray { QJsonObject { { u"name"_s, u"JSS"_s }, { u"classes"_s, jss } } } } }) });
+    m_server->route("GET", "/attendance/my-classes",
+                    ScriptedResponse { 200, R"({"data":[{"_id":"c1","code":"JSS 1","subclass":"A"}]})" });
+    m_server->route("GET", "/notification", ScriptedResponse { 200, noticesReply() });
+    DesktopLayout &layout = m_rig->showLayout();
+    auto *staff = layout.findChild<StaffDashboard *>();
+    QVERIFY(staff);
+
+    const QList<FigureCard *> figures = staff->findChildren<FigureCard *>();
+    QCOMPARE(figures.size(), 4);
+    QTRY_COMPARE(figures.at(2)->value(), u"1"_s);
+    QTRY_VERIFY(labelTexts(staff).contains(u"<b>Sports day</b>"_s));
+    QCOMPARE(figures.at(0)->value(), u"2"_s); // JSS 1 A and JSS 3
+    QCOMPARE(figures.at(1)->value(), u"2"_s); // Mathematics and Basic Science
+    QCOMPARE(figures.at(3)->value(), u"Second Term"_s);
+    const QStringList texts = labelTexts(staff);
+    for (const QString &shown : { u"JSS 1 A"_s, u"Mathematics, Basic Science"_s, u"JSS 3"_s,
+                                  u"2 subjects in 2 classes"_s, u"1 Dec 2026 · School Admin"_s })
+        QVERIFY2(texts.contains(shown), qPrintable(shown));
+    QVERIFY(!texts.contains(u"English"_s));
+    // The newest notice comes first; a notice's header is text, never markup.
+    QVERIFY(texts.indexOf(u"<b>Sports day</b>"_s) < texts.indexOf(u"Staff meeting"_s));
+    for (const QLabel *label : staff->findChildren<QLabel *>()) {
+        if (label->text() == u"<b>Sports day</b>"_s)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    for (const ErrorBanner *banner : layout.findChildren<ErrorBanner *>())
+        QVERIFY2(banner->message().isEmpty(), qPrintable(banner->message()));
+
+    // The reads ask exactly what the sync down prefetches, so the offline cache answers them.
+    QCOMPARE(m_server->requestsTo("/subject-class/get").first().target,
+             "/api/v1/subject-class/get?limit=200");
+    QCOMPARE(m_server->requestsTo("/notification").first().target, "/api/v1/notification?limit=100");
+    QCOMPARE(m_server->requestsTo("/attendance/my-classes").first().target, "/api/v1/attendance/my-classes");
+    // A sync brings the lists up to date; neither it nor the dashboard asks for the overview,
+    // which the server would refuse.
+    m_server->route("GET", "/notification",
+                    ScriptedResponse { 200, R"({"data":{"notifications":[{"header":"Fire drill"}]}})" });
+    QTest::mouseClick(m_rig->button(u"Sync Now"_s), Qt::LeftButton);
+    QTRY_VERIFY(labelTexts(staff).contains(u"Fire drill"_s));
+    QVERIFY(m_server->requestsTo("/schools/dashboard/overview").isEmpty());
+
+    QTest::mouseClick(m_rig->button(u"Take Register"_s), Qt::LeftButton);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"attendance"_s);
+}
+
+void TestDesktopLayout::otherStaffSeeNoticesAndThePeriod_data()
+{
+    QTest::addColumn<QString>("role");
+    for (const QString &role : { u"non-academic"_s, u"librarian"_s, u"counselor"_s, u"proprietor"_s })
+        QTest::newRow(qPrintable(role)) << role;
+}
+
+void TestDesktopLayout::otherStaffSeeNoticesAndThePeriod()
+{
+    QFETCH(QString, role);
+    signIn(role);
+    // Just after a session was made current, before any of its terms.
+    m_rig->stores.school.setAcademicPeriod(u"2026/2027"_s, std::nullopt);
+    m_server->route("GET", "/notification", ScriptedResponse { 200, noticesReply() });
+    DesktopLayout &layout = m_rig->showLayout();
+    auto *staff = layout.findChild<StaffDashboard *>();
+    QVERIFY(staff);
+    const QList<FigureCard *> figures = staff->findChildren<FigureCard *>();
+    QCOMPARE(figures.size(), 3);
+    QTRY_COMPARE(figures.at(1)->value(), u"2"_s);
+    QCOMPARE(figures.at(0)->value(), u"2026/2027"_s);
+    QCOMPARE(figures.at(2)->value(), u"No active term"_s);
+    QVERIFY(labelTexts(staff).contains(u"Staff meeting"_s));
+    QCOMPARE(layout.headerBar()->findChild<QLabel *>(u"headerPeriod"_s)->text(),
+             u"2026/2027 • No active term"_s);
+
+    for (const QByteArray path :
+         { "/schools/dashboard/overview", "/subject-class/get", "/attendance/my-classes" })
+        QVERIFY2(m_server->requestsTo(path).isEmpty(), path.constData());
 }
 
 void TestDesktopLayout::layoutSurvivesARestart()

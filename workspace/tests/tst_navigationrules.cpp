@@ -192,7 +192,8 @@ void TestNavigationRules::headerTexts()
 {
     const QString session = u"2025/2026"_s;
     const QString term = u"First Term"_s;
-    QCOMPARE(HeaderTexts::periodLine(session, std::nullopt), session);
+    QCOMPARE(HeaderTexts::periodLine(session, std::nullopt), u"2025/2026 • No active term"_s);
+    QCOMPARE(HeaderTexts::periodLine(session, QString()), u"2025/2026 • No active term"_s);
     QCOMPARE(HeaderTexts::periodLine(std::nullopt, term), u"• First Term"_s);
     QCOMPARE(HeaderTexts::periodLine(session, term), u"2025/2026 • First Term"_s);
     QCOMPARE(HeaderTexts::periodLine(std::nullopt, std::nullopt), QString());

@@ -1,9 +1,12 @@
+#include "kit/errorbanner.h"
+#include "kit/loadingindicator.h"
 #include "kit/theme.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/waitfor.h"
 #include "workspace/commandpalette.h"
 #include "workspace/dashboard/dashboardfigures.h"
 #include "workspace/dashboard/figurecard.h"
+#include "workspace/dashboard/staffdashboard.h"
 #include "workspace/headerbar.h"
 #include "workspace/sidebar.h"
 #include "workspace/tests/workspacerig.h"
@@ -12,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +36,14 @@ void keepPicture(QWidget &widget, const QString &name)
     // Widgets shown a moment ago are laid out and faded in on the next turns of the event loop.
     QTest::qWait(600);
     QVERIFY(widget.grab().save(QDir(folder).filePath(name + u".png"_s)));
+}
+
+// The screen in view has finished loading what it shows.
+bool nothingLoading(const QWidget &layout)
+{
+    const QList<LoadingIndicator *> indicators = layout.findChildren<LoadingIndicator *>();
+    return std::none_of(indicators.begin(), indicators.end(),
+                        [](const LoadingIndicator *indicator) { return indicator->isVisible(); });
 }
 
 QStringList itemNames(const Sidebar &sidebar)
@@ -55,6 +68,7 @@ private Q_SLOTS:
 
     void directorSeesTheSchoolsTrueFigures();
     void teacherSeesTheirOwnWorkspace();
+    void teachersDashboardShowsTheirWorkAlsoOffline();
     void losingTheServerTurnsTheWorkspaceOffline_data();
     void losingTheServerTurnsTheWorkspaceOffline();
 
@@ -147,6 +161,61 @@ void TestWorkspaceEndToEnd::teacherSeesTheirOwnWorkspace()
     QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
 }
 
+void TestWorkspaceEndToEnd::teachersDashboardShowsTheirWorkAlsoOffline()
+{
+    signIn(u"teacher"_s);
+    const QString token = m_server.tokenFor(u"teacher"_s);
+    const QString teacherId = m_rig->stores.auth.user()->value(u"_id"_s).toString();
+    // What the server holds for the demo teacher, asked the way a report would ask it.
+    QSet<QString> taught;
+    const QJsonArray groups = m_server.api()
+                                  .get(u"/subject-class/get?limit=200&teacher="_s + teacherId, token)
+                                  .at(u"data"_s)
+                                  .toArray();
+    for (const QJsonValue &group : groups) {
+        for (const QJsonValue &allocation : group[u"classes"_s].toArray())
+            taught.insert(QString(allocation[u"class"_s][u"code"_s].toString() + u' '
+                                  + allocation[u"class"_s][u"subclass"_s].toString())
+                              .trimmed());
+    }
+    const QJsonArray registers
+        = m_server.api().get(u"/attendance/my-classes"_s, token).at(u"data"_s).toArray();
+    const QString newestNotice = m_server.api()
+                                     .get(u"/notification?limit=1"_s, token)
+                                     .at(u"data.notifications.0.header"_s)
+                                     .toString();
+    QVERIFY(!taught.isEmpty());
+    QVERIFY(!registers.isEmpty());
+    QVERIFY(!newestNotice.isEmpty());
+
+    const auto checkDashboard = [&](DesktopLayout &layout) {
+        auto *staff = layout.findChild<StaffDashboard *>();
+        QVERIFY(staff);
+        const QList<FigureCard *> figures = staff->findChildren<FigureCard *>();
+        QTRY_COMPARE(figures.at(0)->value(), QString::number(taught.size()));
+        QTRY_COMPARE(figures.at(2)->value(), QString::number(registers.size()));
+        QCOMPARE(figures.at(3)->value(), m_rig->stores.school.currentTerm().value_or(QString()));
+        QTRY_VERIFY2(labelTexts(staff).contains(newestNotice), qPrintable(newestNotice));
+        const QStringList texts = labelTexts(staff);
+        for (const QString &className : taught)
+            QVERIFY2(texts.contains(className), qPrintable(className));
+        for (const ErrorBanner *banner : layout.findChildren<ErrorBanner *>())
+            QVERIFY2(banner->message().isEmpty(), qPrintable(banner->message()));
+    };
+    DesktopLayout &online = m_rig->showLayout();
+    checkDashboard(online);
+    online.resize(1366, 768);
+    keepPicture(online, u"dashboard-teacher"_s);
+
+    // Without the server the offline cache answers the same reads.
+    QCOMPARE(m_server.terminate(), 0);
+    m_rig->closeLayout();
+    DesktopLayout &offline = m_rig->showLayout();
+    QTRY_VERIFY(m_rig->stores.school.isOfflineMode());
+    checkDashboard(offline);
+    QVERIFY2(m_server.restart(), qPrintable(m_server.log()));
+}
+
 void TestWorkspaceEndToEnd::losingTheServerTurnsTheWorkspaceOffline_data()
 {
     QTest::addColumn<QString>("staffType");
@@ -159,7 +228,8 @@ void TestWorkspaceEndToEnd::losingTheServerTurnsTheWorkspaceOffline()
     QFETCH(QString, staffType);
     signIn(staffType);
     DesktopLayout &layout = m_rig->showLayout();
-    const QString shownFees = layout.findChildren<FigureCard *>().at(2)->value();
+    QTRY_VERIFY(nothingLoading(layout));
+    const QString shownFigure = layout.findChildren<FigureCard *>().at(2)->value();
     QCOMPARE(m_server.terminate(), 0);
 
     const WriteDescriptor attendance { u"attendance"_s, u"RECORD"_s, "PUT", u"/attendance/register"_s,
@@ -170,7 +240,7 @@ void TestWorkspaceEndToEnd::losingTheServerTurnsTheWorkspaceOffline()
     QCOMPARE(layout.headerBar()->findChild<QLabel *>(u"connectionText"_s)->text(), u"Offline Mode"_s);
     QCOMPARE(layout.findChild<QLabel *>(u"pendingPill"_s)->text(), u"1 Pending Action Queued"_s);
     // What was shown stays in view without the server.
-    QCOMPARE(layout.findChildren<FigureCard *>().at(2)->value(), shownFees);
+    QCOMPARE(layout.findChildren<FigureCard *>().at(2)->value(), shownFigure);
     keepPicture(layout, u"workspace-"_s + staffType + u"-offline"_s);
 
     QVERIFY2(m_server.restart(), qPrintable(m_server.log()));

@@ -4,10 +4,21 @@
 
 #include <QAbstractButton>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(widget))
+            texts.append(label->text());
+    }
+    return texts;
+}
 
 WorkspaceRig::WorkspaceRig(const QUrl &apiBaseUrl, const QString &folder)
     : stores(apiBaseUrl, folder)

@@ -10,6 +10,10 @@
 #include <memory>
 
 class QAbstractButton;
+class QWidget;
+
+// The texts of the labels shown under a widget, in the order they were made.
+QStringList labelTexts(const QWidget *widget);
 
 // The client's stores over one folder, the workspace store beside them, and the
 // desktop layout built on them as the program builds it, shown at a desktop size.
