@@ -155,11 +155,7 @@ void TestOfflineWrites::lostReplyIsNotAppliedTwice()
 
 void TestOfflineWrites::passwordUpdateRetriedAfterALostReplySucceeds()
 {
-    QString newcomer;
-    for (const QJsonValue &account : m_server.accounts()) {
-        if (account[u"passwordUpdateRequired"_s].toBool())
-            newcomer = account[u"email"_s].toString();
-    }
+    const QString newcomer = m_server.emailOfNewcomer();
     QVERIFY2(!newcomer.isEmpty(), "the demo needs an account that must change its password");
     const QTemporaryDir folder;
     CoreStores client(m_proxy.apiBaseUrl(), folder.path());

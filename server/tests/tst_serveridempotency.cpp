@@ -289,11 +289,7 @@ void ServerIdempotencyTest::keysBelongToTheirStaffMember()
 
 void ServerIdempotencyTest::repeatedPasswordUpdateChangesItOnce()
 {
-    QString newcomer;
-    for (const QJsonValue &account : m_server.accounts()) {
-        if (account[u"passwordUpdateRequired"_s].toBool())
-            newcomer = account[u"email"_s].toString();
-    }
+    const QString newcomer = m_server.emailOfNewcomer();
     QVERIFY2(!newcomer.isEmpty(), "the demo needs an account that must change its password");
     const QString token = m_server.signIn(newcomer).value(u"token"_s).toString();
     const QString chosen = u"chosen-after-a-lost-reply"_s;
