@@ -172,6 +172,7 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
 {
     // The key exists before the first send, so the first send and every replay carry the same one.
     const QString localId = QueuedMutation::newLocalId();
+    const QString owner = m_userId;
     QPointer<MutationQueue> self(this);
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
     auto sending
@@ -193,6 +194,15 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
     mutation.displaySnapshot = descriptor.displaySnapshot;
     mutation.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     mutation.status = MutationStatus::Pending;
+    if (!owner.isEmpty() && owner != m_userId) {
+        // Its session ended while it was on its way: it waits for its own account, not the next one.
+        if (!addToHeld(owner, { mutation })) {
+            logNotStored(mutation.method + u' ' + mutation.path);
+            co_return Failure { notStoredFailure() };
+        }
+        logQueued(mutation);
+        co_return WriteOutcome { true, std::nullopt, localId, descriptor.displaySnapshot };
+    }
     if (!m_settings.appendListItem(storageKey, listItemOf(mutation))) {
         // Reported as pending it would be lost at the next restart, while the user trusts it is kept.
         m_settings.removeListItem(storageKey, localId);
@@ -298,7 +308,7 @@ QList<MutationQueue::HeldQueue> MutationQueue::heldQueues() const
     return queues;
 }
 
-void MutationQueue::holdForUser(const QString &userId)
+bool MutationQueue::addToHeld(const QString &userId, const QList<QueuedMutation> &mutations)
 {
     QList<QueuedMutation> held;
     QStringList earlierKeys;
@@ -308,20 +318,32 @@ void MutationQueue::holdForUser(const QString &userId)
             earlierKeys.append(queue.key);
         }
     }
+    held = joined(std::move(held), mutations);
+    const QString key = heldStorageKeyFor(userId);
+    if (!PersistedDocument::write(m_settings, key,
+                                  { { userIdField, userId }, { mutationsField, toJson(held) } }))
+        return false;
+    for (const QString &earlier : std::as_const(earlierKeys)) {
+        if (earlier != key)
+            m_settings.remove(earlier);
+    }
+    Q_EMIT heldChanged();
+    return true;
+}
+
+void MutationQueue::holdForUser(const QString &userId)
+{
     // A write that was being sent when the session ended has not been accepted.
     QList<QueuedMutation> live = m_mutations;
     for (QueuedMutation &mutation : live) {
         if (mutation.status == MutationStatus::Syncing)
             mutation.status = MutationStatus::Pending;
     }
-    held = joined(std::move(held), live);
     m_userId.clear();
 
     // Written before the live queue is emptied: a crash in between leaves the
     // writes in both places, and resumeForUser does not take them twice.
-    const QString key = heldStorageKeyFor(userId);
-    if (!PersistedDocument::write(m_settings, key,
-                                  { { userIdField, userId }, { mutationsField, toJson(held) } })) {
+    if (!addToHeld(userId, live)) {
         // The live list on disk keeps them: better sent late than lost.
         logNotStored(u"the changes kept for the account whose session ended"_s);
         m_mutations.clear();
@@ -329,13 +351,8 @@ void MutationQueue::holdForUser(const QString &userId)
         Q_EMIT heldChanged();
         return;
     }
-    for (const QString &earlier : std::as_const(earlierKeys)) {
-        if (earlier != key)
-            m_settings.remove(earlier);
-    }
     if (!setMutations({}))
         logNotStored(u"the emptied queue (the held changes are kept)"_s);
-    Q_EMIT heldChanged();
 }
 
 int MutationQueue::resumeForUser(const QString &userId)

@@ -61,6 +61,7 @@ public:
 
     // Sends the write at once; when no reply comes back it is queued and reported
     // pending. A reply from the server, whatever its status, is never queued. A write
+    // whose account signed out while it was sent is held for that account. A write
     // that could not be stored on this computer fails with FailureKind::NotStored.
     QCoro::Task<WriteResult> run(ApiClient &client, WriteDescriptor descriptor);
 
@@ -101,6 +102,8 @@ private:
         QList<QueuedMutation> mutations;
     };
     QList<HeldQueue> heldQueues() const;
+    // Adds mutations to those held for userId; false when that could not be stored.
+    bool addToHeld(const QString &userId, const QList<QueuedMutation> &mutations);
     // A write the server accepted after its session ended must not be replayed for its owner.
     void removeFromHeld(const QString &localId);
     // False when the new list could not be stored; memory has it all the same.

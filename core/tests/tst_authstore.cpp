@@ -1,5 +1,6 @@
 #include "apiclient.h"
 #include "authstore.h"
+#include "forwardingproxy.h"
 #include "localsettingsstore.h"
 #include "mutationqueue.h"
 #include "offlinecache.h"
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void heldWritesOutlastOtherAccounts();
     void rejectedSessionDuringReplayHoldsTheRestInOrder();
     void writeAcceptedAfterItsSessionEndedIsNotReplayed();
+    void writeUnansweredAfterItsSessionEndedWaitsForItsOwner();
     void readsOfAnEndedSessionStayOutOfTheCache_data();
     void readsOfAnEndedSessionStayOutOfTheCache();
 
@@ -739,6 +741,44 @@ void TestAuthStore::writeAcceptedAfterItsSessionEndedIsNotReplayed()
     signIn(QStringLiteral("u1"));
     QVERIFY(m_session->queue.mutations().isEmpty());
     QCOMPARE(replayedDays(), QList<int> { 1 });
+}
+
+void TestAuthStore::writeUnansweredAfterItsSessionEndedWaitsForItsOwner()
+{
+    ForwardingProxy proxy;
+    QVERIFY(proxy.listen());
+    proxy.setUpstreamPort(m_server->port());
+    m_session.reset();
+    m_session = std::make_unique<Session>(*m_folder, proxy.apiBaseUrl());
+    signIn(QStringLiteral("u1"));
+    ScriptedResponse slow { 201, "{\"data\":{}}" };
+    slow.delayMs = 600;
+    m_server->route("POST", "/section/create", slow);
+    proxy.loseRepliesTo("/section/create");
+    refuseTheSession();
+
+    // The session ends while the write waits for its reply, which is then lost.
+    const WriteDescriptor section { QStringLiteral("general"), QStringLiteral("CREATE"), "POST",
+                                    QStringLiteral("/section/create"),
+                                    QJsonObject { { QStringLiteral("name"), QStringLiteral("Evening") } } };
+    auto writing = m_session->queue.run(m_session->api, section);
+    QTRY_COMPARE(m_server->requestsTo("/section/create").size(), 1);
+    QVERIFY(!QuilloryTest::waitFor(m_session->api.get(QStringLiteral("/student"))).ok());
+    QTRY_VERIFY(!m_session->auth.isAuthenticated());
+    const WriteResult written = QuilloryTest::waitFor(std::move(writing));
+
+    QVERIFY(proxy.lostReplies() >= 1);
+    QVERIFY(written.ok() && written.value().pending);
+    QVERIFY(m_session->queue.mutations().isEmpty());
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 1);
+    restart();
+    signIn(QStringLiteral("u2"));
+    QVERIFY(m_session->queue.mutations().isEmpty());
+    m_session->school.setOfflineMode(true);
+    QCoro::waitFor(m_session->auth.logout());
+    signIn(QStringLiteral("u1"));
+    QCOMPARE(m_session->queue.mutations().size(), 1);
+    QCOMPARE(m_session->queue.mutations().first().localId, written.value().localId);
 }
 
 void TestAuthStore::readsOfAnEndedSessionStayOutOfTheCache_data()
