@@ -308,6 +308,13 @@ QList<MutationQueue::HeldQueue> MutationQueue::heldQueues() const
     return queues;
 }
 
+bool MutationQueue::writeHeld(const QString &key, const QString &userId,
+                              const QList<QueuedMutation> &mutations)
+{
+    return PersistedDocument::write(m_settings, key,
+                                    { { userIdField, userId }, { mutationsField, toJson(mutations) } });
+}
+
 bool MutationQueue::addToHeld(const QString &userId, const QList<QueuedMutation> &mutations)
 {
     QList<QueuedMutation> held;
@@ -320,8 +327,7 @@ bool MutationQueue::addToHeld(const QString &userId, const QList<QueuedMutation>
     }
     held = joined(std::move(held), mutations);
     const QString key = heldStorageKeyFor(userId);
-    if (!PersistedDocument::write(m_settings, key,
-                                  { { userIdField, userId }, { mutationsField, toJson(held) } }))
+    if (!writeHeld(key, userId, held))
         return false;
     for (const QString &earlier : std::as_const(earlierKeys)) {
         if (earlier != key)
@@ -412,9 +418,7 @@ void MutationQueue::removeFromHeld(const QString &localId)
     for (HeldQueue &queue : heldQueues()) {
         if (!queue.mutations.removeIf([&localId](const QueuedMutation &m) { return m.localId == localId; }))
             continue;
-        if (!PersistedDocument::write(
-                m_settings, queue.key,
-                { { userIdField, queue.userId }, { mutationsField, toJson(queue.mutations) } }))
+        if (!writeHeld(queue.key, queue.userId, queue.mutations))
             logNotStored(u"the removal of an accepted change from the held ones"_s);
         Q_EMIT heldChanged();
     }

@@ -102,6 +102,7 @@ private:
         QList<QueuedMutation> mutations;
     };
     QList<HeldQueue> heldQueues() const;
+    bool writeHeld(const QString &key, const QString &userId, const QList<QueuedMutation> &mutations);
     // Adds mutations to those held for userId; false when that could not be stored.
     bool addToHeld(const QString &userId, const QList<QueuedMutation> &mutations);
     // A write the server accepted after its session ended must not be replayed for its owner.
