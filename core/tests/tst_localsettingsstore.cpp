@@ -1,6 +1,6 @@
-#include "localsettingsstore.h"
-#include "offlinedatabase.h"
-#include "persisteddocument.h"
+#include "core/localsettingsstore.h"
+#include "core/offlinedatabase.h"
+#include "core/persisteddocument.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "apiclient.h"
-#include "errortext.h"
-#include "localsettingsstore.h"
-#include "mutationqueue.h"
-#include "offlinecache.h"
-#include "scriptedhttpserver.h"
-#include "sessiontokens.h"
-#include "shellhttpservice.h"
-#include "waitfor.h"
+#include "core/apiclient.h"
+#include "core/errortext.h"
+#include "core/localsettingsstore.h"
+#include "core/mutationqueue.h"
+#include "core/offlinecache.h"
+#include "core/sessiontokens.h"
+#include "shell/shellhttpservice.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
