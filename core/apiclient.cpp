@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QJsonObject>
 #include <QPointer>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +49,13 @@ HeaderList bearerHeader(const QString &token)
     return { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token } };
 }
 
+// Sign-in changes no record and its reply holds tokens, which a server must not keep.
+bool needsIdempotencyKey(const ApiRequest &request)
+{
+    return request.method != "GET" && !request.path.contains(u"/staff/login"_s)
+        && request.header(ApiClient::idempotencyHeader).isEmpty();
+}
+
 void logSessionRejected()
 {
     qCWarning(lcApiClient) << "[apiClient] The refresh token was refused; the session has ended";
@@ -63,6 +71,11 @@ ApiClient::ApiClient(HttpTransport &transport, const QUrl &baseUrl, SessionToken
     , m_tokens(tokens)
     , m_cache(cache)
 { }
+
+QString ApiClient::newIdempotencyKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 bool ApiClient::isPublicPath(const QString &path)
 {
@@ -110,12 +123,16 @@ QCoro::Task<ApiResult> ApiClient::send(ApiRequest request, RequestOptions option
 QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
 {
     QPointer<ApiClient> self(this);
+    const quint64 generation = m_sessionGeneration;
     const bool isPublic = isPublicPath(request.path);
     if (!m_tokens.accessToken().isEmpty() && !isPublic)
         request.setHeader(u"Authorization"_s, u"Bearer "_s + m_tokens.accessToken());
+    // Before the first send, so the repeat after a token refresh carries the same key.
+    if (needsIdempotencyKey(request))
+        request.setHeader(idempotencyHeader, newIdempotencyKey());
 
     ApiResult result = co_await m_client.send(request);
-    if (!self)
+    if (!self || generation != m_sessionGeneration)
         co_return result;
 
     if (result) {
@@ -131,7 +148,7 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
     if (failure.status() == 401 && !isPublic && !request.retry) {
         request.retry = true;
         const bool refreshed = co_await refreshAccessToken();
-        if (!self)
+        if (!self || generation != m_sessionGeneration)
             co_return result;
         if (refreshed) {
             request.setHeader(u"Authorization"_s, u"Bearer "_s + m_tokens.accessToken());
@@ -206,10 +223,12 @@ QCoro::Task<bool> ApiClient::runRefresh()
         co_return false;
 
     QPointer<ApiClient> self(this);
+    const quint64 generation = m_sessionGeneration;
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
     auto refreshing = m_refreshClient.get(u"/staff/refresh-access-token"_s, bearerHeader(usedRefreshToken));
     const ApiResult result = co_await refreshing;
-    if (!self)
+    // The session it was for has ended: its tokens must not become the next session's.
+    if (!self || generation != m_sessionGeneration)
         co_return false;
 
     if (!result) {

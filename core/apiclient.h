@@ -30,6 +30,12 @@ public:
     static constexpr int defaultTimeoutMs = 15000;
     static constexpr int refreshTimeoutMs = 10000;
 
+    // Carried by every write (sign-in aside), the same for its repeats, so a server
+    // that already applied a write whose reply was lost answers it again instead of
+    // applying it twice. A write without one gets a fresh key.
+    static inline const QString idempotencyHeader = QStringLiteral("Idempotency-Key");
+    static QString newIdempotencyKey();
+
     ApiClient(HttpTransport &transport, const QUrl &baseUrl, SessionTokens &tokens, OfflineCache &cache,
               QObject *parent = nullptr);
 
@@ -48,6 +54,11 @@ public:
     const QUrl &baseUrl() const { return m_client.baseUrl(); }
 
     static bool isPublicPath(const QString &path);
+
+    // Called when a session ends or begins. A reply to a request sent before is handed
+    // to its caller and nothing more: it fills no cache, sets no offline flag and
+    // starts no token refresh, so one user's answers never reach the next user's data.
+    void startSessionGeneration() { ++m_sessionGeneration; }
 
 Q_SIGNALS:
     // The server answered: the client is online.
@@ -68,4 +79,5 @@ private:
     SessionTokens &m_tokens;
     OfflineCache &m_cache;
     bool m_refreshing = false;
+    quint64 m_sessionGeneration = 0;
 };

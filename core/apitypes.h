@@ -85,6 +85,7 @@ enum class FailureKind {
     Network, // no reply: refused, unreachable, cancelled or timed out
     BadRequest, // the server answered below 500 outside 200-299
     BadResponse, // the server answered 500 or above
+    NotStored, // no reply, and the write could not be kept on this computer to send later
 };
 
 struct ApiFailure

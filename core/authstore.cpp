@@ -9,6 +9,7 @@
 #include "core/securestorage.h"
 #include "core/sessiontokens.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -188,6 +189,16 @@ std::optional<QJsonObject> parseUserRecord(const QString &text)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
+}
+
+// Enough to recognise a repeat of the same passwords without keeping them.
+QByteArray passwordUpdateDigest(const QString &currentPassword, const QString &newPassword)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(currentPassword.toUtf8());
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(newPassword.toUtf8());
+    return digest.result();
 }
 
 QString userRecordText(const QJsonObject &user)
@@ -384,9 +395,21 @@ QCoro::Task<> AuthStore::endRejectedSession()
 QCoro::Task<ApiResult> AuthStore::completePasswordUpdate(QString currentPassword, QString newPassword)
 {
     QPointer<AuthStore> self(this);
-    auto updating = m_api.put(u"/staff/update-password"_s, passwordUpdateBody(currentPassword, newPassword));
+    // The same passwords sent again after no reply came back are the same change: the
+    // server may have made it, and then answers the key with its first reply.
+    const QByteArray attempt = passwordUpdateDigest(currentPassword, newPassword);
+    if (!m_passwordUpdateAttempt || m_passwordUpdateAttempt->digest != attempt)
+        m_passwordUpdateAttempt = PasswordUpdateAttempt { attempt, ApiClient::newIdempotencyKey() };
+    RequestOptions options;
+    options.headers = { { ApiClient::idempotencyHeader, m_passwordUpdateAttempt->key } };
+    auto updating = m_api.put(u"/staff/update-password"_s, passwordUpdateBody(currentPassword, newPassword),
+                              std::move(options));
     const ApiResult result = co_await updating;
-    if (!self || !result || !m_user)
+    if (!self)
+        co_return result;
+    if (result || result.error().reply)
+        m_passwordUpdateAttempt.reset();
+    if (!result || !m_user)
         co_return result;
 
     QJsonObject user = *m_user;
@@ -425,6 +448,8 @@ QCoro::Task<> AuthStore::storeSession(QString accessToken, QString refreshToken,
 QCoro::Task<> AuthStore::endSession()
 {
     QPointer<AuthStore> self(this);
+    // Before the cache is emptied: reads still under way must not fill it again.
+    m_api.startSessionGeneration();
     auto deleteAccess = m_secureStorage.secureDelete(tokenKey);
     auto deleteRefresh = m_secureStorage.secureDelete(refreshTokenKey);
     auto deleteUser = m_secureStorage.secureDelete(userKey);
@@ -445,6 +470,7 @@ void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, 
 {
     // Before the signed-in state shows, so that the sign-in sync finds the writes a
     // forced sign-out kept for this user.
+    m_api.startSessionGeneration();
     m_queue.resumeForUser(user.value(idField).toString());
     setUser(user);
     applyTokens(accessToken, refreshToken);
@@ -453,6 +479,8 @@ void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, 
 
 void AuthStore::signOut()
 {
+    m_queue.forgetUser();
+    m_passwordUpdateAttempt.reset();
     setUser(std::nullopt);
     applyTokens({}, {});
     setAuthenticated(false);

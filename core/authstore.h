@@ -52,6 +52,8 @@ public:
     // The sign-out forced by the server refusing the refresh token. The user did not
     // choose it, so the unsent queue is kept for this user's next sign-in.
     QCoro::Task<> endRejectedSession();
+    // A repeat of the same passwords after a failure without a reply carries the same
+    // Idempotency-Key, so a change the server made but whose reply was lost is not refused.
     QCoro::Task<ApiResult> completePasswordUpdate(QString currentPassword, QString newPassword);
     QCoro::Task<> setTokens(QString accessToken, QString refreshToken);
     void clearError();
@@ -95,4 +97,11 @@ private:
     std::optional<QString> m_error;
     bool m_applyingTokens = false;
     bool m_endingSession = false;
+    struct PasswordUpdateAttempt
+    {
+        QByteArray digest; // of the two passwords
+        QString key;
+    };
+    // The password update that got no reply, until a reply comes.
+    std::optional<PasswordUpdateAttempt> m_passwordUpdateAttempt;
 };

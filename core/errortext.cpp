@@ -10,6 +10,8 @@ QString serverMessage(const ApiReply &reply)
 
 QString errorText(const ApiFailure &failure, const QString &fallback)
 {
+    if (failure.kind == FailureKind::NotStored)
+        return failure.message;
     if (!failure.reply)
         return QStringLiteral("You appear to be offline. This needs an internet connection.");
     const QString message = serverMessage(*failure.reply);

@@ -3,8 +3,9 @@
 #include "core/apitypes.h"
 
 // What a screen shows for a failed request: the server's `message` when it
-// answered, the fallback when its reply has none, and the offline sentence when
-// no reply came back at all.
+// answered, the fallback when its reply has none, the failure's own message for a
+// write that could not be kept on this computer, and the offline sentence when no
+// reply came back at all.
 QString errorText(const ApiFailure &failure, const QString &fallback);
 
 // The server's `message` of a reply body, or an empty text.

@@ -32,7 +32,8 @@ const QString tag = QStringLiteral("[localSettings]");
 } // namespace
 
 LocalSettingsStore::LocalSettingsStore(const QString &databasePath)
-    : m_database(std::make_unique<SqliteDatabase>(databasePath, lcLocalSettings, tag))
+    : m_database(std::make_unique<SqliteDatabase>(databasePath, lcLocalSettings, tag,
+                                                  SqliteDatabase::Durability::PowerLoss))
 {
     if (!m_database->open(migrations)) {
         qCWarning(lcLocalSettings).noquote()

@@ -16,8 +16,8 @@ class WalCheckpointer;
 // context, the mutation queue, the workspace layout, secure storage fallbacks).
 // Reads are answered from a copy loaded at open; writes go to disk at once on the
 // calling thread, so a value handed to setValue is on disk when it returns (a
-// queued write must survive the process being killed right after). Without a
-// usable database file it keeps working in memory for this run.
+// queued write must survive the process being killed or the power failing right
+// after). Without a usable database file it keeps working in memory for this run.
 class LocalSettingsStore final
 {
 public:

@@ -75,16 +75,38 @@ QList<QueuedMutation> mutationsFrom(const QList<LocalSettingsStore::ListItem> &i
     return mutations;
 }
 
-void logDroppedHeldQueue(qsizetype count)
-{
-    qCInfo(lcMutationQueue).noquote()
-        << "[mutationQueue] Dropped" << count << "queued changes kept for another user";
-}
-
 void logResumedHeldQueue(qsizetype count)
 {
     qCInfo(lcMutationQueue).noquote()
         << "[mutationQueue] Restored" << count << "queued changes kept since the session ended";
+}
+
+void logNotStored(const QString &what)
+{
+    qCWarning(lcMutationQueue).noquote() << "[mutationQueue] Could not store on this computer:" << what;
+}
+
+bool containsId(const QList<QueuedMutation> &mutations, const QString &localId)
+{
+    return std::any_of(mutations.cbegin(), mutations.cend(),
+                       [&localId](const QueuedMutation &m) { return m.localId == localId; });
+}
+
+// first, then every mutation of rest that first does not hold already.
+QList<QueuedMutation> joined(QList<QueuedMutation> first, const QList<QueuedMutation> &rest)
+{
+    for (const QueuedMutation &mutation : rest) {
+        if (!containsId(first, mutation.localId))
+            first.append(mutation);
+    }
+    return first;
+}
+
+ApiFailure notStoredFailure()
+{
+    return { QStringLiteral("This change could not be saved on this computer, so it was not kept. "
+                            "Try again when the connection returns."),
+             FailureKind::NotStored, std::nullopt };
 }
 
 ApiRequest requestFor(const QString &localId, const QByteArray &method, const QString &path,
@@ -95,7 +117,8 @@ ApiRequest requestFor(const QString &localId, const QByteArray &method, const QS
     request.path = path;
     if (!payload.isUndefined() && !payload.isNull())
         request.body = payload;
-    request.setHeader(MutationQueue::idempotencyHeader, localId);
+    // The write's own key, so every replay is recognised as the same write.
+    request.setHeader(ApiClient::idempotencyHeader, localId);
     return request;
 }
 
@@ -133,14 +156,7 @@ void MutationQueue::takeQueueDocument()
     QList<QueuedMutation> mutations;
     if (const std::optional<QJsonObject> state = PersistedDocument::readState(m_settings, storageKey))
         mutations = mutationsFrom(*state, storageKey);
-    for (const QueuedMutation &queued : std::as_const(m_mutations)) {
-        const bool inDocument
-            = std::any_of(mutations.cbegin(), mutations.cend(),
-                          [&queued](const QueuedMutation &m) { return m.localId == queued.localId; });
-        if (!inDocument)
-            mutations.append(queued);
-    }
-    m_mutations = std::move(mutations);
+    m_mutations = joined(std::move(mutations), m_mutations);
     if (m_settings.replaceList(storageKey, listItemsOf(m_mutations)) || !m_settings.isPersistent())
         m_settings.remove(storageKey);
 }
@@ -156,6 +172,7 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
 {
     // The key exists before the first send, so the first send and every replay carry the same one.
     const QString localId = QueuedMutation::newLocalId();
+    const QString owner = m_userId;
     QPointer<MutationQueue> self(this);
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
     auto sending
@@ -177,9 +194,23 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
     mutation.displaySnapshot = descriptor.displaySnapshot;
     mutation.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     mutation.status = MutationStatus::Pending;
+    if (!owner.isEmpty() && owner != m_userId) {
+        // Its session ended while it was on its way: it waits for its own account, not the next one.
+        if (!addToHeld(owner, { mutation })) {
+            logNotStored(mutation.method + u' ' + mutation.path);
+            co_return Failure { notStoredFailure() };
+        }
+        logQueued(mutation);
+        co_return WriteOutcome { true, std::nullopt, localId, descriptor.displaySnapshot };
+    }
+    if (!m_settings.appendListItem(storageKey, listItemOf(mutation))) {
+        // Reported as pending it would be lost at the next restart, while the user trusts it is kept.
+        m_settings.removeListItem(storageKey, localId);
+        logNotStored(mutation.method + u' ' + mutation.path);
+        co_return Failure { notStoredFailure() };
+    }
     logQueued(mutation);
     m_mutations.append(mutation);
-    m_settings.appendListItem(storageKey, listItemOf(mutation));
     Q_EMIT mutationsChanged();
     co_return WriteOutcome { true, std::nullopt, localId, descriptor.displaySnapshot };
 }
@@ -192,7 +223,8 @@ void MutationQueue::removeMutation(const QString &localId)
     // A copy: the caller's text may be the very mutation's key, which goes with it.
     const QString removedId = localId;
     m_mutations.removeAt(index);
-    m_settings.removeListItem(storageKey, removedId);
+    if (!m_settings.removeListItem(storageKey, removedId))
+        logNotStored(u"the removal of "_s + removedId + u" (it comes back at the next start)"_s);
     Q_EMIT mutationsChanged();
 }
 
@@ -206,7 +238,8 @@ void MutationQueue::retryMutation(const QString &localId)
 
 void MutationQueue::clearQueue()
 {
-    setMutations({});
+    if (!setMutations({}))
+        logNotStored(u"the emptied queue (its writes come back at the next start)"_s);
 }
 
 QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
@@ -236,7 +269,10 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
             co_return counts;
 
         if (result) {
-            removeMutation(localId);
+            if (indexOf(localId) >= 0)
+                removeMutation(localId);
+            else
+                removeFromHeld(localId);
             ++counts.success;
             continue;
         }
@@ -257,51 +293,135 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
     co_return counts;
 }
 
+QString MutationQueue::heldStorageKeyFor(const QString &userId)
+{
+    return heldStorageKey + u':' + userId;
+}
+
+QList<MutationQueue::HeldQueue> MutationQueue::heldQueues() const
+{
+    QList<HeldQueue> queues;
+    for (const QString &key : m_settings.keysWithPrefix(heldStorageKey)) {
+        if (const std::optional<QJsonObject> state = PersistedDocument::readState(m_settings, key))
+            queues.append({ key, state->value(userIdField).toString(), mutationsFrom(*state, key) });
+    }
+    return queues;
+}
+
+bool MutationQueue::writeHeld(const QString &key, const QString &userId,
+                              const QList<QueuedMutation> &mutations)
+{
+    return PersistedDocument::write(m_settings, key,
+                                    { { userIdField, userId }, { mutationsField, toJson(mutations) } });
+}
+
+bool MutationQueue::addToHeld(const QString &userId, const QList<QueuedMutation> &mutations)
+{
+    QList<QueuedMutation> held;
+    QStringList earlierKeys;
+    for (const HeldQueue &queue : heldQueues()) {
+        if (queue.userId == userId) {
+            held = joined(std::move(held), queue.mutations);
+            earlierKeys.append(queue.key);
+        }
+    }
+    held = joined(std::move(held), mutations);
+    const QString key = heldStorageKeyFor(userId);
+    if (!writeHeld(key, userId, held))
+        return false;
+    for (const QString &earlier : std::as_const(earlierKeys)) {
+        if (earlier != key)
+            m_settings.remove(earlier);
+    }
+    Q_EMIT heldChanged();
+    return true;
+}
+
 void MutationQueue::holdForUser(const QString &userId)
 {
     // A write that was being sent when the session ended has not been accepted.
-    QList<QueuedMutation> held = m_mutations;
-    for (QueuedMutation &mutation : held) {
+    QList<QueuedMutation> live = m_mutations;
+    for (QueuedMutation &mutation : live) {
         if (mutation.status == MutationStatus::Syncing)
             mutation.status = MutationStatus::Pending;
     }
+    m_userId.clear();
+
     // Written before the live queue is emptied: a crash in between leaves the
     // writes in both places, and resumeForUser does not take them twice.
-    PersistedDocument::write(m_settings, heldStorageKey,
-                             { { userIdField, userId }, { mutationsField, toJson(held) } });
-    setMutations({});
+    if (!addToHeld(userId, live)) {
+        // The live list on disk keeps them: better sent late than lost.
+        logNotStored(u"the changes kept for the account whose session ended"_s);
+        m_mutations.clear();
+        Q_EMIT mutationsChanged();
+        Q_EMIT heldChanged();
+        return;
+    }
+    if (!setMutations({}))
+        logNotStored(u"the emptied queue (the held changes are kept)"_s);
 }
 
 int MutationQueue::resumeForUser(const QString &userId)
 {
-    if (!m_settings.contains(heldStorageKey))
-        return 0;
-    const std::optional<QJsonObject> state = PersistedDocument::readState(m_settings, heldStorageKey);
-    if (!state) {
-        m_settings.remove(heldStorageKey);
-        return 0;
+    m_userId = userId;
+    QList<QueuedMutation> held;
+    QStringList keys;
+    for (const HeldQueue &queue : heldQueues()) {
+        if (!userId.isEmpty() && queue.userId == userId) {
+            held = joined(std::move(held), queue.mutations);
+            keys.append(queue.key);
+        }
     }
-    const QList<QueuedMutation> held = mutationsFrom(*state, heldStorageKey);
-    if (state->value(userIdField).toString() != userId) {
-        logDroppedHeldQueue(held.size());
-        m_settings.remove(heldStorageKey);
+    if (keys.isEmpty()) {
+        Q_EMIT heldChanged();
         return 0;
     }
 
-    QList<QueuedMutation> merged;
-    for (const QueuedMutation &mutation : held) {
-        const bool alreadyQueued = std::any_of(
-            m_mutations.cbegin(), m_mutations.cend(),
-            [&mutation](const QueuedMutation &queued) { return queued.localId == mutation.localId; });
-        if (!alreadyQueued)
-            merged.append(mutation);
+    QList<QueuedMutation> restored;
+    for (const QueuedMutation &mutation : std::as_const(held)) {
+        if (!containsId(m_mutations, mutation.localId))
+            restored.append(mutation);
     }
-    const int restored = int(merged.size());
-    merged.append(m_mutations);
-    setMutations(std::move(merged));
-    m_settings.remove(heldStorageKey);
-    logResumedHeldQueue(restored);
-    return restored;
+    const QList<QueuedMutation> before = m_mutations;
+    if (!setMutations(joined(restored, before))) {
+        // Still held on disk, so the next sign-in tries again; nothing is sent from memory twice.
+        logNotStored(u"the changes kept for this account; they stay set aside"_s);
+        setMutations(before);
+        Q_EMIT heldChanged();
+        return 0;
+    }
+    for (const QString &key : std::as_const(keys))
+        m_settings.remove(key);
+    logResumedHeldQueue(restored.size());
+    Q_EMIT heldChanged();
+    return int(restored.size());
+}
+
+void MutationQueue::forgetUser()
+{
+    m_userId.clear();
+    Q_EMIT heldChanged();
+}
+
+int MutationQueue::heldForOtherAccounts() const
+{
+    int count = 0;
+    for (const HeldQueue &queue : heldQueues()) {
+        if (m_userId.isEmpty() || queue.userId != m_userId)
+            count += int(queue.mutations.size());
+    }
+    return count;
+}
+
+void MutationQueue::removeFromHeld(const QString &localId)
+{
+    for (HeldQueue &queue : heldQueues()) {
+        if (!queue.mutations.removeIf([&localId](const QueuedMutation &m) { return m.localId == localId; }))
+            continue;
+        if (!writeHeld(queue.key, queue.userId, queue.mutations))
+            logNotStored(u"the removal of an accepted change from the held ones"_s);
+        Q_EMIT heldChanged();
+    }
 }
 
 qsizetype MutationQueue::indexOf(const QString &localId) const
@@ -319,7 +439,9 @@ void MutationQueue::update(const QString &localId, const std::function<void(Queu
     if (index < 0)
         return;
     change(m_mutations[index]);
-    m_settings.replaceListItem(storageKey, listItemOf(m_mutations.at(index)));
+    // A status the disk missed is only a status: the write itself is still stored.
+    if (!m_settings.replaceListItem(storageKey, listItemOf(m_mutations.at(index))))
+        logNotStored(u"the new status of "_s + localId);
     Q_EMIT mutationsChanged();
 }
 
@@ -331,9 +453,10 @@ void MutationQueue::setSyncing(bool syncing)
     Q_EMIT syncingChanged(syncing);
 }
 
-void MutationQueue::setMutations(QList<QueuedMutation> mutations)
+bool MutationQueue::setMutations(QList<QueuedMutation> mutations)
 {
     m_mutations = std::move(mutations);
-    m_settings.replaceList(storageKey, listItemsOf(m_mutations));
+    const bool stored = m_settings.replaceList(storageKey, listItemsOf(m_mutations));
     Q_EMIT mutationsChanged();
+    return stored;
 }

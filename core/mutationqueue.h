@@ -51,17 +51,18 @@ public:
     // The list of queued writes in the local settings store, one item per write; also
     // the key of the single document in which earlier releases kept the whole queue.
     static inline const QString storageKey = QStringLiteral("quillory-mutation-queue");
-    // The queue of a user whose session was ended by the server, waiting for that user.
+    // The queues of users whose sessions were ended by the server, each waiting for its
+    // owner: one document per user, its key this one followed by ":" and the user's id (an
+    // earlier release kept a single one under this key alone). Each names its owner.
     static inline const QString heldStorageKey = QStringLiteral("quillory-held-mutation-queue");
-
-    // Sent with every write and its replays, so a server that already applied a
-    // write whose reply was lost answers it again instead of applying it twice.
-    static inline const QString idempotencyHeader = QStringLiteral("Idempotency-Key");
+    static QString heldStorageKeyFor(const QString &userId);
 
     explicit MutationQueue(LocalSettingsStore &settings, QObject *parent = nullptr);
 
     // Sends the write at once; when no reply comes back it is queued and reported
-    // pending. A reply from the server, whatever its status, is never queued.
+    // pending. A reply from the server, whatever its status, is never queued. A write
+    // whose account signed out while it was sent is held for that account. A write
+    // that could not be stored on this computer fails with FailureKind::NotStored.
     QCoro::Task<WriteResult> run(ApiClient &client, WriteDescriptor descriptor);
 
     const QList<QueuedMutation> &mutations() const { return m_mutations; }
@@ -75,20 +76,39 @@ public:
     // Replays the queue in order; a pass already running makes this return at once.
     QCoro::Task<QueuePassCounts> processQueue(ApiClient &client);
 
-    // Moves the whole queue aside for userId: nobody else's session replays it.
+    // Moves the whole queue aside for userId, whose session the server ended: nobody
+    // else's session replays it, and no other account's sign-in or sign-out removes it.
     void holdForUser(const QString &userId);
-    // Puts a queue held for userId back in front of the queue and returns how
-    // many writes came back. A queue held for anybody else is dropped.
+    // userId has signed in: the writes held for that account come back in front of the
+    // queue; those held for other accounts stay held. Returns how many came back.
     int resumeForUser(const QString &userId);
+    // Nobody is signed in any more, so every held write belongs to another account.
+    void forgetUser();
+    // Writes held for accounts other than the one signed in, which this session never sends.
+    int heldForOtherAccounts() const;
 
 Q_SIGNALS:
     void mutationsChanged();
     void syncingChanged(bool syncing);
+    void heldChanged();
 
 private:
     // Moves a queue kept in the document of earlier releases into the list.
     void takeQueueDocument();
-    void setMutations(QList<QueuedMutation> mutations);
+    struct HeldQueue
+    {
+        QString key;
+        QString userId;
+        QList<QueuedMutation> mutations;
+    };
+    QList<HeldQueue> heldQueues() const;
+    bool writeHeld(const QString &key, const QString &userId, const QList<QueuedMutation> &mutations);
+    // Adds mutations to those held for userId; false when that could not be stored.
+    bool addToHeld(const QString &userId, const QList<QueuedMutation> &mutations);
+    // A write the server accepted after its session ended must not be replayed for its owner.
+    void removeFromHeld(const QString &localId);
+    // False when the new list could not be stored; memory has it all the same.
+    bool setMutations(QList<QueuedMutation> mutations);
     void setSyncing(bool syncing);
     // Changes the mutation with this key, if it is still queued, and persists the queue.
     void update(const QString &localId, const std::function<void(QueuedMutation &)> &change);
@@ -97,4 +117,6 @@ private:
     LocalSettingsStore &m_settings;
     QList<QueuedMutation> m_mutations;
     bool m_isSyncing = false;
+    // The account signed in, whose writes the live queue holds; empty while nobody is.
+    QString m_userId;
 };

@@ -34,7 +34,8 @@ const QString tag = QStringLiteral("[offlineCache]");
 } // namespace
 
 OfflineDatabase::OfflineDatabase(QString path)
-    : m_database(std::make_unique<SqliteDatabase>(std::move(path), lcOfflineCache, tag))
+    : m_database(std::make_unique<SqliteDatabase>(std::move(path), lcOfflineCache, tag,
+                                                  SqliteDatabase::Durability::ProcessKill))
 { }
 
 OfflineDatabase::~OfflineDatabase() = default;

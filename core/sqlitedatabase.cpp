@@ -45,11 +45,12 @@ bool prepareFile(const QString &path, QString &error)
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(QString path, LogCategory category, QString tag)
+SqliteDatabase::SqliteDatabase(QString path, LogCategory category, QString tag, Durability durability)
     : m_path(std::move(path))
     , m_connectionName(QStringLiteral("quillory-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_category(category)
     , m_tag(std::move(tag))
+    , m_durability(durability)
 { }
 
 SqliteDatabase::~SqliteDatabase()
@@ -111,7 +112,8 @@ SqliteDatabase::OpenOutcome SqliteDatabase::tryOpen(const Migrations &migrations
         return OpenOutcome::Failed;
     }
     journal.finish();
-    if (!execute(QStringLiteral("PRAGMA synchronous=NORMAL")))
+    if (!execute(m_durability == Durability::PowerLoss ? QStringLiteral("PRAGMA synchronous=FULL")
+                                                       : QStringLiteral("PRAGMA synchronous=NORMAL")))
         return OpenOutcome::Failed;
     return migrate(migrations);
 }

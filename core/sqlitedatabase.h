@@ -9,10 +9,9 @@
 
 class QLoggingCategory;
 
-// One SQLite file used from the thread that opened it. Opened in WAL mode with
-// synchronous=NORMAL: a commit survives a killed process and never tears, and no
-// commit waits for the disk to flush. The file and its folder are readable only
-// by the user, because the local stores hold session data.
+// One SQLite file used from the thread that opened it, in WAL mode: a commit
+// survives a killed process and never tears. The file and its folder are readable
+// only by the user, because the local stores hold session data.
 class SqliteDatabase final
 {
 public:
@@ -20,7 +19,17 @@ public:
     // Step n brings the schema from version n to n + 1, inside one transaction.
     using Migrations = QList<QStringList>;
 
-    SqliteDatabase(QString path, LogCategory category, QString tag);
+    // What a commit must survive besides a killed process.
+    enum class Durability {
+        // A power cut: each commit waits for the disk to flush (synchronous=FULL). For
+        // data the user was told is saved, such as the queue of unsent writes.
+        PowerLoss,
+        // Nothing more: the last commits may be lost in a power cut, the file stays whole
+        // (synchronous=NORMAL). For copies that can be fetched again.
+        ProcessKill,
+    };
+
+    SqliteDatabase(QString path, LogCategory category, QString tag, Durability durability);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
@@ -57,6 +66,7 @@ private:
     QString m_connectionName;
     LogCategory m_category;
     QString m_tag;
+    Durability m_durability;
     QString m_errorText;
     bool m_startedEmpty = false;
 };

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray json(const QJsonValue &value)
@@ -80,6 +82,11 @@ private Q_SLOTS:
     void unreadRepliesAreCachedUnparsed();
     void silentServerEndsInTimeout();
     void foreignOriginsNeverReachTheNetwork();
+
+    void directWritesCarryAKeyKeptByTheirRepeat_data();
+    void directWritesCarryAKeyKeptByTheirRepeat();
+    void repliesToAnEndedSessionChangeNothing_data();
+    void repliesToAnEndedSessionChangeNothing();
 
     void errorTextChoosesTheMessage();
 
@@ -487,6 +494,93 @@ void TestApiClient::errorTextChoosesTheMessage()
         = QuilloryTest::waitFor(m_client->api.post(QStringLiteral("/term"), QJsonObject {}));
     QCOMPARE(errorText(offline.error(), fallback),
              QStringLiteral("You appear to be offline. This needs an internet connection."));
+}
+
+void TestApiClient::directWritesCarryAKeyKeptByTheirRepeat_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<int>("sends"); // the first, and the repeat after a token refresh
+    QTest::newRow("password update") << QByteArray("PUT") << u"/staff/update-password"_s << true << 2;
+    QTest::newRow("password reset, a public path")
+        << QByteArray("POST") << u"/staff/reset-password"_s << true << 1;
+    QTest::newRow("removal") << QByteArray("DELETE") << u"/calendar/7"_s << true << 2;
+    QTest::newRow("change") << QByteArray("PATCH") << u"/term/9"_s << true << 2;
+    QTest::newRow("sign-in writes no record") << QByteArray("POST") << u"/staff/login"_s << false << 1;
+}
+
+void TestApiClient::directWritesCarryAKeyKeptByTheirRepeat()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(bool, keyed);
+    QFETCH(int, sends);
+    const bool isPublic = ApiClient::isPublicPath(path);
+    m_server->route(method, path.toLatin1(), [isPublic](const RecordedRequest &request) {
+        return isPublic || request.headers.value("authorization") == "Bearer new-access"
+            ? ScriptedResponse { 200, "{}" }
+            : ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" };
+    });
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 200, "{\"data\":{\"token\":\"new-access\"}}" });
+    ApiRequest request;
+    request.method = method;
+    request.path = path;
+
+    QVERIFY(QuilloryTest::waitFor(m_client->api.request(request)).ok());
+    QVERIFY(QuilloryTest::waitFor(m_client->api.request(request)).ok());
+
+    const QList<RecordedRequest> sent = m_server->requestsTo(path.toLatin1());
+    QCOMPARE(sent.size(), sends + 1);
+    const QByteArray key = sent.first().headers.value("idempotency-key");
+    QCOMPARE(!key.isEmpty(), keyed);
+    for (qsizetype index = 1; index < sends; ++index)
+        QCOMPARE(sent.at(index).headers.value("idempotency-key"), key);
+    // Another call is another write: it gets a key of its own.
+    if (keyed)
+        QVERIFY(sent.last().headers.value("idempotency-key") != key);
+}
+
+void TestApiClient::repliesToAnEndedSessionChangeNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("read answered") << 200 << false;
+    QTest::newRow("read refused as unauthorised") << 401 << false;
+    QTest::newRow("read timed out") << 200 << true;
+}
+
+void TestApiClient::repliesToAnEndedSessionChangeNothing()
+{
+    QFETCH(int, status);
+    QFETCH(bool, silent);
+    m_client->cache.put(cacheKeyFor(u"/student"_s, {}), QJsonArray { u"kept from before"_s }, u"/student"_s);
+    ScriptedResponse slow { status, json(studentsBody()) };
+    slow.delayMs = 300;
+    slow.neverAnswer = silent;
+    m_server->route("GET", "/student", slow);
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 200, "{\"data\":{\"token\":\"new-access\"}}" });
+    QSignalSpy reached(&m_client->api, &ApiClient::serverReached);
+    QSignalSpy failed(&m_client->api, &ApiClient::networkFailed);
+
+    RequestOptions options;
+    options.timeoutMs = 600;
+    auto reading = m_client->api.get(u"/student"_s, options);
+    QTRY_COMPARE(m_server->requestsTo("/student").size(), 1);
+    // The session ends and the next one begins while the read is on its way.
+    m_client->api.startSessionGeneration();
+    QuilloryTest::waitFor(m_client->cache.clear());
+    const ApiResult result = QuilloryTest::waitFor(std::move(reading));
+
+    QCOMPARE(result.ok(), status == 200 && !silent);
+    QCOMPARE(m_client->cache.size(), 0);
+    QCOMPARE(reached.size(), 0);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(m_server->requestsTo("/staff/refresh-access-token").size(), 0);
+    QCOMPARE(m_server->requestsTo("/student").size(), 1);
+    QCOMPARE(m_client->tokens.accessToken(), u"old-access"_s);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

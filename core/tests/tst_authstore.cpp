@@ -9,6 +9,7 @@
 #include "core/sessiontokens.h"
 #include "core/storewiring.h"
 #include "shell/shellhttpservice.h"
+#include "testsupport/forwardingproxy.h"
 #include "testsupport/scriptedhttpserver.h"
 
 #include "testsupport/waitfor.h"
@@ -124,11 +125,20 @@ private Q_SLOTS:
     void refreshedTokensAreSaved();
     void rejectedSessionKeepsUnsentWritesForTheSameUser_data();
     void rejectedSessionKeepsUnsentWritesForTheSameUser();
+    void heldWritesOutlastOtherAccounts();
+    void rejectedSessionDuringReplayHoldsTheRestInOrder();
+    void writeAcceptedAfterItsSessionEndedIsNotReplayed();
+    void writeUnansweredAfterItsSessionEndedWaitsForItsOwner();
+    void readsOfAnEndedSessionStayOutOfTheCache_data();
+    void readsOfAnEndedSessionStayOutOfTheCache();
 
 private:
     void restart();
     void signIn(const QString &userId);
     void seedQueue(int count);
+    // The server refuses both the access and the refresh token of the signed-in user.
+    void refuseTheSession();
+    QList<int> replayedDays() const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ScriptedHttpServer> m_server;
@@ -557,7 +567,7 @@ void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser_data()
     QTest::addColumn<QString>("nextUser");
     QTest::addColumn<int>("restoredWrites");
     QTest::newRow("the same user signs in again") << QStringLiteral("u1") << 2;
-    QTest::newRow("another user signs in") << QStringLiteral("u2") << 0;
+    QTest::newRow("another user signs in: they stay held") << QStringLiteral("u2") << 0;
 }
 
 void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser()
@@ -569,9 +579,7 @@ void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser()
     QCoro::waitFor(m_session->auth.initAuth());
     QVERIFY(m_session->auth.isAuthenticated());
     m_session->cache.put(QStringLiteral("/term:{}"), QJsonArray { 1 }, QStringLiteral("/term"));
-    m_server->route("GET", "/student", ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
-    m_server->route("GET", "/staff/refresh-access-token",
-                    ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
+    refuseTheSession();
 
     QTest::ignoreMessage(QtWarningMsg,
                          "[authStore] The server ended the session; keeping 2 unsent changes on this "
@@ -585,8 +593,8 @@ void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser()
         QVERIFY2(!m_session->secret(key), qPrintable(key));
     QVERIFY(!m_session->cache.get(QStringLiteral("/term:{}")));
     QVERIFY(!m_session->settings.contains(SchoolStore::storageKey));
-    const std::optional<QJsonObject> held
-        = PersistedDocument::readState(m_session->settings, MutationQueue::heldStorageKey);
+    const std::optional<QJsonObject> held = PersistedDocument::readState(
+        m_session->settings, MutationQueue::heldStorageKeyFor(QStringLiteral("u1")));
     QVERIFY(held);
     QCOMPARE(held->value(QLatin1String("userId")).toString(), QStringLiteral("u1"));
     QCOMPARE(held->value(QLatin1String("mutations")).toArray().size(), 2);
@@ -600,7 +608,9 @@ void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser()
 
     QCOMPARE(m_session->queue.getPendingCount(), restoredWrites);
     QCOMPARE(queueChanged.size(), restoredWrites > 0 ? 1 : 0);
-    QVERIFY(!m_session->settings.contains(MutationQueue::heldStorageKey));
+    QCOMPARE(m_session->settings.contains(MutationQueue::heldStorageKeyFor(QStringLiteral("u1"))),
+             restoredWrites == 0);
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 2 - restoredWrites);
     if (restoredWrites > 0) {
         const QList<QueuedMutation> &mutations = m_session->queue.mutations();
         QCOMPARE(mutations.first().toJson(), queuedWrite(1));
@@ -622,6 +632,187 @@ void TestAuthStore::rejectedSessionKeepsUnsentWritesForTheSameUser()
         QCOMPARE(replayed.at(index).headers.value("authorization"),
                  QByteArray("Bearer access-") + nextUser.toLatin1());
     }
+}
+
+void TestAuthStore::refuseTheSession()
+{
+    m_server->route("GET", "/student", ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
+}
+
+// The days of the attendance registers the server received, in the order it received them.
+QList<int> TestAuthStore::replayedDays() const
+{
+    QList<int> days;
+    for (const RecordedRequest &request : m_server->requestsTo("/attendance/register"))
+        days.append(parse(request.body).value(QLatin1String("day")).toInt());
+    return days;
+}
+
+void TestAuthStore::heldWritesOutlastOtherAccounts()
+{
+    signIn(QStringLiteral("u1"));
+    seedQueue(2);
+    QCoro::waitFor(m_session->auth.initAuth());
+    refuseTheSession();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("The server ended the session")));
+    QVERIFY(!QuilloryTest::waitFor(m_session->api.get(QStringLiteral("/student"))).ok());
+    QTRY_VERIFY(!m_session->auth.isAuthenticated());
+
+    // Another account comes and goes, its own queue dropped at its own sign-out, and the
+    // offline demonstration after it: the writes wait for u1 through all of it and restarts.
+    restart();
+    QCoro::waitFor(m_session->auth.initAuth());
+    signIn(QStringLiteral("u2"));
+    QCOMPARE(m_session->queue.getPendingCount(), 0);
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 2);
+    m_session->school.setOfflineMode(true);
+    QCoro::waitFor(m_session->auth.logout());
+    QCoro::waitFor(m_session->auth.demoLogin());
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 2);
+    QCoro::waitFor(m_session->auth.logout());
+    restart();
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 2);
+
+    signIn(QStringLiteral("u1"));
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 0);
+    const QList<QueuedMutation> &mutations = m_session->queue.mutations();
+    QCOMPARE(mutations.size(), 2);
+    QCOMPARE(mutations.first().toJson(), queuedWrite(1));
+    QCOMPARE(mutations.last().toJson(), queuedWrite(2));
+}
+
+void TestAuthStore::rejectedSessionDuringReplayHoldsTheRestInOrder()
+{
+    signIn(QStringLiteral("u1"));
+    seedQueue(3);
+    QCoro::waitFor(m_session->auth.initAuth());
+    // The first write goes through; the session ends while the second is being sent.
+    m_server->route("PUT", "/attendance/register", [this](const RecordedRequest &) {
+        return m_server->requestsTo("/attendance/register").size() == 1
+            ? ScriptedResponse { 200, "{\"data\":{}}" }
+            : ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" };
+    });
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 401, "{\"message\":\"jwt expired\"}" });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("keeping 2 unsent changes")));
+
+    const QueuePassCounts pass = QuilloryTest::waitFor(m_session->queue.processQueue(m_session->api));
+
+    QCOMPARE(pass.success, 1);
+    QCOMPARE(pass.failed, 0);
+    QTRY_VERIFY(!m_session->auth.isAuthenticated());
+    QCOMPARE(replayedDays(), (QList<int> { 1, 2 }));
+    QVERIFY(m_session->queue.mutations().isEmpty());
+
+    restart();
+    m_server->route("PUT", "/attendance/register", ScriptedResponse { 200, "{\"data\":{}}" });
+    signIn(QStringLiteral("u1"));
+    QCOMPARE(m_session->queue.mutations().size(), 2);
+    for (const QueuedMutation &mutation : m_session->queue.mutations())
+        QCOMPARE(mutation.status, MutationStatus::Pending);
+    const QueuePassCounts replay = QuilloryTest::waitFor(m_session->queue.processQueue(m_session->api));
+    QCOMPARE(replay.success, 2);
+    QCOMPARE(replayedDays(), (QList<int> { 1, 2, 2, 3 }));
+    QVERIFY(m_session->queue.mutations().isEmpty());
+}
+
+void TestAuthStore::writeAcceptedAfterItsSessionEndedIsNotReplayed()
+{
+    signIn(QStringLiteral("u1"));
+    seedQueue(1);
+    QCoro::waitFor(m_session->auth.initAuth());
+    ScriptedResponse slowAcceptance { 200, "{\"data\":{}}" };
+    slowAcceptance.delayMs = 600;
+    m_server->route("PUT", "/attendance/register", slowAcceptance);
+    refuseTheSession();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("keeping 1 unsent changes")));
+
+    // A read ends the session while the write is on its way; the server then accepts the write.
+    auto replaying = m_session->queue.processQueue(m_session->api);
+    QTRY_COMPARE(m_server->requestsTo("/attendance/register").size(), 1);
+    QVERIFY(!QuilloryTest::waitFor(m_session->api.get(QStringLiteral("/student"))).ok());
+    QTRY_VERIFY(!m_session->auth.isAuthenticated());
+    QCOMPARE(QuilloryTest::waitFor(std::move(replaying)).success, 1);
+
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 0);
+    restart();
+    signIn(QStringLiteral("u1"));
+    QVERIFY(m_session->queue.mutations().isEmpty());
+    QCOMPARE(replayedDays(), QList<int> { 1 });
+}
+
+void TestAuthStore::writeUnansweredAfterItsSessionEndedWaitsForItsOwner()
+{
+    ForwardingProxy proxy;
+    QVERIFY(proxy.listen());
+    proxy.setUpstreamPort(m_server->port());
+    m_session.reset();
+    m_session = std::make_unique<Session>(*m_folder, proxy.apiBaseUrl());
+    signIn(QStringLiteral("u1"));
+    ScriptedResponse slow { 201, "{\"data\":{}}" };
+    slow.delayMs = 600;
+    m_server->route("POST", "/section/create", slow);
+    proxy.loseRepliesTo("/section/create");
+    refuseTheSession();
+
+    // The session ends while the write waits for its reply, which is then lost.
+    const WriteDescriptor section { QStringLiteral("general"), QStringLiteral("CREATE"), "POST",
+                                    QStringLiteral("/section/create"),
+                                    QJsonObject { { QStringLiteral("name"), QStringLiteral("Evening") } } };
+    auto writing = m_session->queue.run(m_session->api, section);
+    QTRY_COMPARE(m_server->requestsTo("/section/create").size(), 1);
+    QVERIFY(!QuilloryTest::waitFor(m_session->api.get(QStringLiteral("/student"))).ok());
+    QTRY_VERIFY(!m_session->auth.isAuthenticated());
+    const WriteResult written = QuilloryTest::waitFor(std::move(writing));
+
+    QVERIFY(proxy.lostReplies() >= 1);
+    QVERIFY(written.ok() && written.value().pending);
+    QVERIFY(m_session->queue.mutations().isEmpty());
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 1);
+    restart();
+    signIn(QStringLiteral("u2"));
+    QVERIFY(m_session->queue.mutations().isEmpty());
+    m_session->school.setOfflineMode(true);
+    QCoro::waitFor(m_session->auth.logout());
+    signIn(QStringLiteral("u1"));
+    QCOMPARE(m_session->queue.mutations().size(), 1);
+    QCOMPARE(m_session->queue.mutations().first().localId, written.value().localId);
+}
+
+void TestAuthStore::readsOfAnEndedSessionStayOutOfTheCache_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("answered") << 200;
+    QTest::newRow("refused as unauthorised") << 401;
+}
+
+void TestAuthStore::readsOfAnEndedSessionStayOutOfTheCache()
+{
+    QFETCH(int, status);
+    signIn(QStringLiteral("u1"));
+    ScriptedResponse held { status, "{\"data\":[{\"_id\":\"s1\",\"firstName\":\"Ada\"}]}" };
+    held.delayMs = 1000;
+    m_server->route("GET", "/student", held);
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 200, "{\"data\":{\"token\":\"refreshed\"}}" });
+
+    // u1 signs out and u2 signs in while u1's read is still on its way.
+    auto reading = m_session->api.get(QStringLiteral("/student"));
+    QTRY_COMPARE(m_server->requestsTo("/student").size(), 1);
+    QCoro::waitFor(m_session->auth.logout());
+    signIn(QStringLiteral("u2"));
+    QVERIFY2(!reading.isReady(), "the reply must arrive after the sign-out for this test to mean anything");
+    QuilloryTest::waitFor(std::move(reading));
+
+    QCOMPARE(m_session->cache.size(), 0);
+    QCOMPARE(m_server->requestsTo("/staff/refresh-access-token").size(), 0);
+    QCOMPARE(m_server->requestsTo("/student").size(), 1);
+    QCOMPARE(m_session->tokens.accessToken(), QStringLiteral("access-u2"));
+    restart();
+    QCoro::waitFor(m_session->cache.hydrate());
+    QCOMPARE(m_session->cache.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAuthStore)

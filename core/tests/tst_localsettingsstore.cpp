@@ -1,4 +1,5 @@
 #include "core/localsettingsstore.h"
+#include "core/offlinedatabase.h"
 #include "core/persisteddocument.h"
 
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,7 @@ private Q_SLOTS:
     void filesAreReadableOnlyByTheUser();
     void unusableLocationKeepsWorkingInMemory();
     void unreadableFileIsKeptAsideAndReplaced();
+    void onlyCopiesMayBeLostToAPowerCut();
 
     void documentsRoundTrip();
     void badDocumentsAreIgnored_data();
@@ -179,6 +183,37 @@ void TestLocalSettingsStore::unreadableFileIsKeptAsideAndReplaced()
     QFile keptFile(QFileInfo(databasePath()).absolutePath() + QLatin1Char('/') + kept.first());
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
     QCOMPARE(keptFile.readAll(), QByteArray(8192, 'z'));
+}
+
+namespace {
+
+// SQLite's synchronous setting of the connection a store opened on path: 2 is FULL
+// (each commit waits for the disk), 1 is NORMAL.
+int synchronousSettingOf(const QString &path)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (name.startsWith(QStringLiteral("quillory-checkpoint-")) || connection.databaseName() != path)
+            continue;
+        QSqlQuery query(connection);
+        if (query.exec(QStringLiteral("PRAGMA synchronous")) && query.next())
+            return query.value(0).toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestLocalSettingsStore::onlyCopiesMayBeLostToAPowerCut()
+{
+    LocalSettingsStore settings(databasePath());
+    QVERIFY(settings.isPersistent());
+    QCOMPARE(synchronousSettingOf(databasePath()), 2);
+
+    const QString copiesPath = m_folder->filePath(QStringLiteral("data/quillory-offline.db"));
+    OfflineDatabase copies(copiesPath);
+    QVERIFY(copies.open());
+    QCOMPARE(synchronousSettingOf(copiesPath), 1);
 }
 
 void TestLocalSettingsStore::documentsRoundTrip()

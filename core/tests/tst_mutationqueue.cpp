@@ -1,4 +1,5 @@
 #include "core/apiclient.h"
+#include "core/errortext.h"
 #include "core/localsettingsstore.h"
 #include "core/mutationqueue.h"
 #include "core/offlinecache.h"
@@ -10,6 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +33,42 @@ WriteDescriptor sectionCreate(const QString &name)
 QJsonObject bodyOf(const RecordedRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object();
+}
+
+// Another connection holding the write lock of a settings file, as another program
+// might: every write of the store to it fails once its busy time-out has run out.
+class WriteLock final
+{
+public:
+    explicit WriteLock(const QString &path)
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        database.setDatabaseName(path);
+        m_held = database.open() && QSqlQuery(database).exec(u"BEGIN IMMEDIATE"_s);
+    }
+    ~WriteLock()
+    {
+        {
+            QSqlDatabase database = QSqlDatabase::database(m_name, false);
+            QSqlQuery(database).exec(u"ROLLBACK"_s);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    bool isHeld() const { return m_held; }
+
+private:
+    const QString m_name = u"test-write-lock"_s;
+    bool m_held = false;
+};
+
+void expectNotStoredWarning()
+{
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^\\[mutationQueue\\] Could not store on this computer"_s));
 }
 
 } // namespace
@@ -52,8 +93,11 @@ private Q_SLOTS:
     void retryAndDiscard();
     void writeCutOffMidPassIsSentAfterRestart();
     void queueDocumentOfEarlierReleasesIsTakenOver();
+    void writeThatCannotBeStoredFailsAndIsNotKept();
+    void heldWritesStayHeldWhileTheyCannotBeRestored();
 
 private:
+    QString settingsPath() const { return m_folder.filePath(u"settings.sqlite"_s); }
     QueuedMutation queueOffline(const WriteDescriptor &descriptor);
     std::unique_ptr<MutationQueue> reopenedQueue();
 
@@ -366,6 +410,61 @@ void TestMutationQueue::queueDocumentOfEarlierReleasesIsTakenOver()
     m_queue = reopenedQueue();
     QCOMPARE(localIds(*m_queue), expected);
     QCOMPARE(m_queue->mutations().at(1).errorMessage.value_or(QString()), u"Section exists"_s);
+}
+
+void TestMutationQueue::writeThatCannotBeStoredFailsAndIsNotKept()
+{
+    const QueuedMutation kept = queueOffline(sectionCreate(u"Kept"_s));
+    QSignalSpy changed(m_queue.get(), &MutationQueue::mutationsChanged);
+    WriteResult result = Failure { ApiFailure {} };
+    {
+        WriteLock lock(settingsPath());
+        QVERIFY(lock.isHeld());
+        expectNotStoredWarning();
+        result = QuilloryTest::waitFor(m_queue->run(*m_offlineApi, sectionCreate(u"Lost"_s)));
+    }
+
+    QVERIFY(!result.ok());
+    const ApiFailure &failure = result.error();
+    QCOMPARE(failure.kind, FailureKind::NotStored);
+    QVERIFY(!failure.reply);
+    const QString expected = u"This change could not be saved on this computer, so it was not kept. "
+                             "Try again when the connection returns."_s;
+    QCOMPARE(failure.message, expected);
+    QCOMPARE(errorText(failure, u"Could not create section."_s), expected);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(m_queue->mutations().size(), 1);
+    QCOMPARE(reopenedQueue()->mutations().size(), 1);
+
+    // Once the file can be written again, the next write is kept after the first.
+    const QueuedMutation next = queueOffline(sectionCreate(u"Next"_s));
+    m_queue.reset();
+    m_settings = std::make_unique<LocalSettingsStore>(settingsPath());
+    QStringList ids;
+    for (const QueuedMutation &mutation : reopenedQueue()->mutations())
+        ids.append(mutation.localId);
+    QCOMPARE(ids, (QStringList { kept.localId, next.localId }));
+}
+
+void TestMutationQueue::heldWritesStayHeldWhileTheyCannotBeRestored()
+{
+    queueOffline(sectionCreate(u"First"_s));
+    queueOffline(sectionCreate(u"Second"_s));
+    m_queue->holdForUser(u"u1"_s);
+    {
+        WriteLock lock(settingsPath());
+        QVERIFY(lock.isHeld());
+        expectNotStoredWarning();
+        QCOMPARE(m_queue->resumeForUser(u"u1"_s), 0);
+    }
+    QVERIFY(m_queue->mutations().isEmpty());
+    QCOMPARE(m_queue->heldForOtherAccounts(), 0);
+
+    m_queue.reset();
+    m_settings = std::make_unique<LocalSettingsStore>(settingsPath());
+    m_queue = reopenedQueue();
+    QCOMPARE(m_queue->resumeForUser(u"u1"_s), 2);
+    QCOMPARE(m_queue->mutations().first().payload.toObject().value(u"name"_s).toString(), u"First"_s);
 }
 
 QTEST_GUILESS_MAIN(TestMutationQueue)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void writesWaitForTheServerAcrossARestart();
     void watcherReplaysWhenTheServerReturns();
     void lostReplyIsNotAppliedTwice();
+    void passwordUpdateRetriedAfterALostReplySucceeds();
 
 private:
     std::unique_ptr<CoreStores> startClient();
@@ -150,6 +151,33 @@ void TestOfflineWrites::lostReplyIsNotAppliedTwice()
     const QueuePassCounts replay = QuilloryTest::waitFor(m_client->queue.processQueue(m_client->api));
     QCOMPARE(replay.success, 1);
     QCOMPARE(sectionsNamed(u"Weekend Classes"_s), 1);
+}
+
+void TestOfflineWrites::passwordUpdateRetriedAfterALostReplySucceeds()
+{
+    const QString newcomer = m_server.emailOfNewcomer();
+    QVERIFY2(!newcomer.isEmpty(), "the demo needs an account that must change its password");
+    const QTemporaryDir folder;
+    CoreStores client(m_proxy.apiBaseUrl(), folder.path());
+    QVERIFY(QuilloryTest::waitFor(client.auth.login(newcomer, DemoServer::testPassword())).ok());
+    const QString chosen = u"chosen-on-a-bad-line"_s;
+
+    // The server changes the password, but its reply never comes back.
+    const int lostBefore = m_proxy.lostReplies();
+    m_proxy.loseRepliesTo("/staff/update-password");
+    const ApiResult lost
+        = QuilloryTest::waitFor(client.auth.completePasswordUpdate(DemoServer::testPassword(), chosen));
+    QVERIFY(!lost.ok() && !lost.error().reply);
+    QVERIFY(m_proxy.lostReplies() > lostBefore);
+    m_proxy.loseRepliesTo({});
+
+    // The user sends the same form again: the answer is the change already made.
+    const ApiResult retried
+        = QuilloryTest::waitFor(client.auth.completePasswordUpdate(DemoServer::testPassword(), chosen));
+    QVERIFY2(retried.ok(), qPrintable(retried.ok() ? QString() : retried.error().message));
+    QVERIFY(!client.auth.user()->value(u"passwordUpdateRequired"_s).toBool());
+    QVERIFY(m_server.signIn(newcomer).isEmpty());
+    QVERIFY(!m_server.signIn(newcomer, chosen).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOfflineWrites)

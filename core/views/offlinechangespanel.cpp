@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -34,6 +35,8 @@ OfflineChangesPanel::OfflineChangesPanel(MutationQueue &queue, SchoolStore &scho
     , m_syncNow(Buttons::primary(QStringLiteral("Sync now"), this))
     , m_empty(label(QStringLiteral("Nothing waiting. Everything you changed is saved on the server."),
                     QStringLiteral("offlineChangesEmpty"), this))
+    , m_heldNotice(
+          label(SyncStatusRules::heldForOtherAccountsNotice(), QStringLiteral("heldChangesNotice"), this))
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
 {
@@ -61,6 +64,7 @@ OfflineChangesPanel::OfflineChangesPanel(MutationQueue &queue, SchoolStore &scho
     header->addWidget(close);
 
     m_empty->setWordWrap(true);
+    m_heldNotice->setWordWrap(true);
     m_listLayout->setContentsMargins(12, 0, 12, 12);
     m_listLayout->setSpacing(8);
     auto *scroll = new QScrollArea(this);
@@ -73,11 +77,16 @@ OfflineChangesPanel::OfflineChangesPanel(MutationQueue &queue, SchoolStore &scho
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
+    auto *notice = new QVBoxLayout;
+    notice->setContentsMargins(12, 0, 12, 8);
+    notice->addWidget(m_heldNotice);
+    layout->addLayout(notice);
     layout->addWidget(scroll, 1);
 
     connect(&m_queue, &MutationQueue::mutationsChanged, this, &OfflineChangesPanel::rebuild);
     connect(&m_queue, &MutationQueue::syncingChanged, this, &OfflineChangesPanel::updateSyncNow);
     connect(&m_school, &SchoolStore::offlineModeChanged, this, &OfflineChangesPanel::updateSyncNow);
+    connect(&m_queue, &MutationQueue::heldChanged, this, &OfflineChangesPanel::rebuild);
     rebuild();
 }
 
@@ -102,8 +111,11 @@ void OfflineChangesPanel::rebuild()
     for (const QueuedMutation &mutation : mutations)
         m_listLayout->addWidget(makeItem(mutation));
     updateSyncNow();
+    m_heldNotice->setVisible(m_queue.heldForOtherAccounts() > 0);
 
-    const int listHeight = m_list->sizeHint().height() + 56;
+    const int noticeHeight
+        = m_heldNotice->isVisible() ? m_heldNotice->heightForWidth(panelWidth - 24) + 8 : 0;
+    const int listHeight = m_list->sizeHint().height() + 56 + noticeHeight;
     setFixedHeight(std::min(maximumHeight, listHeight));
 }
 
@@ -151,7 +163,7 @@ QFrame *OfflineChangesPanel::makeItem(const QueuedMutation &mutation)
         auto *retry = Buttons::secondary(QStringLiteral("Try again"), item);
         auto *discard = Buttons::danger(QStringLiteral("Discard"), item);
         connect(retry, &QPushButton::clicked, this, [this, localId] { m_queue.retryMutation(localId); });
-        connect(discard, &QPushButton::clicked, this, [this, localId] { m_queue.removeMutation(localId); });
+        connect(discard, &QPushButton::clicked, this, [this, mutation] { askToDiscard(mutation); });
         auto *actions = new QHBoxLayout;
         actions->addStretch();
         actions->addWidget(retry);
@@ -159,4 +171,22 @@ QFrame *OfflineChangesPanel::makeItem(const QueuedMutation &mutation)
         layout->addLayout(actions);
     }
     return item;
+}
+
+void OfflineChangesPanel::askToDiscard(const QueuedMutation &mutation)
+{
+    // Not exec(): the list is rebuilt while the question is open whenever the queue
+    // changes, and the button that asked must not be on the stack when it goes.
+    auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Discard change"),
+                                     SyncStatusRules::discardQuestion(mutation),
+                                     QMessageBox::Yes | QMessageBox::No, this);
+    question->setObjectName(QStringLiteral("discardQuestion"));
+    question->setDefaultButton(QMessageBox::No);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    const QString localId = mutation.localId;
+    connect(question, &QMessageBox::buttonClicked, this, [this, question, localId](QAbstractButton *button) {
+        if (question->standardButton(button) == QMessageBox::Yes)
+            m_queue.removeMutation(localId);
+    });
+    question->open();
 }

@@ -12,8 +12,9 @@ class SchoolStore;
 class SyncService;
 
 // The floating list of every change kept on this computer, oldest first, with
-// "Sync now" for the waiting ones and "Try again" or "Discard" for each
-// change the server rejected.
+// "Sync now" for the waiting ones and "Try again" or "Discard" (asked first) for
+// each change the server rejected. Changes another account left waiting are
+// named in a notice, never listed or touched.
 class OfflineChangesPanel final : public QFrame
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     QPushButton *syncNowButton() const { return m_syncNow; }
     // One frame per queued change, oldest first.
     QList<QFrame *> items() const;
+    QLabel *heldNotice() const { return m_heldNotice; }
 
 Q_SIGNALS:
     void closeRequested();
@@ -35,6 +37,7 @@ Q_SIGNALS:
 private:
     void rebuild();
     void updateSyncNow();
+    void askToDiscard(const QueuedMutation &mutation);
     QFrame *makeItem(const QueuedMutation &mutation);
 
     MutationQueue &m_queue;
@@ -42,6 +45,7 @@ private:
     SyncService &m_sync;
     QPushButton *m_syncNow;
     QLabel *m_empty;
+    QLabel *m_heldNotice;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
 };

@@ -72,6 +72,7 @@ SyncStatusBar::SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncServ
     , m_connection(makeLabel(QStringLiteral("connectionText"), this))
     , m_api(makeLabel(QStringLiteral("apiText"), this))
     , m_lastSync(makeLabel(QStringLiteral("lastSyncText"), this))
+    , m_heldNotice(makeLabel(QStringLiteral("heldChangesNotice"), this))
     , m_queueDot(makeLabel(QStringLiteral("statusDot"), this))
     , m_queueIndicator(new QPushButton(this))
     , m_updateIndicator(new QPushButton(this))
@@ -90,6 +91,8 @@ SyncStatusBar::SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncServ
     // The address never holds the window wider: it is hidden when room runs short.
     m_api->setMinimumWidth(1);
 
+    m_heldNotice->setText(SyncStatusRules::heldForOtherAccountsShortNotice());
+    m_heldNotice->setToolTip(SyncStatusRules::heldForOtherAccountsNotice());
     m_queueIndicator->setObjectName(QStringLiteral("queueIndicator"));
     m_queueIndicator->setToolTip(QStringLiteral("Show changes made offline"));
     m_queueIndicator->setCursor(Qt::PointingHandCursor);
@@ -125,6 +128,8 @@ SyncStatusBar::SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncServ
     layout->addSpacing(10);
     layout->addWidget(m_lastSync);
     layout->addStretch(1);
+    layout->addWidget(m_heldNotice);
+    layout->addSpacing(6);
     layout->addWidget(m_queueDot);
     layout->addWidget(m_queueIndicator);
     layout->addSpacing(6);
@@ -134,9 +139,11 @@ SyncStatusBar::SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncServ
     connect(&m_school, &SchoolStore::lastSyncTimeChanged, this, &SyncStatusBar::refreshConnection);
     connect(&m_queue, &MutationQueue::mutationsChanged, this, &SyncStatusBar::refreshQueue);
     connect(&m_queue, &MutationQueue::syncingChanged, this, &SyncStatusBar::refreshQueue);
+    connect(&m_queue, &MutationQueue::heldChanged, this, &SyncStatusBar::refreshHeld);
     connect(&m_updater, &UpdaterStore::changed, this, &SyncStatusBar::refreshUpdate);
     refreshConnection();
     refreshQueue();
+    refreshHeld();
     refreshUpdate();
 }
 
@@ -169,6 +176,11 @@ void SyncStatusBar::refreshQueue()
         m_pulse->start();
     else if (!waiting)
         m_pulse->stop();
+}
+
+void SyncStatusBar::refreshHeld()
+{
+    m_heldNotice->setVisible(m_queue.heldForOtherAccounts() > 0);
 }
 
 void SyncStatusBar::refreshUpdate()

@@ -32,6 +32,8 @@ public:
     QLabel *apiLabel() const { return m_api; }
     QLabel *lastSyncLabel() const { return m_lastSync; }
     QPushButton *queueIndicator() const { return m_queueIndicator; }
+    // Shown while another account's changes wait on this computer.
+    QLabel *heldNotice() const { return m_heldNotice; }
     QPushButton *updateIndicator() const { return m_updateIndicator; }
     // Null until the panel is first opened.
     OfflineChangesPanel *panel() const { return m_panel; }
@@ -44,6 +46,7 @@ protected:
 private:
     void refreshConnection();
     void refreshQueue();
+    void refreshHeld();
     void refreshUpdate();
     void togglePanel();
     void placePanel();
@@ -58,6 +61,7 @@ private:
     QLabel *m_connection;
     QLabel *m_api;
     QLabel *m_lastSync;
+    QLabel *m_heldNotice;
     QLabel *m_queueDot;
     QPushButton *m_queueIndicator;
     QPushButton *m_updateIndicator;

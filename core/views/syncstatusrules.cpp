@@ -151,3 +151,21 @@ bool SyncStatusRules::canSyncNow(bool offline, bool syncing, const QueueCounts &
 {
     return !offline && !syncing && counts.waiting > 0;
 }
+
+QString SyncStatusRules::discardQuestion(const QueuedMutation &mutation)
+{
+    return QStringLiteral("Discard this change? “%1 — %2 %3” will not be sent to the server and cannot be "
+                          "recovered.")
+        .arg(mutationTitle(mutation), mutation.method, mutation.path);
+}
+
+QString SyncStatusRules::heldForOtherAccountsNotice()
+{
+    return QStringLiteral("Changes made by another account are waiting on this computer. They will be sent "
+                          "when that account signs in again.");
+}
+
+QString SyncStatusRules::heldForOtherAccountsShortNotice()
+{
+    return QStringLiteral("Another account's changes are waiting");
+}

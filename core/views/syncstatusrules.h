@@ -48,4 +48,10 @@ Tone mutationStateTone(MutationStatus status);
 
 bool canSyncNow(bool offline, bool syncing, const QueueCounts &counts);
 
+// Asked before a change is discarded, naming it as the panel shows it.
+QString discardQuestion(const QueuedMutation &mutation);
+// Said while writes of another account wait on this computer for that account.
+QString heldForOtherAccountsNotice();
+QString heldForOtherAccountsShortNotice();
+
 } // namespace SyncStatusRules

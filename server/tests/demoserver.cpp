@@ -52,6 +52,15 @@ QString DemoServer::emailFor(const QString &staffType) const
     return {};
 }
 
+QString DemoServer::emailOfNewcomer() const
+{
+    for (const QJsonValue &account : accounts()) {
+        if (account[u"passwordUpdateRequired"_s].toBool())
+            return account[u"email"_s].toString();
+    }
+    return {};
+}
+
 QJsonObject DemoServer::signIn(const QString &email, const QString &password) const
 {
     const QJsonObject body { { u"email"_s, email }, { u"password"_s, password } };

@@ -29,6 +29,8 @@ public:
     // The demo accounts from demo-accounts.json.
     QJsonArray accounts() const;
     QString emailFor(const QString &staffType) const;
+    // The account that must change its temporary password at its next sign-in.
+    QString emailOfNewcomer() const;
     // Signs in and returns the reply's payload (token, refresh_token, staffMember...).
     QJsonObject signIn(const QString &email, const QString &password = testPassword()) const;
     // An access token for the demo account of a role, signed in once and kept.

@@ -224,11 +224,7 @@ void ServerAuthTest::publicPathsAnswerWithoutToken()
 
 void ServerAuthTest::passwordChangeClearsTheRequirement()
 {
-    QString newcomer;
-    for (const QJsonValue &account : m_server.accounts()) {
-        if (account[u"passwordUpdateRequired"_s].toBool())
-            newcomer = account[u"email"_s].toString();
-    }
+    const QString newcomer = m_server.emailOfNewcomer();
     QVERIFY2(!newcomer.isEmpty(), "the demo needs an account that must change its password");
     const QJsonObject session = m_server.signIn(newcomer);
     QCOMPARE(session.value(u"passwordUpdateRequired"_s), QJsonValue(true));

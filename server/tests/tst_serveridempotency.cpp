@@ -59,6 +59,7 @@ private Q_SLOTS:
     void badKeysAreRefused();
     void refusalIsNotStored();
     void keysBelongToTheirStaffMember();
+    void repeatedPasswordUpdateChangesItOnce();
     void concurrentRepeatsApplyOnce();
     void storedReplyOutlivesRestartUntilItExpires();
     void olderDatabaseGainsTheLedger();
@@ -244,8 +245,8 @@ void ServerIdempotencyTest::badKeysAreRefused()
 {
     QFETCH(QString, key);
     const qint64 before = sections();
-    const ServerReply reply = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Bad Key School"_s),
-                                               m_director, key);
+    const ServerReply reply = m_server.api().send("POST", u"/section/create"_s,
+                                                  sectionBody(u"Bad Key School"_s), m_director, key);
     QCOMPARE(reply.status, 400);
     QVERIFY2(reply.message().contains(u"Idempotency-Key"_s), qPrintable(reply.message()));
     QCOMPARE(sections(), before);
@@ -275,15 +276,39 @@ void ServerIdempotencyTest::keysBelongToTheirStaffMember()
     const ServerReply director
         = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Music School"_s), m_director, key);
     QCOMPARE(director.status, 201);
-    const ServerReply principal = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Art School"_s),
-                                                   m_server.tokenFor(u"principal"_s), key);
+    const ServerReply principal = m_server.api().send(
+        "POST", u"/section/create"_s, sectionBody(u"Art School"_s), m_server.tokenFor(u"principal"_s), key);
     QCOMPARE(principal.status, 201);
     QCOMPARE(principal.at(u"data.name"_s).toString(), u"Art School"_s);
     QCOMPARE(sections(), before + 2);
     // A caller without the right is refused as always, not answered from another's key.
-    const ServerReply teacher = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Music School"_s),
-                                                 m_server.tokenFor(u"teacher"_s), key);
+    const ServerReply teacher = m_server.api().send(
+        "POST", u"/section/create"_s, sectionBody(u"Music School"_s), m_server.tokenFor(u"teacher"_s), key);
     QCOMPARE(teacher.status, 403);
+}
+
+void ServerIdempotencyTest::repeatedPasswordUpdateChangesItOnce()
+{
+    const QString newcomer = m_server.emailOfNewcomer();
+    QVERIFY2(!newcomer.isEmpty(), "the demo needs an account that must change its password");
+    const QString token = m_server.signIn(newcomer).value(u"token"_s).toString();
+    const QString chosen = u"chosen-after-a-lost-reply"_s;
+    const QByteArray change
+        = json({ { u"currentPassword"_s, DemoServer::testPassword() }, { u"newPassword"_s, chosen } });
+    const QString key = freshKey();
+
+    const ServerReply first = m_server.api().send("PUT", u"/staff/update-password"_s, change, token, key);
+    QCOMPARE(first.status, 200);
+    // The repeat of a change whose reply was lost: the current password named is no longer
+    // the current one, yet the answer is the first one's.
+    const ServerReply repeat = m_server.api().send("PUT", u"/staff/update-password"_s, change, token, key);
+    QCOMPARE(repeat.status, 200);
+    QCOMPARE(repeat.raw, first.raw);
+    const ServerReply unkeyed = m_server.api().put(u"/staff/update-password"_s, change, token);
+    QCOMPARE(unkeyed.status, 400);
+
+    QVERIFY(m_server.signIn(newcomer).isEmpty());
+    QCOMPARE(m_server.signIn(newcomer, chosen).value(u"passwordUpdateRequired"_s), QJsonValue(false));
 }
 
 void ServerIdempotencyTest::concurrentRepeatsApplyOnce()

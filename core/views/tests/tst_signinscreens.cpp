@@ -6,12 +6,15 @@
 #include "testsupport/signinreply.h"
 #include "testsupport/waitfor.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void passwordRulesComeBeforeTheServer();
     void passwordUpdateFailures_data();
     void passwordUpdateFailures();
+    void signOutAsksWhileWritesWait_data();
+    void signOutAsksWhileWritesWait();
 
 private:
     void signInWithTemporaryPassword();
@@ -194,6 +199,53 @@ void TestSignInScreens::passwordUpdateFailures()
     QTRY_COMPARE(screen.errorText(), shown);
     QTRY_VERIFY(screen.saveButton()->isEnabled());
     QVERIFY(m_stores->auth.user()->value(u"passwordUpdateRequired"_s).toBool());
+}
+
+void TestSignInScreens::signOutAsksWhileWritesWait_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("signedOut");
+    QTest::newRow("nothing waiting: no question") << 0 << int(QMessageBox::No) << true;
+    QTest::newRow("two waiting, the user keeps them") << 2 << int(QMessageBox::No) << false;
+    QTest::newRow("two waiting, the user lets them go") << 2 << int(QMessageBox::Yes) << true;
+}
+
+void TestSignInScreens::signOutAsksWhileWritesWait()
+{
+    QFETCH(int, waiting);
+    QFETCH(int, answer);
+    QFETCH(bool, signedOut);
+    signInWithTemporaryPassword();
+    m_server->close();
+    for (int write = 0; write < waiting; ++write) {
+        WriteDescriptor section { u"general"_s, u"CREATE"_s, "POST", u"/section/create"_s,
+                                  QJsonObject { { u"name"_s, u"Evening"_s } } };
+        const WriteResult queued = QuilloryTest::waitFor(m_stores->queue.run(m_stores->api, section));
+        QVERIFY(queued.ok() && queued.value().pending);
+    }
+    PasswordUpdateScreen screen(m_stores->auth, m_stores->queue);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    QString asked;
+    QTimer::singleShot(0, &screen, [&asked, answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        QTest::mouseClick(box->button(QMessageBox::StandardButton(answer)), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.signOutButton(), Qt::LeftButton);
+
+    QCOMPARE(asked,
+             waiting == 0 ? QString()
+                          : u"2 change(s) made on this computer have not reached the server yet and will be "
+                            "lost if you sign out. Sign out anyway?"_s);
+    if (!signedOut)
+        QTest::qWait(200); // time enough for a sign-out that should not have started to finish
+    QTRY_COMPARE(!m_stores->auth.isAuthenticated(), signedOut);
+    QCOMPARE(m_stores->queue.mutations().size(), signedOut ? 0 : waiting);
 }
 
 QTEST_MAIN(TestSignInScreens)

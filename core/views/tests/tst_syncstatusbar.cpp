@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,16 @@ QJsonObject mutation(const QString &id, const QString &status, const QString &er
     if (!error.isEmpty())
         json.insert(QStringLiteral("errorMessage"), error);
     return json;
+}
+
+// The discard question the panel has open, once it shows.
+QMessageBox *discardQuestion(OfflineChangesPanel *panel)
+{
+    for (QMessageBox *box : panel->findChildren<QMessageBox *>(QStringLiteral("discardQuestion"))) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
 }
 
 QStringList buttonTexts(QWidget *widget)
@@ -59,9 +71,12 @@ private Q_SLOTS:
     void tryAgainReturnsChangeToWaiting();
     void connectionAndLastSync();
     void updatePillAfterSilentCheck();
+    void otherAccountsChangesAreNamedNotListed();
 
 private:
-    void build(const QJsonArray &mutations);
+    void build(const QJsonArray &mutations, const QJsonArray &heldForAnotherAccount = {});
+    // Clicks Discard on the item and answers its question.
+    void discard(QFrame *item, QMessageBox::StandardButton answer);
     void saveShot(QWidget *widget, const QString &name);
 
     ScriptedHttpServer m_server;
@@ -91,13 +106,17 @@ void TestSyncStatusBar::cleanup()
     m_stores.reset();
 }
 
-void TestSyncStatusBar::build(const QJsonArray &mutations)
+void TestSyncStatusBar::build(const QJsonArray &mutations, const QJsonArray &heldForAnotherAccount)
 {
     {
         // The queue as an earlier run left it on this computer.
         LocalSettingsStore settings(QDir(m_folder->path()).filePath(QStringLiteral("settings.sqlite")));
         QVERIFY(PersistedDocument::write(settings, MutationQueue::storageKey,
                                          { { QStringLiteral("mutations"), mutations } }));
+        if (!heldForAnotherAccount.isEmpty())
+            QVERIFY(PersistedDocument::write(settings, MutationQueue::heldStorageKeyFor(QStringLiteral("u9")),
+                                             { { QStringLiteral("userId"), QStringLiteral("u9") },
+                                               { QStringLiteral("mutations"), heldForAnotherAccount } }));
     }
     m_stores = std::make_unique<CoreStores>(m_server.apiBaseUrl(), m_folder->path());
     QCOMPARE(m_stores->queue.mutations().size(), mutations.size());
@@ -113,6 +132,19 @@ void TestSyncStatusBar::build(const QJsonArray &mutations)
     layout->addWidget(m_bar);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestSyncStatusBar::discard(QFrame *item, QMessageBox::StandardButton answer)
+{
+    QTest::mouseClick(item->findChildren<QPushButton *>().at(1), Qt::LeftButton);
+    QPointer<QMessageBox> question;
+    QTRY_VERIFY((question = discardQuestion(m_bar->panel())));
+    QCOMPARE(question->text(),
+             QStringLiteral("Discard this change? “Create · Students — POST /student” will not be sent to "
+                            "the server and cannot be recovered."));
+    QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
+    QTest::mouseClick(question->button(answer), Qt::LeftButton);
+    QTRY_VERIFY(question.isNull());
 }
 
 void TestSyncStatusBar::saveShot(QWidget *widget, const QString &name)
@@ -158,9 +190,13 @@ void TestSyncStatusBar::rejectedChangeNeedsAttention()
     QVERIFY(panel.right() <= bar.right() && panel.right() > bar.right() - 40);
     saveShot(m_window.get(), QStringLiteral("statusbar-panel.png"));
 
-    // Discard takes the rejected change away; the indicator follows.
-    QTest::mouseClick(items.at(1)->findChildren<QPushButton *>().at(1), Qt::LeftButton);
+    // Discard asks first, naming the change: "No" keeps it, "Yes" takes it away; the indicator follows.
+    discard(items.at(1), QMessageBox::No);
+    QCOMPARE(m_stores->queue.mutations().size(), 3);
+    QCOMPARE(m_bar->panel()->items().size(), 3);
+    discard(m_bar->panel()->items().at(1), QMessageBox::Yes);
     QCOMPARE(m_stores->queue.mutations().size(), 2);
+    QCOMPARE(m_stores->queue.mutations().at(1).localId, QStringLiteral("offline-mut-3-ccccc"));
     QCOMPARE(m_bar->queueIndicator()->text(), QStringLiteral("Waiting to sync: 2 changes"));
     QTRY_COMPARE(m_bar->panel()->items().size(), 2);
 
@@ -254,6 +290,35 @@ void TestSyncStatusBar::updatePillAfterSilentCheck()
     QVERIFY(updater.isModalOpen());
     updater.setModalOpen(false);
     QCOMPARE(bar->updateIndicator()->text(), QStringLiteral("Update Available (v1.2.0)"));
+}
+
+void TestSyncStatusBar::otherAccountsChangesAreNamedNotListed()
+{
+    build({},
+          { mutation(QStringLiteral("offline-mut-1-aaaaa"), QStringLiteral("PENDING")),
+            mutation(QStringLiteral("offline-mut-2-bbbbb"), QStringLiteral("PENDING")) });
+    QCoro::waitFor(m_stores->auth.demoLogin());
+
+    QVERIFY(m_bar->heldNotice()->isVisible());
+    QCOMPARE(m_bar->heldNotice()->text(), QStringLiteral("Another account's changes are waiting"));
+    QCOMPARE(m_bar->queueIndicator()->text(), QStringLiteral("All changes synced"));
+    QTest::mouseClick(m_bar->queueIndicator(), Qt::LeftButton);
+    const QString notice
+        = QStringLiteral("Changes made by another account are waiting on this computer. They "
+                         "will be sent when that account signs in again.");
+    QCOMPARE(m_bar->heldNotice()->toolTip(), notice);
+    QVERIFY(m_bar->panel()->heldNotice()->isVisible());
+    QCOMPARE(m_bar->panel()->heldNotice()->text(), notice);
+    QVERIFY(m_bar->panel()->items().isEmpty());
+    QVERIFY(!m_bar->panel()->syncNowButton()->isEnabled());
+    saveShot(m_window.get(), QStringLiteral("statusbar-held-for-another-account.png"));
+
+    // Their owner's sign-in takes them back: nothing is left to name.
+    QCoro::waitFor(m_stores->auth.logout());
+    m_stores->queue.resumeForUser(QStringLiteral("u9"));
+    QVERIFY(!m_bar->heldNotice()->isVisible());
+    QVERIFY(!m_bar->panel()->heldNotice()->isVisible());
+    QTRY_COMPARE(m_bar->panel()->items().size(), 2);
 }
 
 QTEST_MAIN(TestSyncStatusBar)
