@@ -216,16 +216,7 @@ void TestSyncService::prefetchesWhatEachRoleReads()
     QFETCH(QString, role);
     QFETCH(QStringList, extras);
     signIn(role);
-    ScriptedResponse slowList { 200, "[]" };
-    slowList.delayMs = 30; // long enough for a batch to be in flight together
-    for (const char *path :
-         { "/session", "/term", "/section", "/class", "/subject", "/student", "/subject-class/get",
-           "/notification", "/complain/school", "/school-settings", "/exam-settings", "/calendar",
-           "/attendance/my-classes", "/result/results", "/schoolfees",
-           "/payment/get-all-school-fees-transaction", "/expenses", "/inventory", "/staff" })
-        m_server->route("GET", path, slowList);
-    m_server->route("GET", "/schools/dashboard/overview",
-                    ScriptedResponse { 200, R"({"data":{"summary":{}}})" });
+    scriptEveryPath();
 
     QVERIFY(QuilloryTest::waitFor(m_stores->sync.syncDown()));
 
