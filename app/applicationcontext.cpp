@@ -1,8 +1,8 @@
-#include "applicationcontext.h"
+#include "app/applicationcontext.h"
 
-#include "networkmodule.h"
-#include "storewiring.h"
-#include "updatebuildconfig.h"
+#include "core/storewiring.h"
+#include "shell/networkmodule.h"
+#include "shell/updatebuildconfig.h"
 
 ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updateEndpoint)
     : m_httpService(m_networkModules, apiBaseUrl)

@@ -1,10 +1,10 @@
-#include "bareclient.h"
-#include "benches.h"
-#include "benchsession.h"
-#include "corestores.h"
-#include "prefetchplan.h"
-#include "recordingtransport.h"
-#include "waitfor.h"
+#include "bench/bareclient.h"
+#include "bench/benches.h"
+#include "bench/benchsession.h"
+#include "bench/recordingtransport.h"
+#include "core/prefetchplan.h"
+#include "testsupport/corestores.h"
+#include "testsupport/waitfor.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
-#include "deferredhttptransport.h"
+#include "shell/deferredhttptransport.h"
 
-#include "networkmodule.h"
-#include "networkmoduleloader.h"
+#include "shell/networkmodule.h"
+#include "shell/networkmoduleloader.h"
 
 using namespace Qt::StringLiterals;
 

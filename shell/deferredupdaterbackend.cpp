@@ -1,7 +1,7 @@
-#include "deferredupdaterbackend.h"
+#include "shell/deferredupdaterbackend.h"
 
-#include "networkmodule.h"
-#include "networkmoduleloader.h"
+#include "shell/networkmodule.h"
+#include "shell/networkmoduleloader.h"
 
 DeferredUpdaterBackend::DeferredUpdaterBackend(NetworkModuleLoader &modules, UpdateBackendSettings settings)
     : m_modules(modules)

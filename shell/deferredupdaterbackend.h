@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updatebackendsettings.h"
-#include "updaterbackend.h"
+#include "core/updaterbackend.h"
+#include "shell/updatebackendsettings.h"
 
 #include <memory>
 

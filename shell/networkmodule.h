@@ -1,8 +1,8 @@
 #pragma once
 
-#include "httptransport.h"
-#include "updatebackendsettings.h"
-#include "updaterbackend.h"
+#include "core/httptransport.h"
+#include "core/updaterbackend.h"
+#include "shell/updatebackendsettings.h"
 
 #include <QtPlugin>
 

@@ -1,7 +1,7 @@
-#include "networkmoduleloader.h"
+#include "shell/networkmoduleloader.h"
 
-#include "networkmodule.h"
-#include "shelllogging.h"
+#include "shell/networkmodule.h"
+#include "shell/shelllogging.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>

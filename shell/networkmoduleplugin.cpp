@@ -1,8 +1,8 @@
 // The network module's plugin: see networkmodule.h.
-#include "networkmodule.h"
-#include "platformnetwork.h"
-#include "shellhttpservice.h"
-#include "updateservice.h"
+#include "shell/networkmodule.h"
+#include "shell/platformnetwork.h"
+#include "shell/shellhttpservice.h"
+#include "shell/updateservice.h"
 
 #include <QObject>
 

@@ -1,15 +1,15 @@
 // The academic period screen asks for its lists exactly as a sync down prefetches
 // them, so that after a sync down the offline cache answers the screen without a network.
-#include "academicperioddriver.h"
-#include "academicperiodpage.h"
-#include "corestores.h"
-#include "offlinenotice.h"
-#include "periodtablepane.h"
-#include "scriptedhttpserver.h"
-#include "sectionspane.h"
-#include "signinreply.h"
-#include "waitfor.h"
-#include "workspacestore.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/periodtablepane.h"
+#include "academic/period/sectionspane.h"
+#include "academic/tests/academicperioddriver.h"
+#include "kit/offlinenotice.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/signinreply.h"
+#include "testsupport/waitfor.h"
+#include "workspace/workspacestore.h"
 
 #include <QTableWidget>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "deferredhttptransport.h"
-#include "deferredupdaterbackend.h"
-#include "networkmodule.h"
-#include "networkmoduleloader.h"
-#include "scriptedhttpserver.h"
-#include "waitfor.h"
+#include "shell/deferredhttptransport.h"
+#include "shell/deferredupdaterbackend.h"
+#include "shell/networkmodule.h"
+#include "shell/networkmoduleloader.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
