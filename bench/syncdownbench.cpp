@@ -2,6 +2,7 @@
 #include "bench/benches.h"
 #include "bench/benchsession.h"
 #include "bench/recordingtransport.h"
+#include "core/prefetchplan.h"
 #include "testsupport/corestores.h"
 #include "testsupport/waitfor.h"
 
@@ -33,8 +34,11 @@ QList<Row> Benches::syncDown(const BenchOptions &options)
     if (!QuilloryTest::waitFor(stores.sync.syncDown()))
         return { failedRow(metric, QStringLiteral("the sync down did not reach its end")) };
     const QList<TransportRequest> requests = recorder.requests();
+    // What is not the prefetch are the context's single calls, which lead the pass.
+    const QString role = stores.auth.user()->value(u"staffType").toString().toLower();
+    const qsizetype singleCalls = requests.size() - PrefetchPlan::entriesFor(role).size();
     BareClient bare;
-    if (const int refused = bare.fetchAll(requests, SyncService::prefetchBatchSize); refused > 0)
+    if (const int refused = bare.fetchAll(requests, singleCalls, SyncService::prefetchBatchSize); refused > 0)
         return { failedRow(metric, QStringLiteral("the server refused %1 of the requests").arg(refused)) };
 
     QList<double> quilloryTimes, floorTimes;
@@ -47,7 +51,7 @@ QList<Row> Benches::syncDown(const BenchOptions &options)
             return { failedRow(metric, QStringLiteral("a sync down did not reach its end")) };
 
         clock.start();
-        bare.fetchAll(requests, SyncService::prefetchBatchSize);
+        bare.fetchAll(requests, singleCalls, SyncService::prefetchBatchSize);
         floorTimes.append(double(clock.nsecsElapsed()) / 1e6);
     }
     const double quilloryTime = median(quilloryTimes);

@@ -103,25 +103,40 @@ QCoro::Task<bool> SyncService::syncDown()
         co_return false;
     QPointer<SyncService> self(this);
     const QString role = this->role();
-    // The overview leads the lanes. Its failure ends the pass: no lane starts another
-    // request, and the pass reports no sync.
-    bool overviewFailed = false;
-    QList<Step> steps;
-    if (PrefetchPlan::overviewRoles().contains(role))
-        steps.append([this, &overviewFailed] { return refreshOverview(overviewFailed); });
-    if (PrefetchPlan::headRoles().contains(role))
-        steps.append([this] { return refreshSchool(); });
-    steps.append([this] { return refreshAcademicPeriod(); });
-    steps.append([this] { return refreshClasses(); });
-    steps += prefetchSteps(role);
-    auto running = runInLanes(std::move(steps), overviewFailed);
-    const bool reached = co_await running;
+    // One step after another, so that a refused overview ends the pass before
+    // anything else is asked or changed.
+    bool reached = false;
+    if (PrefetchPlan::overviewRoles().contains(role)) {
+        bool overviewFailed = false;
+        auto overview = refreshOverview(overviewFailed);
+        reached = co_await overview;
+        if (!self)
+            co_return false;
+        if (overviewFailed) {
+            Q_EMIT syncDownFinished(false);
+            co_return false;
+        }
+    }
+    if (PrefetchPlan::headRoles().contains(role)) {
+        auto school = refreshSchool();
+        const bool schoolReached = co_await school;
+        if (!self)
+            co_return false;
+        reached = reached || schoolReached;
+    }
+    auto period = refreshAcademicPeriod();
+    const bool periodReached = co_await period;
     if (!self)
         co_return false;
-    if (overviewFailed) {
-        Q_EMIT syncDownFinished(false);
+    auto classes = refreshClasses();
+    const bool classesReached = co_await classes;
+    if (!self)
         co_return false;
-    }
+    auto prefetching = prefetchInBatches(role);
+    const bool prefetchReached = co_await prefetching;
+    if (!self)
+        co_return false;
+    reached = reached || periodReached || classesReached || prefetchReached;
 
     // A pass answered only by the offline cache refreshed the context, but it is no sync.
     if (!reached) {
@@ -136,44 +151,26 @@ QCoro::Task<bool> SyncService::syncDown()
 
 QCoro::Task<> SyncService::prefetchAll(QString role)
 {
-    const bool neverStop = false;
-    auto running = runInLanes(prefetchSteps(role), neverStop);
-    co_await running;
+    auto prefetching = prefetchInBatches(std::move(role));
+    co_await prefetching;
 }
 
-QList<SyncService::Step> SyncService::prefetchSteps(const QString &role)
-{
-    QList<Step> steps;
-    for (const PrefetchPlan::Entry &entry : PrefetchPlan::entriesFor(role))
-        steps.append([this, entry] { return prefetch(entry.path, entry.params); });
-    return steps;
-}
-
-QCoro::Task<bool> SyncService::runInLanes(QList<Step> steps, const bool &stop)
-{
-    qsizetype next = 0;
-    std::vector<QCoro::Task<bool>> lanes;
-    for (qsizetype lane = 0; lane < std::min<qsizetype>(prefetchBatchSize, steps.size()); ++lane)
-        lanes.push_back(runLane(steps, next, stop));
-    // The lanes already run; waiting on each in turn waits until all have finished.
-    bool reached = false;
-    for (QCoro::Task<bool> &lane : lanes) {
-        const bool laneReached = co_await lane;
-        reached = reached || laneReached;
-    }
-    co_return reached;
-}
-
-QCoro::Task<bool> SyncService::runLane(const QList<Step> &steps, qsizetype &next, const bool &stop)
+QCoro::Task<bool> SyncService::prefetchInBatches(QString role)
 {
     QPointer<SyncService> self(this);
+    const QList<PrefetchPlan::Entry> entries = PrefetchPlan::entriesFor(role);
     bool reached = false;
-    while (!stop && next < steps.size()) {
-        auto step = steps.at(next++)();
-        const bool stepReached = co_await step;
+    for (qsizetype first = 0; first < entries.size(); first += prefetchBatchSize) {
+        // A task starts running when it is made: the whole batch is on its way before the first wait.
+        std::vector<QCoro::Task<bool>> batch;
+        for (const PrefetchPlan::Entry &entry : entries.mid(first, prefetchBatchSize))
+            batch.push_back(prefetch(entry.path, entry.params));
+        for (QCoro::Task<bool> &request : batch) {
+            const bool requestReached = co_await request;
+            reached = reached || requestReached;
+        }
         if (!self)
             co_return reached;
-        reached = reached || stepReached;
     }
     co_return reached;
 }

@@ -5,8 +5,6 @@
 #include <QCoroTask>
 #include <QObject>
 
-#include <functional>
-
 class ApiClient;
 class AuthStore;
 class NetworkStatus;
@@ -32,7 +30,7 @@ class SyncService final : public QObject
 
 public:
     static constexpr int probeTimeoutMs = 6000;
-    // At most this many requests of a sync down are in flight at once.
+    // The prefetch sends this many lists together and waits for all of them.
     static constexpr int prefetchBatchSize = 4;
 
     SyncService(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
@@ -57,18 +55,11 @@ Q_SIGNALS:
     void syncDownFinished(bool succeeded);
 
 private:
-    // One request of a sync down and what it updates; true when the server answered it.
-    using Step = std::function<QCoro::Task<bool>()>;
-
     QCoro::Task<> check();
     QCoro::Task<> runCheck();
-    QList<Step> prefetchSteps(const QString &role);
-    // Runs the steps in order in four lanes: a lane takes the next step as soon as its
-    // own has settled, so at most four requests are in flight and none waits for a
-    // slower neighbour. Once stop is true no lane starts another step. True when any
-    // step reached the server.
-    QCoro::Task<bool> runInLanes(QList<Step> steps, const bool &stop);
-    QCoro::Task<bool> runLane(const QList<Step> &steps, qsizetype &next, const bool &stop);
+    // Sends the role's lists four at a time, each four settled before the next are
+    // sent. True when any of them reached the server.
+    QCoro::Task<bool> prefetchInBatches(QString role);
     // Sets failed when the overview could not be had, which ends the pass.
     QCoro::Task<bool> refreshOverview(bool &failed);
     QCoro::Task<bool> prefetch(QString path, QueryParams params);

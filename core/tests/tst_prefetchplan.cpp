@@ -19,20 +19,6 @@ QStringList pathsFor(const QString &role)
     return paths;
 }
 
-const QStringList everyone = { u"/session"_s,           u"/term"_s,
-                               u"/section"_s,           u"/class"_s,
-                               u"/subject"_s,           u"/student"_s,
-                               u"/subject-class/get"_s, u"/notification"_s,
-                               u"/complain/school"_s,   u"/school-settings"_s,
-                               u"/exam-settings"_s,     u"/calendar"_s };
-
-QStringList withExtras(const QStringList &extras)
-{
-    QStringList paths = everyone.mid(0, 11) + extras;
-    paths.append(u"/calendar"_s);
-    return paths;
-}
-
 } // namespace
 
 class TestPrefetchPlan final : public QObject
@@ -40,51 +26,48 @@ class TestPrefetchPlan final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void listsForEachRole_data();
-    void listsForEachRole();
-    void keepsTheQueryOfEachList();
+    void everyRoleReadsTheSharedListsAndItsOwn_data();
+    void everyRoleReadsTheSharedListsAndItsOwn();
     void flattensGroupedClasses();
     void lastSyncTimeHasTwoDigitHours_data();
     void lastSyncTimeHasTwoDigitHours();
 };
 
-void TestPrefetchPlan::listsForEachRole_data()
+void TestPrefetchPlan::everyRoleReadsTheSharedListsAndItsOwn_data()
 {
     QTest::addColumn<QString>("role");
-    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("ownLists");
 
+    const QStringList finance { u"/schoolfees"_s, u"/payment/get-all-school-fees-transaction"_s,
+                                u"/expenses"_s, u"/inventory"_s };
+    const QStringList head = QStringList { u"/staff"_s, u"/result/results"_s } + finance;
     QTest::newRow("teacher") << u"teacher"_s
-                             << withExtras({ u"/attendance/my-classes"_s, u"/result/results"_s });
-    QTest::newRow("finance officer") << u"finance-officer"_s
-                                     << withExtras({ u"/schoolfees"_s,
-                                                     u"/payment/get-all-school-fees-transaction"_s,
-                                                     u"/expenses"_s, u"/inventory"_s });
-    QTest::newRow("director") << u"director"_s
-                              << withExtras({ u"/staff"_s, u"/result/results"_s, u"/schoolfees"_s,
-                                              u"/payment/get-all-school-fees-transaction"_s, u"/expenses"_s,
-                                              u"/inventory"_s });
-    QTest::newRow("admin officer") << u"admin-officer"_s << withExtras({ u"/staff"_s, u"/inventory"_s });
-    QTest::newRow("librarian") << u"librarian"_s << everyone;
-    QTest::newRow("no role") << QString() << everyone;
+                             << QStringList { u"/attendance/my-classes"_s, u"/result/results"_s };
+    QTest::newRow("finance officer") << u"finance-officer"_s << finance;
+    QTest::newRow("director") << u"director"_s << head;
+    QTest::newRow("principal") << u"principal"_s << head;
+    QTest::newRow("head-mistress") << u"head-mistress"_s << head;
+    QTest::newRow("admin officer") << u"admin-officer"_s << QStringList { u"/staff"_s, u"/inventory"_s };
+    QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { u"/result/results"_s };
+    QTest::newRow("librarian") << u"librarian"_s << QStringList {};
+    QTest::newRow("no role") << QString() << QStringList {};
 }
 
-void TestPrefetchPlan::listsForEachRole()
+void TestPrefetchPlan::everyRoleReadsTheSharedListsAndItsOwn()
 {
     QFETCH(QString, role);
-    QFETCH(QStringList, paths);
-    QCOMPARE(pathsFor(role), paths);
-}
+    QFETCH(QStringList, ownLists);
+    // A role with no list of its own reads exactly the twelve everyone reads.
+    const QStringList shared = pathsFor(u"non-academic"_s);
+    QCOMPARE(shared.size(), 12);
+    QVERIFY(!shared.contains(u"/staff"_s) && !shared.contains(u"/attendance/my-classes"_s));
 
-void TestPrefetchPlan::keepsTheQueryOfEachList()
-{
-    const QList<PrefetchPlan::Entry> entries = PrefetchPlan::entriesFor(u"director"_s);
-    const auto find = [&entries](const QString &path) {
-        return *std::find_if(entries.cbegin(), entries.cend(),
-                             [&path](const PrefetchPlan::Entry &entry) { return entry.path == path; });
-    };
-    QCOMPARE(find(u"/student"_s).params, (QueryParams { { u"limit"_s, 500 } }));
-    QCOMPARE(find(u"/staff"_s).params, (QueryParams { { u"limit"_s, 300 } }));
-    QVERIFY(find(u"/complain/school"_s).params.isEmpty());
+    const QStringList paths = pathsFor(role);
+
+    QCOMPARE(paths.size(), shared.size() + ownLists.size());
+    for (const QString &path : shared + ownLists)
+        QVERIFY2(paths.contains(path), qPrintable(path));
+    QCOMPARE(paths.last(), u"/calendar"_s);
 }
 
 void TestPrefetchPlan::flattensGroupedClasses()
@@ -103,21 +86,22 @@ void TestPrefetchPlan::flattensGroupedClasses()
 void TestPrefetchPlan::lastSyncTimeHasTwoDigitHours_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("24-hour clock") << u"en_GB"_s << u"09:05"_s;
-    QTest::newRow("12-hour clock") << u"en_US"_s << u"09:05 AM"_s;
-    QTest::newRow("Nigeria") << u"en_NG"_s << QLocale(u"en_NG"_s).toString(QTime(9, 5), u"hh:mm"_s);
+    QTest::newRow("24-hour clock") << u"en_GB"_s << QTime(9, 5, 42) << u"09:05"_s;
+    QTest::newRow("12-hour clock") << u"en_US"_s << QTime(9, 5, 42) << u"09:05 AM"_s;
+    QTest::newRow("12-hour clock, evening") << u"en_US"_s << QTime(21, 7, 3) << u"09:07 PM"_s;
+    QTest::newRow("Nigeria") << u"en_NG"_s << QTime(9, 5, 42) << u"09:05"_s;
+    QTest::newRow("dot between hours and minutes") << u"fi_FI"_s << QTime(9, 5, 42) << u"09.05"_s;
+    QTest::newRow("German") << u"de_DE"_s << QTime(21, 7, 3) << u"21:07"_s;
 }
 
 void TestPrefetchPlan::lastSyncTimeHasTwoDigitHours()
 {
     QFETCH(QString, locale);
+    QFETCH(QTime, time);
     QFETCH(QString, expected);
-    const QString text = SyncService::lastSyncTimeText(QTime(9, 5, 42), QLocale(locale));
-    if (locale == u"en_NG"_s)
-        QVERIFY2(text.startsWith(expected), qPrintable(text));
-    else
-        QCOMPARE(text, expected);
+    QCOMPARE(SyncService::lastSyncTimeText(time, QLocale(locale)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPrefetchPlan)

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,6 +37,55 @@ QStringList prefetchPathsSent(const ScriptedHttpServer &server)
     return paths;
 }
 
+// Every path a sync down may ask for, the context's single calls first, then the lists.
+const QList<QByteArray> everyPath = { "/schools/dashboard/overview",
+                                      "/schools/director/school",
+                                      "/staff/last-term-session",
+                                      "/class",
+                                      "/session",
+                                      "/term",
+                                      "/section",
+                                      "/subject",
+                                      "/student",
+                                      "/subject-class/get",
+                                      "/notification",
+                                      "/complain/school",
+                                      "/school-settings",
+                                      "/exam-settings",
+                                      "/attendance/my-classes",
+                                      "/staff",
+                                      "/result/results",
+                                      "/schoolfees",
+                                      "/payment/get-all-school-fees-transaction",
+                                      "/expenses",
+                                      "/inventory",
+                                      "/calendar" };
+
+// What the server saw: each request as it came, with how many earlier ones were
+// still waiting for their answer at that moment.
+struct Arrival
+{
+    QString path;
+    int unanswered;
+};
+
+// Stands in for the platform's network reports, so a test decides when the network comes and goes.
+struct FakePlatformNetwork
+{
+    bool onlineAtStart = true;
+    int timesAsked = 0;
+    std::function<void(bool)> report;
+
+    NetworkStatus::PlatformFollower follower()
+    {
+        return [this](std::function<void(bool)> reportChange) {
+            ++timesAsked;
+            report = std::move(reportChange);
+            return onlineAtStart;
+        };
+    }
+};
+
 } // namespace
 
 class TestSyncService final : public QObject
@@ -48,21 +98,37 @@ private Q_SLOTS:
 
     void prefetchesWhatEachRoleReads_data();
     void prefetchesWhatEachRoleReads();
+    void syncDownGoesStepByStep_data();
+    void syncDownGoesStepByStep();
     void syncDownFillsTheSchoolContext();
     void syncDownReadsThePeriod_data();
     void syncDownReadsThePeriod();
     void syncAnsweredOnlyFromTheCacheIsNoSync();
-    void refusedOverviewEndsThePass();
+    void failedOverviewEndsThePass_data();
+    void failedOverviewEndsThePass();
+    void laterFailuresAreIgnored_data();
+    void laterFailuresAreIgnored();
     void nothingSyncsWhilePasswordMustChange();
     void probeCountsAnyAnswer();
     void watcherReplaysWhenTheServerReturns();
+    void networkGoneSetsTheOfflineFlagAtOnce();
+    void networkBackRunsACheck();
+    void periodicSyncDown_data();
+    void periodicSyncDown();
 
 private:
     void signIn(const QString &role, bool passwordUpdateRequired = false);
+    // Routes every path a sync down asks for, with answers that take different times,
+    // and logs each arrival in m_arrivals.
+    void scriptEveryPath();
+    // Closes the server and queues a write, which then waits for its return.
+    WriteResult queueWhileTheServerIsAway();
 
     QTemporaryDir m_folder;
     std::unique_ptr<ScriptedHttpServer> m_server;
     std::unique_ptr<CoreStores> m_stores;
+    QList<Arrival> m_arrivals;
+    int m_unanswered = 0;
 };
 
 void TestSyncService::init()
@@ -77,6 +143,8 @@ void TestSyncService::init()
 
 void TestSyncService::cleanup()
 {
+    m_arrivals.clear();
+    m_unanswered = 0;
     m_stores.reset();
     m_server.reset();
     for (const QString &file : QDir(m_folder.path()).entryList(QDir::Files))
@@ -93,6 +161,40 @@ void TestSyncService::signIn(const QString &role, bool passwordUpdateRequired)
     QVERIFY(m_stores->auth.isAuthenticated());
 }
 
+void TestSyncService::scriptEveryPath()
+{
+    // Answers that take different times: a batch's quick ones settle while its slow ones are still out.
+    static const int delaysMs[] = { 20, 70, 40, 55 };
+    for (qsizetype i = 0; i < everyPath.size(); ++i) {
+        const QByteArray path = everyPath.at(i);
+        ScriptedResponse response { 200,
+                                    path == "/schools/dashboard/overview" ? R"({"data":{"summary":{}}})"
+                                                                          : "[]" };
+        response.delayMs = delaysMs[i % std::size(delaysMs)];
+        m_server->route("GET", path, [this, response](const RecordedRequest &request) {
+            m_arrivals.append({ QString::fromLatin1(request.path.mid(7)), m_unanswered++ });
+            // Set before the server's own timer for the answer, so it counts down no later than the answer
+            // goes.
+            QTimer::singleShot(response.delayMs, this, [this] { --m_unanswered; });
+            return response;
+        });
+    }
+}
+
+WriteResult TestSyncService::queueWhileTheServerIsAway()
+{
+    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{"_id":"sec-1"}})" });
+    m_server->close();
+    return QuilloryTest::waitFor(m_stores->queue.run(m_stores->api,
+                                                     { u"general"_s,
+                                                       u"CREATE"_s,
+                                                       "POST",
+                                                       u"/section/create"_s,
+                                                       QJsonObject { { u"name"_s, u"Nursery"_s } },
+                                                       {},
+                                                       {} }));
+}
+
 void TestSyncService::prefetchesWhatEachRoleReads_data()
 {
     QTest::addColumn<QString>("role");
@@ -103,6 +205,12 @@ void TestSyncService::prefetchesWhatEachRoleReads_data()
                                      << QStringList { u"/schoolfees"_s,
                                                       u"/payment/get-all-school-fees-transaction"_s,
                                                       u"/expenses"_s, u"/inventory"_s };
+    QTest::newRow("director") << u"director"_s << QStringList { u"/staff"_s,
+                                                                u"/result/results"_s,
+                                                                u"/schoolfees"_s,
+                                                                u"/payment/get-all-school-fees-transaction"_s,
+                                                                u"/expenses"_s,
+                                                                u"/inventory"_s };
 }
 
 void TestSyncService::prefetchesWhatEachRoleReads()
@@ -110,16 +218,7 @@ void TestSyncService::prefetchesWhatEachRoleReads()
     QFETCH(QString, role);
     QFETCH(QStringList, extras);
     signIn(role);
-    ScriptedResponse slowList { 200, "[]" };
-    slowList.delayMs = 30; // long enough for a batch to be in flight together
-    for (const char *path :
-         { "/session", "/term", "/section", "/class", "/subject", "/student", "/subject-class/get",
-           "/notification", "/complain/school", "/school-settings", "/exam-settings", "/calendar",
-           "/attendance/my-classes", "/result/results", "/schoolfees",
-           "/payment/get-all-school-fees-transaction", "/expenses", "/inventory", "/staff" })
-        m_server->route("GET", path, slowList);
-    m_server->route("GET", "/schools/dashboard/overview",
-                    ScriptedResponse { 200, R"({"data":{"summary":{}}})" });
+    scriptEveryPath();
 
     QVERIFY(QuilloryTest::waitFor(m_stores->sync.syncDown()));
 
@@ -138,6 +237,48 @@ void TestSyncService::prefetchesWhatEachRoleReads()
     QCOMPARE(m_server->maxConcurrentRequests(), SyncService::prefetchBatchSize);
     QCOMPARE(m_server->requestsTo("/schools/dashboard/overview").size(), role == u"teacher"_s ? 0 : 1);
     QVERIFY(m_stores->cache.get(u"/student:{\"limit\":500}"_s));
+}
+
+void TestSyncService::syncDownGoesStepByStep_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("singleCalls");
+    QTest::addColumn<int>("lists");
+    const QString overview = u"/schools/dashboard/overview"_s;
+    const QString school = u"/schools/director/school"_s;
+    const QString period = u"/staff/last-term-session"_s;
+    const QString classes = u"/class"_s;
+    QTest::newRow("director") << u"director"_s << QStringList { overview, school, period, classes } << 18;
+    QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { overview, period, classes } << 13;
+    QTest::newRow("teacher") << u"teacher"_s << QStringList { period, classes } << 14;
+    QTest::newRow("librarian") << u"librarian"_s << QStringList { period, classes } << 12;
+}
+
+void TestSyncService::syncDownGoesStepByStep()
+{
+    QFETCH(QString, role);
+    QFETCH(QStringList, singleCalls);
+    QFETCH(int, lists);
+    signIn(role);
+    scriptEveryPath();
+
+    QVERIFY(QuilloryTest::waitFor(m_stores->sync.syncDown()));
+
+    QCOMPARE(m_arrivals.size(), singleCalls.size() + lists);
+    for (qsizetype i = 0; i < singleCalls.size(); ++i) {
+        QCOMPARE(m_arrivals.at(i).path, singleCalls.at(i));
+        QVERIFY2(m_arrivals.at(i).unanswered == 0, "each context call waits for the one before");
+    }
+    int mostAtOnce = 0;
+    for (qsizetype i = 0; i < lists; ++i) {
+        const Arrival &arrival = m_arrivals.at(singleCalls.size() + i);
+        if (i % 4 == 0)
+            QVERIFY2(arrival.unanswered == 0,
+                     qPrintable(u"%1 started before the batch before it had settled"_s.arg(arrival.path)));
+        mostAtOnce = std::max(mostAtOnce, arrival.unanswered + 1);
+    }
+    QCOMPARE(mostAtOnce, 4);
+    QCOMPARE(m_server->maxConcurrentRequests(), 4);
 }
 
 void TestSyncService::syncDownFillsTheSchoolContext()
@@ -217,24 +358,78 @@ void TestSyncService::syncAnsweredOnlyFromTheCacheIsNoSync()
     QCOMPARE(m_stores->school.currentTerm().value_or(QString()), u"First Term"_s);
 }
 
-void TestSyncService::refusedOverviewEndsThePass()
+void TestSyncService::failedOverviewEndsThePass_data()
 {
+    QTest::addColumn<bool>("serverThere");
+    QTest::newRow("refused") << true;
+    QTest::newRow("no network, nothing cached") << false;
+}
+
+void TestSyncService::failedOverviewEndsThePass()
+{
+    QFETCH(bool, serverThere);
     signIn(u"director"_s);
-    m_stores->school.setLastSyncTime(u"07:00"_s);
     m_server->route("GET", "/schools/dashboard/overview",
                     ScriptedResponse { 500, R"({"message":"Overview unavailable"})" });
-    ScriptedResponse slowList { 200, "[]" };
-    slowList.delayMs = 50; // still on its way when the overview is refused
-    for (const char *path : { "/schools/director/school", "/staff/last-term-session", "/class", "/session",
-                              "/term", "/section", "/subject", "/student" })
-        m_server->route("GET", path, slowList);
+    m_server->route("GET", "/schools/director/school",
+                    ScriptedResponse { 200, R"({"data":{"_id":"sch-1","schoolName":"After"}})" });
+    m_server->route("GET", "/staff/last-term-session",
+                    ScriptedResponse { 200, R"({"data":{"session":"2026/2027","term":"First Term"}})" });
+    m_server->route("GET", "/class", ScriptedResponse { 200, R"({"data":[{"_id":"c2"},{"_id":"c3"}]})" });
+    // Cached answers for everything but the overview: without a network, a step that
+    // ran would still change the context.
+    for (const QString &path : { u"/schools/director/school"_s, u"/staff/last-term-session"_s })
+        QVERIFY(QuilloryTest::waitFor(m_stores->api.get(path)).ok());
+    QVERIFY(QuilloryTest::waitFor(
+                m_stores->api.get(u"/class"_s, RequestOptions { QueryParams { { u"limit"_s, 200 } } }))
+                .ok());
+    const QJsonObject overview { { u"summary"_s, QJsonObject { { u"totalStudents"_s, 5 } } } };
+    m_stores->school.setDashboardOverview(overview);
+    m_stores->school.setSchool(QJsonObject { { u"schoolName"_s, u"Before"_s } });
+    m_stores->school.setAcademicPeriod(u"2025/2026"_s, u"Third Term"_s);
+    m_stores->school.setClasses(QJsonArray { QJsonObject { { u"_id"_s, u"c1"_s } } });
+    m_stores->school.setLastSyncTime(u"07:00"_s);
+    if (!serverThere)
+        m_server->close();
+    const qsizetype before = m_server->requests().size();
 
     QVERIFY(!QuilloryTest::waitFor(m_stores->sync.syncDown()));
 
+    const QList<RecordedRequest> sent = m_server->requests().mid(before);
+    QCOMPARE(sent.size(), serverThere ? 1 : 0);
+    if (serverThere)
+        QCOMPARE(sent.first().path, QByteArray("/api/v1/schools/dashboard/overview"));
     QCOMPARE(m_stores->school.lastSyncTime().value_or(QString()), u"07:00"_s);
-    // The requests already in the other lanes ran out; none was started after the refusal.
-    const qsizetype othersSent = m_server->requests().size() - 2; // the sign-in and the overview
-    QCOMPARE(othersSent, qsizetype(SyncService::prefetchBatchSize - 1));
+    QCOMPARE(m_stores->school.dashboardOverview(), overview);
+    QCOMPARE(m_stores->school.school()->value(u"schoolName"_s).toString(), u"Before"_s);
+    QCOMPARE(m_stores->school.currentTerm().value_or(QString()), u"Third Term"_s);
+    QCOMPARE(m_stores->school.classes().size(), 1);
+}
+
+void TestSyncService::laterFailuresAreIgnored_data()
+{
+    QTest::addColumn<QByteArray>("failing");
+    QTest::newRow("school") << QByteArray("/schools/director/school");
+    QTest::newRow("academic period") << QByteArray("/staff/last-term-session");
+    QTest::newRow("classes") << QByteArray("/class");
+    QTest::newRow("a prefetched list") << QByteArray("/student");
+}
+
+void TestSyncService::laterFailuresAreIgnored()
+{
+    QFETCH(QByteArray, failing);
+    signIn(u"director"_s);
+    scriptEveryPath();
+    m_server->route("GET", failing, ScriptedResponse { 500, R"({"message":"Temporarily unavailable"})" });
+    m_stores->school.setLastSyncTime(u"07:00"_s);
+
+    QVERIFY2(QuilloryTest::waitFor(m_stores->sync.syncDown()), "a failure after the overview is ignored");
+
+    QVERIFY(m_stores->school.lastSyncTime().value_or(u"07:00"_s) != u"07:00"_s);
+    // Everything after the failure was still asked for, up to the last list.
+    QCOMPARE(m_server->requestsTo(failing).size(), failing == "/class" ? 2 : 1);
+    QCOMPARE(m_server->requestsTo("/calendar").size(), 1);
+    QCOMPARE(m_server->requests().size(), 1 + 4 + 18); // the sign-in, the context, a head's lists
 }
 
 void TestSyncService::nothingSyncsWhilePasswordMustChange()
@@ -260,20 +455,10 @@ void TestSyncService::probeCountsAnyAnswer()
 void TestSyncService::watcherReplaysWhenTheServerReturns()
 {
     signIn(u"director"_s);
-    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{"_id":"sec-1"}})" });
     m_server->route("GET", "/schools/dashboard/overview",
                     ScriptedResponse { 200, R"({"data":{"summary":{}}})" });
     const quint16 port = m_server->port();
-    m_server->close();
-    const WriteResult queued
-        = QuilloryTest::waitFor(m_stores->queue.run(m_stores->api,
-                                                    { u"general"_s,
-                                                      u"CREATE"_s,
-                                                      "POST",
-                                                      u"/section/create"_s,
-                                                      QJsonObject { { u"name"_s, u"Nursery"_s } },
-                                                      {},
-                                                      {} }));
+    const WriteResult queued = queueWhileTheServerIsAway();
     QVERIFY(queued.ok() && queued.value().pending);
     QVERIFY(m_stores->school.isOfflineMode());
 
@@ -289,6 +474,93 @@ void TestSyncService::watcherReplaysWhenTheServerReturns()
     QCOMPARE(QString::fromLatin1(sent.first().headers.value("idempotency-key")), queued.value().localId);
     QTRY_VERIFY(m_stores->school.lastSyncTime().has_value());
     m_stores->sync.stopWatcher();
+}
+
+void TestSyncService::networkGoneSetsTheOfflineFlagAtOnce()
+{
+    signIn(u"teacher"_s);
+    FakePlatformNetwork platform;
+    NetworkStatus network(platform.follower());
+    SyncService watcher(m_stores->api, m_stores->auth, m_stores->school, m_stores->queue, network,
+                        SyncIntervals { 600000, 600000 });
+    watcher.startWatcher();
+    QCOMPARE(platform.timesAsked, 1);
+    QTRY_COMPARE(m_server->requestsTo("/test").size(), 1);
+    QTest::qWait(50); // the probe's answer reaches the check
+    QVERIFY(!m_stores->school.isOfflineMode());
+
+    platform.report(false);
+
+    QVERIFY2(m_stores->school.isOfflineMode(), "the flag is set without waiting for a check");
+    QTest::qWait(50);
+    QCOMPARE(m_server->requestsTo("/test").size(), 1);
+}
+
+void TestSyncService::networkBackRunsACheck()
+{
+    signIn(u"director"_s);
+    scriptEveryPath();
+    const quint16 port = m_server->port();
+    const WriteResult queued = queueWhileTheServerIsAway();
+    QVERIFY(queued.ok() && queued.value().pending);
+    QVERIFY(m_server->listen(port));
+    FakePlatformNetwork platform;
+    platform.onlineAtStart = false;
+    NetworkStatus network(platform.follower());
+    // Checks are far apart: only the platform's report can start one in this test.
+    SyncService watcher(m_stores->api, m_stores->auth, m_stores->school, m_stores->queue, network,
+                        SyncIntervals { 600000, 600000 });
+    watcher.startWatcher();
+    QTest::qWait(100);
+    QVERIFY2(m_server->requests().size() == 1, "without a network the check sends no probe");
+    QVERIFY(m_stores->school.isOfflineMode());
+
+    platform.report(true);
+
+    QTRY_VERIFY(m_stores->school.lastSyncTime().has_value());
+    QVERIFY(!m_stores->school.isOfflineMode());
+    QCOMPARE(m_stores->queue.getPendingCount(), 0);
+    QStringList order;
+    for (const RecordedRequest &request : m_server->requests().mid(1, 3))
+        order.append(QString::fromLatin1(request.path.mid(7)));
+    QCOMPARE(order, (QStringList { u"/test"_s, u"/section/create"_s, u"/schools/dashboard/overview"_s }));
+}
+
+void TestSyncService::periodicSyncDown_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<bool>("syncs");
+    QTest::newRow("online and signed in") << true << false << true;
+    QTest::newRow("offline") << true << true << false;
+    QTest::newRow("signed out") << false << false << false;
+}
+
+void TestSyncService::periodicSyncDown()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(bool, offline);
+    QFETCH(bool, syncs);
+    if (signedIn)
+        signIn(u"teacher"_s);
+    scriptEveryPath();
+    FakePlatformNetwork platform;
+    // Offline here means the computer says so, so that no check finds the server and reconnects.
+    platform.onlineAtStart = !offline;
+    NetworkStatus network(platform.follower());
+    SyncService watcher(m_stores->api, m_stores->auth, m_stores->school, m_stores->queue, network,
+                        SyncIntervals { 600000, 150 });
+    m_stores->school.setOfflineMode(offline);
+
+    watcher.startWatcher();
+
+    const auto passes = [this] { return m_server->requestsTo("/staff/last-term-session").size(); };
+    if (syncs) {
+        QTRY_VERIFY2(passes() >= 2, "a sync down every interval");
+    } else {
+        QTest::qWait(500);
+        QCOMPARE(passes(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSyncService)
