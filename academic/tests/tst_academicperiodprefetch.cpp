@@ -1,17 +1,16 @@
 // The academic period screen asks for its lists exactly as a sync down prefetches
 // them, so that after a sync down the offline cache answers the screen without a network.
 #include "academic/period/academicperiodpage.h"
-#include "academic/period/periodtablepane.h"
-#include "academic/period/sectionspane.h"
 #include "academic/tests/academicperioddriver.h"
+#include "kit/cardgrid.h"
 #include "kit/offlinenotice.h"
+#include "kit/recordtable.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/signinreply.h"
 #include "testsupport/waitfor.h"
 #include "workspace/workspacestore.h"
 
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -70,7 +69,7 @@ void TestAcademicPeriodPrefetch::theScreenReadsWhatTheSyncDownCached()
     page.show();
     QVERIFY(AcademicPeriodDriver::settle(page));
     QVERIFY(page.offlineNotice()->isVisible());
-    QCOMPARE(page.sessionsPane()->table()->rowCount(), 2);
+    QCOMPARE(page.sessionsPane()->rowsShown(), 2);
     QCOMPARE(page.sectionsPane()->cards().size(), 1);
 }
 
