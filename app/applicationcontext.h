@@ -3,20 +3,19 @@
 #include "apiclient.h"
 #include "authstore.h"
 #include "credentialstore.h"
-#include "deferredhttptransport.h"
-#include "deferredupdaterbackend.h"
 #include "localsettingsstore.h"
 #include "mutationqueue.h"
-#include "networkmoduleloader.h"
 #include "networkstatus.h"
 #include "offlinecache.h"
 #include "platformsecretsealer.h"
 #include "schoolstore.h"
 #include "securestorage.h"
 #include "sessiontokens.h"
+#include "shellhttpservice.h"
 #include "startup.h"
 #include "syncservice.h"
 #include "updaterstore.h"
+#include "updateservice.h"
 #include "workspacestore.h"
 
 // Builds every store and native service once and hands them to whoever needs
@@ -42,9 +41,7 @@ public:
     Startup &startup() { return m_startup; }
 
 private:
-    // Qt's network library comes with the network module, which is loaded on first use.
-    NetworkModuleLoader m_networkModules;
-    DeferredHttpTransport m_httpService;
+    ShellHttpService m_httpService;
     LocalSettingsStore m_localSettings;
     // The layout outlives every session: the next person to sign in finds the same tabs.
     WorkspaceStore m_workspaceStore;
@@ -59,7 +56,7 @@ private:
     AuthStore m_authStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;
-    DeferredUpdaterBackend m_updateService;
+    UpdateService m_updateService;
     UpdaterStore m_updaterStore;
     Startup m_startup;
 };
