@@ -22,9 +22,13 @@ public:
     bool isAllowed(const QUrl &url) const;
 
 private:
+    QNetworkAccessManager &network();
     QNetworkReply *start(const TransportRequest &request);
 
-    QNetworkAccessManager *m_network;
+    // Made on the first request, not on the way to the first frame, where it cost the
+    // start-up target a fifth of the bare window (bench/run on a loaded machine: 1.77x
+    // made at start-up, 1.54x made on first use).
+    QNetworkAccessManager *m_network = nullptr;
     QString m_scheme;
     QString m_host;
     int m_port;
