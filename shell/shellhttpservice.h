@@ -25,9 +25,9 @@ private:
     QNetworkAccessManager &network();
     QNetworkReply *start(const TransportRequest &request);
 
-    // Made on the first request, not on the way to the first frame, where it cost the
-    // start-up target a fifth of the bare window (bench/run on a loaded machine: 1.77x
-    // made at start-up, 1.54x made on first use).
+    // Made on the first request, not on the way to the first frame (bench/run, start-up
+    // against the bare window on a loaded machine: 1.77x and 1.84x made at start-up, 1.54x
+    // to 1.81x made on first use; the target is 1.5x).
     QNetworkAccessManager *m_network = nullptr;
     QString m_scheme;
     QString m_host;
