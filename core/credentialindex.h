@@ -13,7 +13,7 @@
 // holds nothing of its own; one from before the index was kept learns key by key,
 // from the store's own answers. The start-up target needs it: without it a
 // signed-out start measured 1.68x the bare window (target 1.5x; bench/run on a
-// loaded machine, where it measured 1.54x to 1.81x with it).
+// loaded machine, where it measured 1.29x to 1.81x with it).
 class CredentialIndex final
 {
 public:

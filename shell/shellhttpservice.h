@@ -26,7 +26,7 @@ private:
     QNetworkReply *start(const TransportRequest &request);
 
     // Made on the first request, not on the way to the first frame (bench/run, start-up
-    // against the bare window on a loaded machine: 1.77x and 1.84x made at start-up, 1.54x
+    // against the bare window on a loaded machine: 1.77x and 1.84x made at start-up, 1.29x
     // to 1.81x made on first use; the target is 1.5x).
     QNetworkAccessManager *m_network = nullptr;
     QString m_scheme;
