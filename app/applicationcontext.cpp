@@ -1,8 +1,8 @@
-#include "applicationcontext.h"
+#include "app/applicationcontext.h"
 
-#include "platformnetwork.h"
-#include "storewiring.h"
-#include "updatebuildconfig.h"
+#include "core/storewiring.h"
+#include "shell/platformnetwork.h"
+#include "shell/updatebuildconfig.h"
 
 ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updateEndpoint)
     : m_httpService(apiBaseUrl)

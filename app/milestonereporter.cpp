@@ -1,7 +1,7 @@
-#include "milestonereporter.h"
+#include "app/milestonereporter.h"
 
-#include "signinscreen.h"
-#include "syncservice.h"
+#include "core/syncservice.h"
+#include "core/views/signinscreen.h"
 
 #include <QCoreApplication>
 #include <QEvent>

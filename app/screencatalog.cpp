@@ -1,8 +1,8 @@
-#include "screencatalog.h"
+#include "app/screencatalog.h"
 
-#include "academicperiodpage.h"
-#include "screenregistry.h"
-#include "screenservices.h"
+#include "academic/period/academicperiodpage.h"
+#include "workspace/screenregistry.h"
+#include "workspace/screenservices.h"
 
 // Each feature adds its screen here with one ScreenRegistry::add call. Screens
 // not added yet show a placeholder naming them; the workspace brings its own

@@ -1,4 +1,4 @@
-#include "bareclient.h"
+#include "bench/bareclient.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "benchrules.h"
+#include "bench/benchrules.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
-#include "applicationidentity.h"
-#include "benches.h"
+#include "bench/benches.h"
+#include "shell/applicationidentity.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "benchrules.h"
+#include "bench/benchrules.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "benchsession.h"
+#include "bench/benchsession.h"
 
-#include "corestores.h"
-#include "errortext.h"
-#include "waitfor.h"
+#include "core/errortext.h"
+#include "testsupport/corestores.h"
+#include "testsupport/waitfor.h"
 
 std::optional<QString> signIn(CoreStores &stores, const BenchOptions &options)
 {

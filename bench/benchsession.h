@@ -1,6 +1,6 @@
 #pragma once
 
-#include "benches.h"
+#include "bench/benches.h"
 
 #include <optional>
 

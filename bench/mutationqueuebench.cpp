@@ -1,7 +1,7 @@
-#include "benches.h"
-#include "benchsession.h"
-#include "corestores.h"
-#include "waitfor.h"
+#include "bench/benches.h"
+#include "bench/benchsession.h"
+#include "testsupport/corestores.h"
+#include "testsupport/waitfor.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

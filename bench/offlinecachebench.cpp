@@ -1,7 +1,7 @@
-#include "benches.h"
-#include "localsettingsstore.h"
-#include "offlinecache.h"
-#include "waitfor.h"
+#include "bench/benches.h"
+#include "core/localsettingsstore.h"
+#include "core/offlinecache.h"
+#include "testsupport/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "processrun.h"
+#include "bench/processrun.h"
 
-#include "benchrules.h"
+#include "bench/benchrules.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

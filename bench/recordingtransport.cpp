@@ -1,4 +1,4 @@
-#include "recordingtransport.h"
+#include "bench/recordingtransport.h"
 
 RecordingTransport::RecordingTransport(HttpTransport &inner)
     : m_inner(inner)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httptransport.h"
+#include "core/httptransport.h"
 
 // Passes every request on to another transport and remembers what was sent, so
 // that a floor can send exactly the same requests without the client around them.

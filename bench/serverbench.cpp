@@ -1,6 +1,6 @@
-#include "benches.h"
-#include "benchsession.h"
-#include "corestores.h"
+#include "bench/benches.h"
+#include "bench/benchsession.h"
+#include "testsupport/corestores.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "benches.h"
-#include "benchsession.h"
-#include "processrun.h"
+#include "bench/benches.h"
+#include "bench/benchsession.h"
+#include "bench/processrun.h"
 
 using namespace BenchRules;
 

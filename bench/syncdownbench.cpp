@@ -1,9 +1,9 @@
-#include "bareclient.h"
-#include "benches.h"
-#include "benchsession.h"
-#include "corestores.h"
-#include "recordingtransport.h"
-#include "waitfor.h"
+#include "bench/bareclient.h"
+#include "bench/benches.h"
+#include "bench/benchsession.h"
+#include "bench/recordingtransport.h"
+#include "testsupport/corestores.h"
+#include "testsupport/waitfor.h"
 
 #include <QElapsedTimer>
 

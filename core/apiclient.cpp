@@ -1,9 +1,9 @@
-#include "apiclient.h"
+#include "core/apiclient.h"
 
-#include "corelogging.h"
-#include "offlinecache.h"
-#include "requesturl.h"
-#include "sessiontokens.h"
+#include "core/corelogging.h"
+#include "core/offlinecache.h"
+#include "core/requesturl.h"
+#include "core/sessiontokens.h"
 
 #include <QCoroSignal>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apitypes.h"
-#include "httpclient.h"
+#include "core/apitypes.h"
+#include "core/httpclient.h"
 
 #include <QObject>
 

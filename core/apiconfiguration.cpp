@@ -1,8 +1,8 @@
-#include "apiconfiguration.h"
+#include "core/apiconfiguration.h"
 
-#include "loopbackhost.h"
+#include "core/loopbackhost.h"
 
-#include "buildconfig.h"
+#include "core/buildconfig.h"
 
 QUrl ApiConfiguration::builtInBaseUrl()
 {

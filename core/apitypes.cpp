@@ -1,4 +1,4 @@
-#include "apitypes.h"
+#include "core/apitypes.h"
 
 #include <QJsonObject>
 

@@ -1,13 +1,13 @@
-#include "authstore.h"
+#include "core/authstore.h"
 
-#include "apiclient.h"
-#include "corelogging.h"
-#include "errortext.h"
-#include "mutationqueue.h"
-#include "offlinecache.h"
-#include "schoolstore.h"
-#include "securestorage.h"
-#include "sessiontokens.h"
+#include "core/apiclient.h"
+#include "core/corelogging.h"
+#include "core/errortext.h"
+#include "core/mutationqueue.h"
+#include "core/offlinecache.h"
+#include "core/schoolstore.h"
+#include "core/securestorage.h"
+#include "core/sessiontokens.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "corelogging.h"
+#include "core/corelogging.h"
 
 Q_LOGGING_CATEGORY(lcApiClient, "quillory.apiClient", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcOfflineCache, "quillory.offlineCache", QtWarningMsg)

@@ -1,4 +1,4 @@
-#include "credentialindex.h"
+#include "core/credentialindex.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apitypes.h"
+#include "core/apitypes.h"
 
 // What a screen shows for a failed request: the server's `message` when it
 // answered, the fallback when its reply has none, and the offline sentence when

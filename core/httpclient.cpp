@@ -1,7 +1,7 @@
-#include "httpclient.h"
+#include "core/httpclient.h"
 
-#include "httptransport.h"
-#include "requesturl.h"
+#include "core/httptransport.h"
+#include "core/requesturl.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "localsettingsstore.h"
+#include "core/localsettingsstore.h"
 
-#include "corelogging.h"
-#include "sqlitedatabase.h"
-#include "walcheckpointer.h"
+#include "core/corelogging.h"
+#include "core/sqlitedatabase.h"
+#include "core/walcheckpointer.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "loopbackhost.h"
+#include "core/loopbackhost.h"
 
 #include <QUrl>
 

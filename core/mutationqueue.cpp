@@ -1,9 +1,9 @@
-#include "mutationqueue.h"
+#include "core/mutationqueue.h"
 
-#include "apiclient.h"
-#include "corelogging.h"
-#include "localsettingsstore.h"
-#include "persisteddocument.h"
+#include "core/apiclient.h"
+#include "core/corelogging.h"
+#include "core/localsettingsstore.h"
+#include "core/persisteddocument.h"
 
 #include <QDateTime>
 #include <QJsonArray>

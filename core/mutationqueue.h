@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apitypes.h"
-#include "queuedmutation.h"
+#include "core/apitypes.h"
+#include "core/queuedmutation.h"
 
 #include <QCoroTask>
 #include <QList>

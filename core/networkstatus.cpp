@@ -1,4 +1,4 @@
-#include "networkstatus.h"
+#include "core/networkstatus.h"
 
 #include <QPointer>
 

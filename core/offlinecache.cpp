@@ -1,9 +1,9 @@
-#include "offlinecache.h"
+#include "core/offlinecache.h"
 
-#include "corelogging.h"
-#include "localsettingsstore.h"
-#include "offlinedatabase.h"
-#include "serialworker.h"
+#include "core/corelogging.h"
+#include "core/localsettingsstore.h"
+#include "core/offlinedatabase.h"
+#include "core/serialworker.h"
 
 #include <QDateTime>
 #include <QJsonArray>

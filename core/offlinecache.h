@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cacheentry.h"
-#include "offlinedatabase.h"
+#include "core/cacheentry.h"
+#include "core/offlinedatabase.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "offlinedatabase.h"
+#include "core/offlinedatabase.h"
 
-#include "corelogging.h"
-#include "sqlitedatabase.h"
+#include "core/corelogging.h"
+#include "core/sqlitedatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "persisteddocument.h"
+#include "core/persisteddocument.h"
 
-#include "corelogging.h"
-#include "localsettingsstore.h"
+#include "core/corelogging.h"
+#include "core/localsettingsstore.h"
 
 #include <QJsonDocument>
 

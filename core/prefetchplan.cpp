@@ -1,4 +1,4 @@
-#include "prefetchplan.h"
+#include "core/prefetchplan.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apitypes.h"
+#include "core/apitypes.h"
 
 #include <QStringList>
 

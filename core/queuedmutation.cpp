@@ -1,4 +1,4 @@
-#include "queuedmutation.h"
+#include "core/queuedmutation.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
-#include "schoolstore.h"
+#include "core/schoolstore.h"
 
-#include "apiclient.h"
-#include "corelogging.h"
-#include "errortext.h"
-#include "localsettingsstore.h"
-#include "persisteddocument.h"
+#include "core/apiclient.h"
+#include "core/corelogging.h"
+#include "core/errortext.h"
+#include "core/localsettingsstore.h"
+#include "core/persisteddocument.h"
 
 #include <QPointer>
 

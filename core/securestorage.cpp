@@ -1,10 +1,10 @@
-#include "securestorage.h"
+#include "core/securestorage.h"
 
-#include "corelogging.h"
-#include "credentialcommands.h"
-#include "localsettingsstore.h"
-#include "persisteddocument.h"
-#include "secretsealer.h"
+#include "core/corelogging.h"
+#include "core/credentialcommands.h"
+#include "core/localsettingsstore.h"
+#include "core/persisteddocument.h"
+#include "core/secretsealer.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentialindex.h"
+#include "core/credentialindex.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "serialworker.h"
+#include "core/serialworker.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "sessiontokens.h"
+#include "core/sessiontokens.h"
 
 void SessionTokens::setTokens(const QString &accessToken, const QString &refreshToken)
 {

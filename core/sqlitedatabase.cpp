@@ -1,4 +1,4 @@
-#include "sqlitedatabase.h"
+#include "core/sqlitedatabase.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "core/startup.h"
 
-#include "authstore.h"
-#include "offlinecache.h"
-#include "syncservice.h"
-#include "updaterstore.h"
+#include "core/authstore.h"
+#include "core/offlinecache.h"
+#include "core/syncservice.h"
+#include "core/updaterstore.h"
 
 #include <QCoroTask>
 #include <QPointer>

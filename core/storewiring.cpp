@@ -1,8 +1,8 @@
-#include "storewiring.h"
+#include "core/storewiring.h"
 
-#include "apiclient.h"
-#include "authstore.h"
-#include "schoolstore.h"
+#include "core/apiclient.h"
+#include "core/authstore.h"
+#include "core/schoolstore.h"
 
 void connectApiClientToStores(ApiClient &api, SchoolStore &school, AuthStore &auth)
 {

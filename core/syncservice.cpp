@@ -1,11 +1,11 @@
-#include "syncservice.h"
+#include "core/syncservice.h"
 
-#include "apiclient.h"
-#include "authstore.h"
-#include "corelogging.h"
-#include "networkstatus.h"
-#include "prefetchplan.h"
-#include "schoolstore.h"
+#include "core/apiclient.h"
+#include "core/authstore.h"
+#include "core/corelogging.h"
+#include "core/networkstatus.h"
+#include "core/prefetchplan.h"
+#include "core/schoolstore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

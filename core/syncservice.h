@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mutationqueue.h"
+#include "core/mutationqueue.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "updaterrules.h"
+#include "core/updaterrules.h"
 
-#include "loopbackhost.h"
+#include "core/loopbackhost.h"
 
 #include <QRegularExpression>
 #include <QUrl>

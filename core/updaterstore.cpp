@@ -1,7 +1,7 @@
-#include "updaterstore.h"
+#include "core/updaterstore.h"
 
-#include "corelogging.h"
-#include "updaterrules.h"
+#include "core/corelogging.h"
+#include "core/updaterrules.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updaterbackend.h"
+#include "core/updaterbackend.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "walcheckpointer.h"
+#include "core/walcheckpointer.h"
 
-#include "corelogging.h"
-#include "serialworker.h"
-#include "sqlitedatabase.h"
+#include "core/corelogging.h"
+#include "core/serialworker.h"
+#include "core/sqlitedatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "applicationidentity.h"
+#include "shell/applicationidentity.h"
 
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QApplication>
 #include <QIcon>

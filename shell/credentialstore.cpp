@@ -1,6 +1,6 @@
-#include "credentialstore.h"
+#include "shell/credentialstore.h"
 
-#include "applicationidentity.h"
+#include "shell/applicationidentity.h"
 
 #include <QCoroSignal>
 #include <QPointer>

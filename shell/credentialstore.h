@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentialcommands.h"
+#include "core/credentialcommands.h"
 
 #include <QObject>
 

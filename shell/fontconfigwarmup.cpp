@@ -1,4 +1,4 @@
-#include "fontconfigwarmup.h"
+#include "shell/fontconfigwarmup.h"
 
 #ifdef QUILLORY_HAS_FONTCONFIG
 #include <fontconfig/fontconfig.h>

@@ -1,6 +1,6 @@
-#include "linkopener.h"
+#include "shell/linkopener.h"
 
-#include "shelllogging.h"
+#include "shell/shelllogging.h"
 
 #include <QDesktopServices>
 

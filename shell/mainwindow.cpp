@@ -1,6 +1,6 @@
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
 
-#include "applicationidentity.h"
+#include "shell/applicationidentity.h"
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)

@@ -1,4 +1,4 @@
-#include "platformnetwork.h"
+#include "shell/platformnetwork.h"
 
 #include <QNetworkInformation>
 

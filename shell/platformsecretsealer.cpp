@@ -1,4 +1,4 @@
-#include "platformsecretsealer.h"
+#include "shell/platformsecretsealer.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "secretsealer.h"
+#include "core/secretsealer.h"
 
 // Seals fallback copies of secrets for the signed-in operating-system user. On
 // Windows that is DPAPI (CryptProtectData with the user's key): another user of

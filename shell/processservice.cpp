@@ -1,6 +1,6 @@
-#include "processservice.h"
+#include "shell/processservice.h"
 
-#include "shelllogging.h"
+#include "shell/shelllogging.h"
 
 #include <QCoreApplication>
 #include <QProcess>

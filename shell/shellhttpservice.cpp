@@ -1,6 +1,6 @@
-#include "shellhttpservice.h"
+#include "shell/shellhttpservice.h"
 
-#include "shelllogging.h"
+#include "shell/shelllogging.h"
 
 #include <QCoroSignal>
 #include <QHttpMultiPart>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httptransport.h"
+#include "core/httptransport.h"
 
 #include <QObject>
 

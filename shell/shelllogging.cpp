@@ -1,3 +1,3 @@
-#include "shelllogging.h"
+#include "shell/shelllogging.h"
 
 Q_LOGGING_CATEGORY(lcShell, "quillory.shell", QtWarningMsg)

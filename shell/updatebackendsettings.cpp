@@ -1,7 +1,7 @@
-#include "updatebackendsettings.h"
+#include "shell/updatebackendsettings.h"
 
-#include "applicationidentity.h"
-#include "updaterrules.h"
+#include "core/updaterrules.h"
+#include "shell/applicationidentity.h"
 
 UpdateBackendSettings UpdateBackendSettings::forThisProgram(const QUrl &endpoint, const QByteArray &publicKey)
 {

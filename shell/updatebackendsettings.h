@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updateinstaller.h"
+#include "shell/updateinstaller.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "updateinstaller.h"
+#include "shell/updateinstaller.h"
 
-#include "shelllogging.h"
+#include "shell/shelllogging.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>

@@ -1,9 +1,9 @@
-#include "updateservice.h"
+#include "shell/updateservice.h"
 
-#include "processservice.h"
-#include "shelllogging.h"
-#include "updaterrules.h"
-#include "updatesignature.h"
+#include "core/updaterrules.h"
+#include "shell/processservice.h"
+#include "shell/shelllogging.h"
+#include "shell/updatesignature.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>

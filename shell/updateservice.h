@@ -1,8 +1,8 @@
 #pragma once
 
-#include "updatebackendsettings.h"
-#include "updateinstaller.h"
-#include "updaterbackend.h"
+#include "core/updaterbackend.h"
+#include "shell/updatebackendsettings.h"
+#include "shell/updateinstaller.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "updatesignature.h"
+#include "shell/updatesignature.h"
 
 #include <QFile>
 #include <QList>

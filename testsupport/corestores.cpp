@@ -1,7 +1,7 @@
-#include "corestores.h"
+#include "testsupport/corestores.h"
 
-#include "platformnetwork.h"
-#include "storewiring.h"
+#include "core/storewiring.h"
+#include "shell/platformnetwork.h"
 
 #include <QDir>
 

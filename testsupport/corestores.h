@@ -1,16 +1,16 @@
 #pragma once
 
-#include "apiclient.h"
-#include "authstore.h"
-#include "localsettingsstore.h"
-#include "mutationqueue.h"
-#include "networkstatus.h"
-#include "offlinecache.h"
-#include "schoolstore.h"
-#include "securestorage.h"
-#include "sessiontokens.h"
-#include "shellhttpservice.h"
-#include "syncservice.h"
+#include "core/apiclient.h"
+#include "core/authstore.h"
+#include "core/localsettingsstore.h"
+#include "core/mutationqueue.h"
+#include "core/networkstatus.h"
+#include "core/offlinecache.h"
+#include "core/schoolstore.h"
+#include "core/securestorage.h"
+#include "core/sessiontokens.h"
+#include "core/syncservice.h"
+#include "shell/shellhttpservice.h"
 
 // Where a set of stores keeps its local settings and its offline database.
 struct CoreStorePaths

@@ -1,4 +1,4 @@
-#include "forwardingproxy.h"
+#include "testsupport/forwardingproxy.h"
 
 #include <QPointer>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "scriptedhttpserver.h"
+#include "testsupport/scriptedhttpserver.h"
 
 #include <QPointer>
 #include <QTcpSocket>

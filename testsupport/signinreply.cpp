@@ -1,4 +1,4 @@
-#include "signinreply.h"
+#include "testsupport/signinreply.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
-#include "accountmenu.h"
+#include "workspace/accountmenu.h"
 
-#include "assets.h"
-#include "colors.h"
-#include "headertexts.h"
-#include "icontint.h"
+#include "assets/assets.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
+#include "workspace/headertexts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

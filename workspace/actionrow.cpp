@@ -1,11 +1,11 @@
-#include "actionrow.h"
+#include "workspace/actionrow.h"
 
-#include "actionrowplan.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "printhost.h"
-#include "syncservice.h"
-#include "workspacestore.h"
+#include "core/syncservice.h"
+#include "kit/buttons.h"
+#include "kit/buttonspinner.h"
+#include "workspace/actionrowplan.h"
+#include "workspace/printhost.h"
+#include "workspace/workspacestore.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>

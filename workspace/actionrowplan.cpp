@@ -1,4 +1,4 @@
-#include "actionrowplan.h"
+#include "workspace/actionrowplan.h"
 
 ActionRowPlan::Row ActionRowPlan::forTab(const QString &tabId)
 {

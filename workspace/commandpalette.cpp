@@ -1,10 +1,10 @@
-#include "commandpalette.h"
+#include "workspace/commandpalette.h"
 
-#include "assets.h"
-#include "colors.h"
-#include "icontint.h"
-#include "palettecommands.h"
-#include "workspacestore.h"
+#include "assets/assets.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
+#include "workspace/palettecommands.h"
+#include "workspace/workspacestore.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "printhost.h"
-#include "screenregistry.h"
-#include "screenservices.h"
+#include "workspace/printhost.h"
+#include "workspace/screenregistry.h"
+#include "workspace/screenservices.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "headertexts.h"
+#include "workspace/headertexts.h"
 
 namespace {
 

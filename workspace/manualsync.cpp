@@ -1,7 +1,7 @@
-#include "manualsync.h"
+#include "workspace/manualsync.h"
 
-#include "syncservice.h"
-#include "workspacelogging.h"
+#include "core/syncservice.h"
+#include "workspace/workspacelogging.h"
 
 #include <QPointer>
 

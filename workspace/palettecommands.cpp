@@ -1,4 +1,4 @@
-#include "palettecommands.h"
+#include "workspace/palettecommands.h"
 
 namespace {
 

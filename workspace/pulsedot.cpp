@@ -1,4 +1,4 @@
-#include "pulsedot.h"
+#include "workspace/pulsedot.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

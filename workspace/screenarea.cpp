@@ -1,7 +1,7 @@
-#include "screenarea.h"
+#include "workspace/screenarea.h"
 
-#include "screenplaceholder.h"
-#include "workspacestore.h"
+#include "workspace/screenplaceholder.h"
+#include "workspace/workspacestore.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screenregistry.h"
-#include "screenservices.h"
+#include "workspace/screenregistry.h"
+#include "workspace/screenservices.h"
 
 #include <QPointer>
 #include <QWidget>

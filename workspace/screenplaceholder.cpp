@@ -1,9 +1,9 @@
-#include "screenplaceholder.h"
+#include "workspace/screenplaceholder.h"
 
-#include "card.h"
-#include "emptystate.h"
-#include "pageheader.h"
-#include "pageshell.h"
+#include "kit/card.h"
+#include "kit/emptystate.h"
+#include "kit/pageheader.h"
+#include "kit/pageshell.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screentable.h"
+#include "workspace/screentable.h"
 
 #include <QWidget>
 

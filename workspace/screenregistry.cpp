@@ -1,4 +1,4 @@
-#include "screenregistry.h"
+#include "workspace/screenregistry.h"
 
 void ScreenRegistry::add(ScreenId screen, Factory factory)
 {

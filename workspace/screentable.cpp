@@ -1,4 +1,4 @@
-#include "screentable.h"
+#include "workspace/screentable.h"
 
 #include <QList>
 

@@ -1,12 +1,12 @@
-#include "sidebar.h"
+#include "workspace/sidebar.h"
 
-#include "assets.h"
-#include "authstore.h"
-#include "buttons.h"
-#include "colors.h"
-#include "icontint.h"
-#include "sidebarmenu.h"
-#include "workspacestore.h"
+#include "assets/assets.h"
+#include "core/authstore.h"
+#include "kit/buttons.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
+#include "workspace/sidebarmenu.h"
+#include "workspace/workspacestore.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "sidebarmenu.h"
+#include "workspace/sidebarmenu.h"
 
 #include <QJsonArray>
 

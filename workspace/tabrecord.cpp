@@ -1,6 +1,6 @@
-#include "tabrecord.h"
+#include "workspace/tabrecord.h"
 
-#include "tabtitles.h"
+#include "workspace/tabtitles.h"
 
 namespace {
 

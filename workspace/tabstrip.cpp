@@ -1,11 +1,11 @@
-#include "tabstrip.h"
+#include "workspace/tabstrip.h"
 
-#include "assets.h"
-#include "buttons.h"
-#include "colors.h"
-#include "icontint.h"
-#include "tabtitles.h"
-#include "workspacestore.h"
+#include "assets/assets.h"
+#include "kit/buttons.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
+#include "workspace/tabtitles.h"
+#include "workspace/workspacestore.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "tabtitles.h"
+#include "workspace/tabtitles.h"
 
 #include <QHash>
 #include <QRegularExpression>

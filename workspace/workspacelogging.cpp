@@ -1,3 +1,3 @@
-#include "workspacelogging.h"
+#include "workspace/workspacelogging.h"
 
 Q_LOGGING_CATEGORY(lcWorkspace, "quillory.workspace", QtWarningMsg)

@@ -1,8 +1,8 @@
-#include "workspacestore.h"
+#include "workspace/workspacestore.h"
 
-#include "persisteddocument.h"
-#include "tabtitles.h"
-#include "workspacelogging.h"
+#include "core/persisteddocument.h"
+#include "workspace/tabtitles.h"
+#include "workspace/workspacelogging.h"
 
 #include <QJsonArray>
 

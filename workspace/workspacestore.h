@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tabrecord.h"
+#include "workspace/tabrecord.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "academicperiodrules.h"
+#include "academic/period/academicperiodrules.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "academicperiodrules.h"
+#include "academic/period/academicperiodrules.h"
 
-#include "errortext.h"
+#include "core/errortext.h"
 
 #include <QRegularExpression>
 

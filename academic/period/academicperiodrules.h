@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apitypes.h"
-#include "mutationqueue.h"
+#include "core/apitypes.h"
+#include "core/mutationqueue.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "createsessiondialog.h"
+#include "academic/period/createsessiondialog.h"
 
-#include "academicperiodrules.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "dialogform.h"
-#include "modaldialog.h"
+#include "academic/period/academicperiodrules.h"
+#include "academic/period/dialogform.h"
+#include "kit/buttons.h"
+#include "kit/buttonspinner.h"
+#include "kit/modaldialog.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

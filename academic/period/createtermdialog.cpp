@@ -1,10 +1,10 @@
-#include "createtermdialog.h"
+#include "academic/period/createtermdialog.h"
 
-#include "academicperiodrules.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "dialogform.h"
-#include "modaldialog.h"
+#include "academic/period/academicperiodrules.h"
+#include "academic/period/dialogform.h"
+#include "kit/buttons.h"
+#include "kit/buttonspinner.h"
+#include "kit/modaldialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>

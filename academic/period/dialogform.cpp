@@ -1,4 +1,4 @@
-#include "dialogform.h"
+#include "academic/period/dialogform.h"
 
 #include <QDateEdit>
 #include <QLabel>

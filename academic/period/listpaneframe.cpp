@@ -1,7 +1,7 @@
-#include "listpaneframe.h"
+#include "academic/period/listpaneframe.h"
 
-#include "emptystate.h"
-#include "loadingindicator.h"
+#include "kit/emptystate.h"
+#include "kit/loadingindicator.h"
 
 #include <QStackedLayout>
 

@@ -1,7 +1,7 @@
-#include "periodcells.h"
+#include "academic/period/periodcells.h"
 
-#include "academicperiodrules.h"
-#include "buttons.h"
+#include "academic/period/academicperiodrules.h"
+#include "kit/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

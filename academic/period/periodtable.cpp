@@ -1,4 +1,4 @@
-#include "periodtable.h"
+#include "academic/period/periodtable.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,10 +1,10 @@
-#include "periodtablepane.h"
+#include "academic/period/periodtablepane.h"
 
-#include "listpaneframe.h"
-#include "pagination.h"
-#include "paginationbar.h"
-#include "periodcells.h"
-#include "periodtable.h"
+#include "academic/period/listpaneframe.h"
+#include "academic/period/periodcells.h"
+#include "academic/period/periodtable.h"
+#include "kit/pagination.h"
+#include "kit/paginationbar.h"
 
 #include <QTableWidget>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
-#include "sectionspane.h"
+#include "academic/period/sectionspane.h"
 
-#include "academicperiodrules.h"
-#include "card.h"
-#include "listpaneframe.h"
-#include "pagination.h"
-#include "paginationbar.h"
-#include "periodcells.h"
+#include "academic/period/academicperiodrules.h"
+#include "academic/period/listpaneframe.h"
+#include "academic/period/periodcells.h"
+#include "kit/card.h"
+#include "kit/pagination.h"
+#include "kit/paginationbar.h"
 
 #include <QGridLayout>
 #include <QJsonObject>

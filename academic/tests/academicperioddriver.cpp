@@ -1,10 +1,10 @@
-#include "academicperioddriver.h"
+#include "academic/tests/academicperioddriver.h"
 
-#include "academicperiodpage.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "modaldialog.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "kit/modaldialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,14 +1,14 @@
 // Pictures of the academic period screen for the documentation: signs in to a
 // freshly seeded reference server and saves each pane, and one dialog, as PNG.
 //     academicperiodshots <folder>      (with QT_QPA_PLATFORM=offscreen)
-#include "academicperioddriver.h"
-#include "academicperiodpage.h"
-#include "corestores.h"
-#include "createsessiondialog.h"
-#include "demoserver.h"
-#include "theme.h"
-#include "waitfor.h"
-#include "workspacestore.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/tests/academicperioddriver.h"
+#include "kit/theme.h"
+#include "server/tests/demoserver.h"
+#include "testsupport/corestores.h"
+#include "testsupport/waitfor.h"
+#include "workspace/workspacestore.h"
 
 #include <QApplication>
 #include <QDir>

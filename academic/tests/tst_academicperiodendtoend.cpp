@@ -1,18 +1,18 @@
 // The academic period screen end to end: the real client stores against the
 // reference server, behind a proxy that can take the server away.
-#include "academicperioddriver.h"
-#include "academicperiodpage.h"
-#include "corestores.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "demoserver.h"
-#include "forwardingproxy.h"
-#include "offlinenotice.h"
-#include "periodtablepane.h"
-#include "sectionspane.h"
-#include "waitfor.h"
-#include "workspacestore.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "academic/period/periodtablepane.h"
+#include "academic/period/sectionspane.h"
+#include "academic/tests/academicperioddriver.h"
+#include "kit/offlinenotice.h"
+#include "server/tests/demoserver.h"
+#include "testsupport/corestores.h"
+#include "testsupport/forwardingproxy.h"
+#include "testsupport/waitfor.h"
+#include "workspace/workspacestore.h"
 
 #include <QDir>
 #include <QJsonObject>

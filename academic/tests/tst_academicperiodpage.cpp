@@ -1,17 +1,17 @@
 // The academic period screen against a scripted server: what each pane shows
 // for the replies it gets, and the form checks made before anything is sent.
-#include "academicperioddriver.h"
-#include "academicperiodpage.h"
-#include "corestores.h"
-#include "createsectiondialog.h"
-#include "createsessiondialog.h"
-#include "createtermdialog.h"
-#include "errorbanner.h"
-#include "offlinenotice.h"
-#include "periodtablepane.h"
-#include "scriptedhttpserver.h"
-#include "sectionspane.h"
-#include "workspacestore.h"
+#include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
+#include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "academic/period/periodtablepane.h"
+#include "academic/period/sectionspane.h"
+#include "academic/tests/academicperioddriver.h"
+#include "kit/errorbanner.h"
+#include "kit/offlinenotice.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "workspace/workspacestore.h"
 
 #include <QComboBox>
 #include <QJsonDocument>

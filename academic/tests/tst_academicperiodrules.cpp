@@ -1,5 +1,5 @@
 // The academic period screen's rules, without widgets.
-#include "academicperiodrules.h"
+#include "academic/period/academicperiodrules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

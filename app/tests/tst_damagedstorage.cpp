@@ -1,4 +1,4 @@
-#include "localsettingsstore.h"
+#include "core/localsettingsstore.h"
 
 #include <QDir>
 #include <QFile>

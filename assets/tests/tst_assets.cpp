@@ -1,4 +1,4 @@
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QApplication>
 #include <QIcon>

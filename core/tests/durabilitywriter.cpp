@@ -1,8 +1,8 @@
 // Writes the local settings store and the offline database in an endless loop
 // until it is killed; the durability test kills it at random moments.
-#include "durabilityrecord.h"
-#include "localsettingsstore.h"
-#include "offlinecache.h"
+#include "core/localsettingsstore.h"
+#include "core/offlinecache.h"
+#include "core/tests/durabilityrecord.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

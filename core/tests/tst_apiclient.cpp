@@ -1,12 +1,12 @@
-#include "apiclient.h"
-#include "errortext.h"
-#include "offlinecache.h"
-#include "requesturl.h"
-#include "scriptedhttpserver.h"
-#include "sessiontokens.h"
-#include "shellhttpservice.h"
+#include "core/apiclient.h"
+#include "core/errortext.h"
+#include "core/offlinecache.h"
+#include "core/requesturl.h"
+#include "core/sessiontokens.h"
+#include "shell/shellhttpservice.h"
+#include "testsupport/scriptedhttpserver.h"
 
-#include "waitfor.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

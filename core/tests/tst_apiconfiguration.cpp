@@ -1,5 +1,5 @@
-#include "apiconfiguration.h"
-#include "loopbackhost.h"
+#include "core/apiconfiguration.h"
+#include "core/loopbackhost.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "credentialcommands.h"
-#include "credentialindex.h"
-#include "localsettingsstore.h"
-#include "securestorage.h"
-#include "waitfor.h"
+#include "core/credentialcommands.h"
+#include "core/credentialindex.h"
+#include "core/localsettingsstore.h"
+#include "core/securestorage.h"
+#include "testsupport/waitfor.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

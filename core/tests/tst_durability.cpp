@@ -1,6 +1,6 @@
-#include "durabilityrecord.h"
-#include "localsettingsstore.h"
-#include "offlinecache.h"
+#include "core/localsettingsstore.h"
+#include "core/offlinecache.h"
+#include "core/tests/durabilityrecord.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "localsettingsstore.h"
-#include "persisteddocument.h"
+#include "core/localsettingsstore.h"
+#include "core/persisteddocument.h"
 
 #include <QDir>
 #include <QFile>

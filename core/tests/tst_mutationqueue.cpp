@@ -1,11 +1,11 @@
-#include "apiclient.h"
-#include "localsettingsstore.h"
-#include "mutationqueue.h"
-#include "offlinecache.h"
-#include "scriptedhttpserver.h"
-#include "sessiontokens.h"
-#include "shellhttpservice.h"
-#include "waitfor.h"
+#include "core/apiclient.h"
+#include "core/localsettingsstore.h"
+#include "core/mutationqueue.h"
+#include "core/offlinecache.h"
+#include "core/sessiontokens.h"
+#include "shell/shellhttpservice.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

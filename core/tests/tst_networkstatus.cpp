@@ -1,4 +1,4 @@
-#include "corestores.h"
+#include "testsupport/corestores.h"
 
 #include <QNetworkInformation>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
-#include "apiclient.h"
-#include "localsettingsstore.h"
-#include "offlinecache.h"
-#include "offlinedatabase.h"
-#include "requesturl.h"
-#include "scriptedhttpserver.h"
-#include "sessiontokens.h"
-#include "shellhttpservice.h"
+#include "core/apiclient.h"
+#include "core/localsettingsstore.h"
+#include "core/offlinecache.h"
+#include "core/offlinedatabase.h"
+#include "core/requesturl.h"
+#include "core/sessiontokens.h"
+#include "shell/shellhttpservice.h"
+#include "testsupport/scriptedhttpserver.h"
 
-#include "waitfor.h"
+#include "testsupport/waitfor.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // Offline writes end to end: the real client stores against the real reference
 // server, which stops, comes back and loses a reply on the way.
-#include "corestores.h"
-#include "demoserver.h"
-#include "forwardingproxy.h"
-#include "waitfor.h"
+#include "server/tests/demoserver.h"
+#include "testsupport/corestores.h"
+#include "testsupport/forwardingproxy.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include "prefetchplan.h"
-#include "syncservice.h"
+#include "core/prefetchplan.h"
+#include "core/syncservice.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "requesturl.h"
+#include "core/requesturl.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "corestores.h"
-#include "scriptedhttpserver.h"
-#include "signinreply.h"
-#include "waitfor.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/signinreply.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "updaterrules.h"
+#include "core/updaterrules.h"
 
 #include <QJsonObject>
 #include <QTest>

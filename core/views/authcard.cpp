@@ -1,6 +1,6 @@
-#include "authcard.h"
+#include "core/views/authcard.h"
 
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "softshadow.h"
+#include "kit/softshadow.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "authnotice.h"
+#include "core/views/authnotice.h"
 
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "formfield.h"
+#include "core/views/formfield.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "loadinggate.h"
+#include "core/views/loadinggate.h"
 
-#include "assets.h"
+#include "assets/assets.h"
 
 #include <QIcon>
 #include <QPainter>

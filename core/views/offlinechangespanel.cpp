@@ -1,10 +1,10 @@
-#include "offlinechangespanel.h"
+#include "core/views/offlinechangespanel.h"
 
-#include "buttons.h"
-#include "mutationqueue.h"
-#include "schoolstore.h"
-#include "syncservice.h"
-#include "syncstatusrules.h"
+#include "core/mutationqueue.h"
+#include "core/schoolstore.h"
+#include "core/syncservice.h"
+#include "core/views/syncstatusrules.h"
+#include "kit/buttons.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "queuedmutation.h"
+#include "core/queuedmutation.h"
 
 #include <QFrame>
 

@@ -1,13 +1,13 @@
-#include "passwordupdatescreen.h"
+#include "core/views/passwordupdatescreen.h"
 
-#include "assets.h"
-#include "authcard.h"
-#include "authstore.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "formfield.h"
-#include "signinrules.h"
-#include "signoutconfirmation.h"
+#include "assets/assets.h"
+#include "core/authstore.h"
+#include "core/views/authcard.h"
+#include "core/views/formfield.h"
+#include "core/views/signinrules.h"
+#include "core/views/signoutconfirmation.h"
+#include "kit/buttons.h"
+#include "kit/buttonspinner.h"
 
 #include <QCoroTask>
 #include <QIcon>

@@ -1,9 +1,9 @@
-#include "rootview.h"
+#include "core/views/rootview.h"
 
-#include "authstore.h"
-#include "loadinggate.h"
-#include "passwordupdatescreen.h"
-#include "signinscreen.h"
+#include "core/authstore.h"
+#include "core/views/loadinggate.h"
+#include "core/views/passwordupdatescreen.h"
+#include "core/views/signinscreen.h"
 
 #include <QVBoxLayout>
 

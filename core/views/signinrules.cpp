@@ -1,4 +1,4 @@
-#include "signinrules.h"
+#include "core/views/signinrules.h"
 
 #include <QRegularExpression>
 

@@ -1,15 +1,15 @@
-#include "signinscreen.h"
+#include "core/views/signinscreen.h"
 
-#include "assets.h"
-#include "authcard.h"
-#include "authnotice.h"
-#include "authstore.h"
-#include "buttons.h"
-#include "buttonspinner.h"
-#include "formfield.h"
-#include "networkstatus.h"
-#include "signinrules.h"
-#include "viewslogging.h"
+#include "assets/assets.h"
+#include "core/authstore.h"
+#include "core/networkstatus.h"
+#include "core/views/authcard.h"
+#include "core/views/authnotice.h"
+#include "core/views/formfield.h"
+#include "core/views/signinrules.h"
+#include "core/views/viewslogging.h"
+#include "kit/buttons.h"
+#include "kit/buttonspinner.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>

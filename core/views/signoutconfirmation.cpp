@@ -1,6 +1,6 @@
-#include "signoutconfirmation.h"
+#include "core/views/signoutconfirmation.h"
 
-#include "mutationqueue.h"
+#include "core/mutationqueue.h"
 
 #include <QMessageBox>
 

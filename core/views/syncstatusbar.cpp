@@ -1,13 +1,13 @@
-#include "syncstatusbar.h"
+#include "core/views/syncstatusbar.h"
 
-#include "colors.h"
-#include "icontint.h"
-#include "mutationqueue.h"
-#include "offlinechangespanel.h"
-#include "schoolstore.h"
-#include "syncservice.h"
-#include "syncstatusrules.h"
-#include "updaterstore.h"
+#include "core/mutationqueue.h"
+#include "core/schoolstore.h"
+#include "core/syncservice.h"
+#include "core/updaterstore.h"
+#include "core/views/offlinechangespanel.h"
+#include "core/views/syncstatusrules.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "offlinechangespanel.h"
+#include "core/views/offlinechangespanel.h"
 
 #include <QFrame>
 #include <QPointer>

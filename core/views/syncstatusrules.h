@@ -1,7 +1,7 @@
 #pragma once
 
-#include "queuedmutation.h"
-#include "updaterstore.h"
+#include "core/queuedmutation.h"
+#include "core/updaterstore.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "updatedialog.h"
+#include "core/views/updatedialog.h"
 
-#include "buttons.h"
-#include "colors.h"
-#include "icontint.h"
-#include "modaldialog.h"
-#include "rootview.h"
-#include "updaterrules.h"
-#include "updaterstore.h"
+#include "core/updaterrules.h"
+#include "core/updaterstore.h"
+#include "core/views/rootview.h"
+#include "kit/buttons.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
+#include "kit/modaldialog.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modaldialog.h"
+#include "kit/modaldialog.h"
 
 #include <QObject>
 #include <QPointer>

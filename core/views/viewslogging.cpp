@@ -1,3 +1,3 @@
-#include "viewslogging.h"
+#include "core/views/viewslogging.h"
 
 Q_LOGGING_CATEGORY(lcViews, "quillory.views", QtWarningMsg)

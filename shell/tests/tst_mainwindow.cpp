@@ -1,6 +1,6 @@
-#include "applicationidentity.h"
-#include "linkopener.h"
-#include "mainwindow.h"
+#include "shell/applicationidentity.h"
+#include "shell/linkopener.h"
+#include "shell/mainwindow.h"
 
 #include <QTest>
 #include <QWindow>

@@ -1,8 +1,8 @@
-#include "scriptedhttpserver.h"
-#include "updatebackendsettings.h"
-#include "updaterstore.h"
-#include "updateservice.h"
-#include "waitfor.h"
+#include "core/updaterstore.h"
+#include "shell/updatebackendsettings.h"
+#include "shell/updateservice.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
 
 #include <QDir>
 #include <QFile>

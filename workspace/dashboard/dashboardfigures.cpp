@@ -1,4 +1,4 @@
-#include "dashboardfigures.h"
+#include "workspace/dashboard/dashboardfigures.h"
 
 #include <QJsonArray>
 #include <QLocale>

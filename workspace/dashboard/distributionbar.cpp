@@ -1,6 +1,6 @@
-#include "distributionbar.h"
+#include "workspace/dashboard/distributionbar.h"
 
-#include "colors.h"
+#include "kit/colors.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "figurecard.h"
+#include "workspace/dashboard/figurecard.h"
 
-#include "assets.h"
-#include "clickablecard.h"
-#include "icontint.h"
+#include "assets/assets.h"
+#include "kit/clickablecard.h"
+#include "kit/icontint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

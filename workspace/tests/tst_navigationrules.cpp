@@ -1,9 +1,9 @@
-#include "actionrowplan.h"
-#include "headertexts.h"
-#include "palettecommands.h"
-#include "screentable.h"
-#include "sidebarmenu.h"
-#include "tabtitles.h"
+#include "workspace/actionrowplan.h"
+#include "workspace/headertexts.h"
+#include "workspace/palettecommands.h"
+#include "workspace/screentable.h"
+#include "workspace/sidebarmenu.h"
+#include "workspace/tabtitles.h"
 
 #include <QJsonArray>
 #include <QTest>

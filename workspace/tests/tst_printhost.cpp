@@ -1,4 +1,4 @@
-#include "printhost.h"
+#include "workspace/printhost.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,12 +1,12 @@
-#include "commandpalette.h"
-#include "dashboardfigures.h"
-#include "demoserver.h"
-#include "figurecard.h"
-#include "headerbar.h"
-#include "sidebar.h"
-#include "theme.h"
-#include "waitfor.h"
-#include "workspacerig.h"
+#include "kit/theme.h"
+#include "server/tests/demoserver.h"
+#include "testsupport/waitfor.h"
+#include "workspace/commandpalette.h"
+#include "workspace/dashboard/dashboardfigures.h"
+#include "workspace/dashboard/figurecard.h"
+#include "workspace/headerbar.h"
+#include "workspace/sidebar.h"
+#include "workspace/tests/workspacerig.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "localsettingsstore.h"
-#include "tabtitles.h"
-#include "workspacestore.h"
+#include "core/localsettingsstore.h"
+#include "workspace/tabtitles.h"
+#include "workspace/workspacestore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

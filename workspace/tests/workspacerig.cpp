@@ -1,6 +1,6 @@
-#include "workspacerig.h"
+#include "workspace/tests/workspacerig.h"
 
-#include "tabstrip.h"
+#include "workspace/tabstrip.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>

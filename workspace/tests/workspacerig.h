@@ -1,9 +1,9 @@
 #pragma once
 
-#include "corestores.h"
-#include "desktoplayout.h"
-#include "screenregistry.h"
-#include "workspacestore.h"
+#include "testsupport/corestores.h"
+#include "workspace/desktoplayout.h"
+#include "workspace/screenregistry.h"
+#include "workspace/workspacestore.h"
 
 #include <QJsonObject>
 

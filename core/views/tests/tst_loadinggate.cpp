@@ -1,4 +1,4 @@
-#include "loadinggate.h"
+#include "core/views/loadinggate.h"
 
 #include <QPaintEvent>
 #include <QTest>

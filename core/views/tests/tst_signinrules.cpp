@@ -1,5 +1,5 @@
-#include "rootview.h"
-#include "signinrules.h"
+#include "core/views/rootview.h"
+#include "core/views/signinrules.h"
 
 #include <QTest>
 

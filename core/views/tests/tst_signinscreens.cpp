@@ -1,10 +1,10 @@
-#include "corestores.h"
-#include "formfield.h"
-#include "passwordupdatescreen.h"
-#include "scriptedhttpserver.h"
-#include "signinreply.h"
-#include "signinscreen.h"
-#include "waitfor.h"
+#include "core/views/formfield.h"
+#include "core/views/passwordupdatescreen.h"
+#include "core/views/signinscreen.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/signinreply.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
-#include "corestores.h"
-#include "rootview.h"
-#include "scriptedhttpserver.h"
-#include "signinreply.h"
-#include "signinscreen.h"
-#include "startup.h"
-#include "waitfor.h"
+#include "core/startup.h"
+#include "core/views/rootview.h"
+#include "core/views/signinscreen.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/signinreply.h"
+#include "testsupport/waitfor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

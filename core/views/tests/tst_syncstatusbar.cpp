@@ -1,12 +1,12 @@
-#include "corestores.h"
-#include "offlinechangespanel.h"
-#include "persisteddocument.h"
-#include "scriptedhttpserver.h"
-#include "syncstatusbar.h"
-#include "theme.h"
-#include "updaterstore.h"
-#include "updateservice.h"
-#include "waitfor.h"
+#include "core/persisteddocument.h"
+#include "core/updaterstore.h"
+#include "core/views/offlinechangespanel.h"
+#include "core/views/syncstatusbar.h"
+#include "kit/theme.h"
+#include "shell/updateservice.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
 
 #include <QApplication>
 #include <QDir>

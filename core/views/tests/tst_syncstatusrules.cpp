@@ -1,4 +1,4 @@
-#include "syncstatusrules.h"
+#include "core/views/syncstatusrules.h"
 
 #include <QTest>
 

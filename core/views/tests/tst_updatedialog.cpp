@@ -1,12 +1,12 @@
-#include "corestores.h"
-#include "modaldialog.h"
-#include "rootview.h"
-#include "scriptedhttpserver.h"
-#include "theme.h"
-#include "updatedialog.h"
-#include "updaterstore.h"
-#include "updateservice.h"
-#include "waitfor.h"
+#include "core/updaterstore.h"
+#include "core/views/rootview.h"
+#include "core/views/updatedialog.h"
+#include "kit/modaldialog.h"
+#include "kit/theme.h"
+#include "shell/updateservice.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/waitfor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "paginationbar.h"
+#include "kit/paginationbar.h"
 
-#include "pagination.h"
+#include "kit/pagination.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

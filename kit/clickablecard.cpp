@@ -1,4 +1,4 @@
-#include "clickablecard.h"
+#include "kit/clickablecard.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

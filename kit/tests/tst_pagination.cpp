@@ -1,4 +1,4 @@
-#include "pagination.h"
+#include "kit/pagination.h"
 
 #include <QTest>
 

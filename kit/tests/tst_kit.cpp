@@ -1,8 +1,8 @@
-#include "errorbanner.h"
-#include "modaldialog.h"
-#include "offlinenotice.h"
-#include "paginationbar.h"
-#include "softshadow.h"
+#include "kit/errorbanner.h"
+#include "kit/modaldialog.h"
+#include "kit/offlinenotice.h"
+#include "kit/paginationbar.h"
+#include "kit/softshadow.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "errorbanner.h"
+#include "kit/errorbanner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "theme.h"
+#include "kit/theme.h"
 
-#include "colors.h"
+#include "kit/colors.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "offlinenotice.h"
+#include "kit/offlinenotice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

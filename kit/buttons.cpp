@@ -1,4 +1,4 @@
-#include "buttons.h"
+#include "kit/buttons.h"
 
 #include <QPushButton>
 

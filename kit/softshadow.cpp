@@ -1,4 +1,4 @@
-#include "softshadow.h"
+#include "kit/softshadow.h"
 
 #include <QPainter>
 #include <QPainterPath>

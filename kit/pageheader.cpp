@@ -1,4 +1,4 @@
-#include "pageheader.h"
+#include "kit/pageheader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

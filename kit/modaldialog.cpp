@@ -1,4 +1,4 @@
-#include "modaldialog.h"
+#include "kit/modaldialog.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>

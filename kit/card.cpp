@@ -1,4 +1,4 @@
-#include "card.h"
+#include "kit/card.h"
 
 #include <QVBoxLayout>
 

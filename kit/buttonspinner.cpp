@@ -1,4 +1,4 @@
-#include "buttonspinner.h"
+#include "kit/buttonspinner.h"
 
 #include <QPainter>
 #include <QPushButton>

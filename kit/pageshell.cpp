@@ -1,4 +1,4 @@
-#include "pageshell.h"
+#include "kit/pageshell.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "emptystate.h"
+#include "kit/emptystate.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "icontint.h"
+#include "kit/icontint.h"
 
 #include <QPainter>
 

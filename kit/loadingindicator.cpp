@@ -1,6 +1,6 @@
-#include "loadingindicator.h"
+#include "kit/loadingindicator.h"
 
-#include "colors.h"
+#include "kit/colors.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
