@@ -13,10 +13,9 @@
 #include "core/syncservice.h"
 #include "core/updaterstore.h"
 #include "shell/credentialstore.h"
-#include "shell/deferredhttptransport.h"
-#include "shell/deferredupdaterbackend.h"
-#include "shell/networkmoduleloader.h"
 #include "shell/platformsecretsealer.h"
+#include "shell/shellhttpservice.h"
+#include "shell/updateservice.h"
 #include "workspace/workspacestore.h"
 
 // Builds every store and native service once and hands them to whoever needs
@@ -42,9 +41,7 @@ public:
     Startup &startup() { return m_startup; }
 
 private:
-    // Qt's network library comes with the network module, which is loaded on first use.
-    NetworkModuleLoader m_networkModules;
-    DeferredHttpTransport m_httpService;
+    ShellHttpService m_httpService;
     LocalSettingsStore m_localSettings;
     // The layout outlives every session: the next person to sign in finds the same tabs.
     WorkspaceStore m_workspaceStore;
@@ -59,7 +56,7 @@ private:
     AuthStore m_authStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;
-    DeferredUpdaterBackend m_updateService;
+    UpdateService m_updateService;
     UpdaterStore m_updaterStore;
     Startup m_startup;
 };

@@ -11,7 +11,9 @@
 // load its client library, wake a keyring service or even prompt for unlocking,
 // so a key known to be absent is not asked for. A fresh profile knows the store
 // holds nothing of its own; one from before the index was kept learns key by key,
-// from the store's own answers.
+// from the store's own answers. The start-up target needs it: without it a
+// signed-out start measured 1.68x the bare window (target 1.5x; bench/run on a
+// loaded machine, where it measured 1.29x to 1.81x with it).
 class CredentialIndex final
 {
 public:

@@ -39,13 +39,19 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form, QObject *parent)
 
 ShellHttpService::ShellHttpService(const QUrl &allowedOrigin, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_scheme(allowedOrigin.scheme().toLower())
     , m_host(allowedOrigin.host().toLower())
     , m_port(allowedOrigin.port(defaultPort(m_scheme)))
+{ }
+
+QNetworkAccessManager &ShellHttpService::network()
 {
-    // Redirects are followed only after isAllowed() has seen the new address.
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        // Redirects are followed only after isAllowed() has seen the new address.
+        m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
+    return *m_network;
 }
 
 bool ShellHttpService::isAllowed(const QUrl &url) const
@@ -63,13 +69,13 @@ QNetworkReply *ShellHttpService::start(const TransportRequest &request)
 
     if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
         QHttpMultiPart *multipart = buildMultipart(*form, nullptr);
-        QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, request.method, multipart);
+        QNetworkReply *reply = network().sendCustomRequest(networkRequest, request.method, multipart);
         multipart->setParent(reply);
         return reply;
     }
     if (const auto *bytes = std::get_if<QByteArray>(&request.body))
-        return m_network->sendCustomRequest(networkRequest, request.method, *bytes);
-    return m_network->sendCustomRequest(networkRequest, request.method);
+        return network().sendCustomRequest(networkRequest, request.method, *bytes);
+    return network().sendCustomRequest(networkRequest, request.method);
 }
 
 QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)

@@ -22,9 +22,13 @@ public:
     bool isAllowed(const QUrl &url) const;
 
 private:
+    QNetworkAccessManager &network();
     QNetworkReply *start(const TransportRequest &request);
 
-    QNetworkAccessManager *m_network;
+    // Made on the first request, not on the way to the first frame (bench/run, start-up
+    // against the bare window on a loaded machine: 1.77x and 1.84x made at start-up, 1.29x
+    // to 1.81x made on first use; the target is 1.5x).
+    QNetworkAccessManager *m_network = nullptr;
     QString m_scheme;
     QString m_host;
     int m_port;

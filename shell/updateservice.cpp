@@ -63,13 +63,20 @@ UpdateService::UpdateService(UpdateBackendSettings settings, QObject *parent)
     , m_settings(std::move(settings))
 { }
 
+QNetworkAccessManager &UpdateService::network()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return *m_network;
+}
+
 QCoro::Task<UpdaterBackend::CheckResult> UpdateService::check()
 {
     if (!UpdaterRules::isAllowedDownloadUrl(m_settings.endpoint.toString()))
         co_return Failure { u"The update endpoint is not an HTTPS address."_s };
 
     QPointer<UpdateService> self(this);
-    ReplyPointer reply(m_network.get(makeRequest(m_settings.endpoint, m_settings.transferTimeoutMs)));
+    ReplyPointer reply(network().get(makeRequest(m_settings.endpoint, m_settings.transferTimeoutMs)));
     const qint64 limit = m_settings.maximumManifestBytes;
     bool oversized = false;
     connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
@@ -189,7 +196,7 @@ QCoro::Task<std::optional<QString>> UpdateService::download(QUrl url, QString fi
         co_return u"The update could not be saved: the temporary file cannot be written."_s;
 
     QPointer<UpdateService> self(this);
-    ReplyPointer reply(m_network.get(makeRequest(url, m_settings.transferTimeoutMs)));
+    ReplyPointer reply(network().get(makeRequest(url, m_settings.transferTimeoutMs)));
     QNetworkReply *const raw = reply.get();
     const qint64 limit = m_settings.maximumPackageBytes;
     qint64 received = 0;

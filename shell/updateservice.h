@@ -26,8 +26,10 @@ public:
     std::optional<QString> restart() override;
 
 private:
+    QNetworkAccessManager &network();
     QCoro::Task<std::optional<QString>> download(QUrl url, QString filePath, EventListener onEvent);
 
     UpdateBackendSettings m_settings;
-    QNetworkAccessManager m_network;
+    // Made on first use, as the HTTP service's (see shellhttpservice.h).
+    QNetworkAccessManager *m_network = nullptr;
 };
