@@ -40,7 +40,10 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return column.text ? column.text(m_records.at(index.row())) : QString();
+        // A cell with a widget shows only the widget; its text would show through behind it.
+        if (column.widget || !column.text)
+            return {};
+        return column.text(m_records.at(index.row()));
     case Qt::FontRole:
         if (column.emphasised) {
             QFont font;

@@ -53,8 +53,12 @@ void WriteNotice::showText(const QString &text, bool queued)
     m_icon->setText(queued ? u"☁"_s : u"✓"_s);
     m_text->setText(text);
     setProperty("queued", queued);
-    style()->unpolish(this);
-    style()->polish(this);
+    // The colours hang on the property: the frame and its labels take it up again.
+    for (QWidget *widget : { static_cast<QWidget *>(this), static_cast<QWidget *>(m_icon),
+                             static_cast<QWidget *>(m_text) }) {
+        style()->unpolish(widget);
+        style()->polish(widget);
+    }
     setVisible(!text.isEmpty());
 }
 

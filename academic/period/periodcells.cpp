@@ -49,7 +49,7 @@ QList<RecordColumn> columns(const QStringList &titles, RowTexts rowTexts,
               {},
               index == 0 });
     }
-    columns.append({ u"Status"_s, AcademicPeriodRules::statusText, statusCell });
+    columns.append({ u"Status"_s, {}, statusCell });
     columns.append({ u"Actions"_s, {}, [activate](const QJsonObject &record, QWidget *parent) {
                         return activationCell(record, activate, parent);
                     } });

@@ -65,7 +65,8 @@ int main(int argc, char *argv[])
     // Without the server: the write is kept on this computer and the screen says so.
     server.terminate();
     AcademicPeriodDriver::saveSession(page, u"2026/2027"_s, QDate(2026, 9, 7), QDate(2027, 7, 23));
-    QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000);
+    if (!QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000))
+        return 1;
     AcademicPeriodDriver::settle(page);
     save(u"academic-period-saved-offline.png"_s);
     return 0;
