@@ -28,6 +28,8 @@ public:
     bool isEmptyShown() const;
 
 private:
+    void showFace(QWidget *face);
+
     QStackedLayout *m_faces;
     LoadingIndicator *m_loading;
     EmptyState *m_empty;

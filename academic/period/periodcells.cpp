@@ -16,12 +16,16 @@ namespace {
 
 using RowTexts = QStringList (*)(const QJsonObject &);
 
+QLabel *statusPill(const QJsonObject &record)
+{
+    return StatusPill::make(AcademicPeriodRules::statusText(record),
+                            AcademicPeriodRules::isActive(record) ? StatusPill::Tone::Positive
+                                                                  : StatusPill::Tone::Neutral);
+}
+
 QWidget *statusCell(const QJsonObject &record, QWidget *parent)
 {
-    return StatusPill::cell(AcademicPeriodRules::statusText(record),
-                            AcademicPeriodRules::isActive(record) ? StatusPill::Tone::Positive
-                                                                  : StatusPill::Tone::Neutral,
-                            parent);
+    return StatusPill::holding(statusPill(record), parent);
 }
 
 // "Current Active" for the active record, else a "Make Active" button.
@@ -84,7 +88,9 @@ QWidget *PeriodCells::sectionCard(const QJsonObject &section, QWidget *parent)
     tile->setMinimumSize(48, 48);
     top->addWidget(tile);
     top->addStretch();
-    top->addWidget(statusCell(section, card), 0, Qt::AlignTop);
+    QLabel *pill = statusPill(section);
+    pill->setParent(card);
+    top->addWidget(pill, 0, Qt::AlignTop);
     layout->addLayout(top);
 
     auto *title = new QLabel(name, card);

@@ -1,9 +1,8 @@
 #include "workspace/dashboard/dashboardlistcard.h"
 
 #include "kit/card.h"
-#include "kit/emptystate.h"
 #include "kit/errorbanner.h"
-#include "kit/loadingindicator.h"
+#include "kit/listpane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,18 +34,13 @@ DashboardListCard::DashboardListCard(const QString &title, const QString &subtit
 
     m_error = new ErrorBanner(card);
     layout->addWidget(m_error);
-    m_loading = new LoadingIndicator(QStringLiteral("Loading…"), card);
-    layout->addWidget(m_loading);
-    m_empty = new EmptyState(emptyTitle, emptyDescription, QString(), card);
-    layout->addWidget(m_empty);
-    m_rows = new QWidget(card);
+    m_rows = new QWidget;
     m_rowLayout = new QVBoxLayout(m_rows);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(10);
-    layout->addWidget(m_rows);
+    m_pane = new ListPane({ QStringLiteral("Loading…"), emptyTitle, emptyDescription }, m_rows, card);
+    layout->addWidget(m_pane);
     layout->addStretch();
-    m_empty->hide();
-    m_rows->hide();
 }
 
 QPushButton *DashboardListCard::addLink(const QString &text)
@@ -66,7 +60,8 @@ void DashboardListCard::setSubtitle(const QString &subtitle)
 void DashboardListCard::showLoading()
 {
     m_error->setMessage({});
-    m_loading->setVisible(rowCount() == 0);
+    if (rowCount() == 0)
+        m_pane->showLoading();
 }
 
 void DashboardListCard::showRows(const QList<QWidget *> &rows)
@@ -78,16 +73,14 @@ void DashboardListCard::showRows(const QList<QWidget *> &rows)
     for (QWidget *row : rows)
         m_rowLayout->addWidget(row);
     m_error->setMessage({});
-    m_loading->hide();
-    m_rows->setVisible(!rows.isEmpty());
-    m_empty->setVisible(rows.isEmpty());
+    m_pane->showContent(!rows.isEmpty());
 }
 
 void DashboardListCard::showError(const QString &message)
 {
-    m_loading->hide();
     m_error->setMessage(message);
-    m_empty->setVisible(false);
+    // The rows already shown, if any, stay under the message; "none yet" would not be true.
+    m_pane->showContent(true);
 }
 
 int DashboardListCard::rowCount() const

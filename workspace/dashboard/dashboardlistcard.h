@@ -3,9 +3,8 @@
 #include <QList>
 #include <QWidget>
 
-class EmptyState;
 class ErrorBanner;
-class LoadingIndicator;
+class ListPane;
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
@@ -37,7 +36,6 @@ private:
     QLabel *m_subtitle;
     QWidget *m_rows;
     QVBoxLayout *m_rowLayout;
-    LoadingIndicator *m_loading;
-    EmptyState *m_empty;
+    ListPane *m_pane;
     ErrorBanner *m_error;
 };
