@@ -17,6 +17,7 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updat
                   m_schoolStore)
     , m_networkStatus(followPlatformNetwork)
     , m_syncService(m_apiClient, m_authStore, m_schoolStore, m_mutationQueue, m_networkStatus)
+    , m_writeEditors(m_mutationQueue, m_syncService)
     , m_updateService(UpdateBackendSettings::forThisProgram(updateEndpoint, UpdateBuildConfig::publicKey))
     , m_updaterStore(&m_updateService, [this] { return m_networkStatus.isOnline(); })
     , m_startup(m_offlineCache, m_authStore, m_syncService, &m_updaterStore)

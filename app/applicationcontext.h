@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "core/syncservice.h"
 #include "core/updaterstore.h"
+#include "kit/writeeditors.h"
 #include "shell/credentialstore.h"
 #include "shell/platformsecretsealer.h"
 #include "shell/shellhttpservice.h"
@@ -38,6 +39,7 @@ public:
     NetworkStatus &networkStatus() { return m_networkStatus; }
     SyncService &syncService() { return m_syncService; }
     UpdaterStore &updaterStore() { return m_updaterStore; }
+    WriteEditors &writeEditors() { return m_writeEditors; }
     Startup &startup() { return m_startup; }
 
 private:
@@ -56,6 +58,7 @@ private:
     AuthStore m_authStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;
+    WriteEditors m_writeEditors;
     UpdateService m_updateService;
     UpdaterStore m_updaterStore;
     Startup m_startup;

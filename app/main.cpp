@@ -54,8 +54,8 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
                                         context.workspaceStore(), screens),
                       1);
     layout->addWidget(new SyncStatusBar(context.schoolStore(), context.mutationQueue(), context.syncService(),
-                                        context.updaterStore(), context.apiClient().baseUrl(),
-                                        ApplicationIdentity::version));
+                                        context.writeEditors(), context.updaterStore(),
+                                        context.apiClient().baseUrl(), ApplicationIdentity::version));
     return view;
 }
 
@@ -123,6 +123,7 @@ int main(int argc, char *argv[])
 
     ScreenRegistry screens;
     ScreenCatalog::registerAll(screens);
+    ScreenCatalog::describeWrites(context.mutationQueue(), context.writeEditors(), context.apiClient());
 
     MainWindow window;
     auto *root = new RootView(context.authStore(), context.mutationQueue(), context.networkStatus(),

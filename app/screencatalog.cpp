@@ -1,6 +1,9 @@
 #include "app/screencatalog.h"
 
 #include "academic/period/academicperiodpage.h"
+#include "academic/period/academicperiodrules.h"
+#include "academic/period/periodeditors.h"
+#include "core/mutationqueue.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 
@@ -13,4 +16,11 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new AcademicPeriodPage(services.api, services.queue, services.school, services.workspace,
                                       tabId);
     });
+}
+
+void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
+{
+    for (WriteKind &kind : AcademicPeriodRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    PeriodEditors::addTo(editors, api, queue);
 }

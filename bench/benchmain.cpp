@@ -11,8 +11,8 @@
 
 namespace {
 
-const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"), QStringLiteral("server"),
-                               QStringLiteral("cache"), QStringLiteral("queue") };
+const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
+                               QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip") };
 
 int fail(const QString &message)
 {
@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("server"), Benches::server);
     runBench(QStringLiteral("cache"), Benches::offlineCache);
     runBench(QStringLiteral("queue"), Benches::mutationQueue);
+    runBench(QStringLiteral("strip"), Benches::waitingStrip);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),

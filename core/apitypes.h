@@ -86,6 +86,7 @@ enum class FailureKind {
     BadRequest, // the server answered below 500 outside 200-299
     BadResponse, // the server answered 500 or above
     NotStored, // no reply, and the write could not be kept on this computer to send later
+    NotSendable, // never sent: it builds on a record that will not be created; the message says so
 };
 
 struct ApiFailure

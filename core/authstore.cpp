@@ -472,6 +472,7 @@ void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, 
     // forced sign-out kept for this user.
     m_api.startSessionGeneration();
     m_queue.resumeForUser(user.value(idField).toString());
+    m_queue.setAuthor(user.value(nameField).toString());
     setUser(user);
     applyTokens(accessToken, refreshToken);
     setAuthenticated(true);
@@ -480,6 +481,7 @@ void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, 
 void AuthStore::signOut()
 {
     m_queue.forgetUser();
+    m_queue.setAuthor({});
     m_passwordUpdateAttempt.reset();
     setUser(std::nullopt);
     applyTokens({}, {});

@@ -10,7 +10,7 @@ QString serverMessage(const ApiReply &reply)
 
 QString errorText(const ApiFailure &failure, const QString &fallback)
 {
-    if (failure.kind == FailureKind::NotStored)
+    if (failure.kind == FailureKind::NotStored || failure.kind == FailureKind::NotSendable)
         return failure.message;
     if (!failure.reply)
         return QStringLiteral("You appear to be offline. This needs an internet connection.");

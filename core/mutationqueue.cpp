@@ -2,6 +2,7 @@
 
 #include "core/apiclient.h"
 #include "core/corelogging.h"
+#include "core/localrecordids.h"
 #include "core/localsettingsstore.h"
 #include "core/persisteddocument.h"
 
@@ -109,7 +110,18 @@ ApiFailure notStoredFailure()
              FailureKind::NotStored, std::nullopt };
 }
 
-ApiRequest requestFor(const QString &localId, const QByteArray &method, const QString &path,
+const QString builtOnDiscardedText
+    = QStringLiteral("The change this one builds on was discarded before it reached the server. "
+                     "Edit this change or discard it.");
+
+ApiFailure builtOnDiscardedFailure()
+{
+    return { QStringLiteral("This builds on a record that was discarded before it reached the server. "
+                            "Choose another one."),
+             FailureKind::NotSendable, std::nullopt };
+}
+
+ApiRequest requestFor(const QString &key, const QByteArray &method, const QString &path,
                       const QJsonValue &payload)
 {
     ApiRequest request;
@@ -118,7 +130,7 @@ ApiRequest requestFor(const QString &localId, const QByteArray &method, const QS
     if (!payload.isUndefined() && !payload.isNull())
         request.body = payload;
     // The write's own key, so every replay is recognised as the same write.
-    request.setHeader(ApiClient::idempotencyHeader, localId);
+    request.setHeader(ApiClient::idempotencyHeader, key);
     return request;
 }
 
@@ -137,6 +149,23 @@ void logQueued(const QueuedMutation &mutation)
 }
 
 } // namespace
+
+QueuedMutation queuedWrite(const WriteDescriptor &write, const QString &localId)
+{
+    QueuedMutation mutation;
+    mutation.localId = localId;
+    mutation.feature = write.feature;
+    mutation.operation = write.operation;
+    mutation.method = QString::fromLatin1(write.method);
+    mutation.path = write.path;
+    mutation.payload = write.payload;
+    mutation.entityId = write.entityId;
+    mutation.displaySnapshot = write.displaySnapshot;
+    mutation.referredBy = write.referredBy;
+    mutation.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    mutation.status = MutationStatus::Pending;
+    return mutation;
+}
 
 MutationQueue::MutationQueue(LocalSettingsStore &settings, QObject *parent)
     : QObject(parent)
@@ -173,27 +202,25 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
     // The key exists before the first send, so the first send and every replay carry the same one.
     const QString localId = QueuedMutation::newLocalId();
     const QString owner = m_userId;
+    bool gone = false;
+    const bool sendable = resolveReferences(descriptor.path, descriptor.payload, gone);
+    if (gone)
+        co_return Failure { builtOnDiscardedFailure() };
     QPointer<MutationQueue> self(this);
-    // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto sending
-        = client.request(requestFor(localId, descriptor.method, descriptor.path, descriptor.payload));
-    ApiResult result = co_await sending;
-    if (result)
-        co_return WriteOutcome { false, std::move(result).value(), localId, QJsonValue::Undefined };
-    if (result.error().reply || !self)
-        co_return Failure { std::move(result).error() };
+    if (sendable) {
+        // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
+        auto sending
+            = client.request(requestFor(localId, descriptor.method, descriptor.path, descriptor.payload));
+        ApiResult result = co_await sending;
+        if (result)
+            co_return WriteOutcome { false, std::move(result).value(), localId, QJsonValue::Undefined };
+        if (result.error().reply || !self)
+            co_return Failure { std::move(result).error() };
+    }
 
-    QueuedMutation mutation;
-    mutation.localId = localId;
-    mutation.feature = descriptor.feature;
-    mutation.operation = descriptor.operation;
-    mutation.method = QString::fromLatin1(descriptor.method);
-    mutation.path = descriptor.path;
-    mutation.payload = descriptor.payload;
-    mutation.entityId = descriptor.entityId;
-    mutation.displaySnapshot = descriptor.displaySnapshot;
-    mutation.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    mutation.status = MutationStatus::Pending;
+    QueuedMutation mutation = queuedWrite(descriptor, localId);
+    if (!m_author.isEmpty())
+        mutation.author = m_author;
     if (!owner.isEmpty() && owner != m_userId) {
         // Its session ended while it was on its way: it waits for its own account, not the next one.
         if (!addToHeld(owner, { mutation })) {
@@ -225,7 +252,83 @@ void MutationQueue::removeMutation(const QString &localId)
     m_mutations.removeAt(index);
     if (!m_settings.removeListItem(storageKey, removedId))
         logNotStored(u"the removal of "_s + removedId + u" (it comes back at the next start)"_s);
+    refuseDependents(removedId, builtOnDiscardedText);
     Q_EMIT mutationsChanged();
+}
+
+bool MutationQueue::replaceMutation(const QString &localId, const WriteDescriptor &corrected)
+{
+    const qsizetype index = indexOf(localId);
+    if (index < 0)
+        return false;
+    QueuedMutation mutation = queuedWrite(corrected, localId);
+    mutation.createdAt = m_mutations.at(index).createdAt;
+    mutation.author = m_mutations.at(index).author;
+    // The server may have kept its refusal's key; a corrected request under it would be a conflict.
+    mutation.idempotencyKey = QueuedMutation::newLocalId();
+    if (!m_settings.replaceListItem(storageKey, listItemOf(mutation))) {
+        logNotStored(u"the correction of "_s + localId);
+        return false;
+    }
+    m_mutations[index] = mutation;
+    Q_EMIT mutationsChanged();
+    return true;
+}
+
+void MutationQueue::refuseDependents(const QString &localId, const QString &reason)
+{
+    QStringList dependents;
+    for (const QueuedMutation &mutation : std::as_const(m_mutations)) {
+        if (mutation.status != MutationStatus::Failed
+            && LocalRecordIds::referencedBy(mutation).contains(localId))
+            dependents.append(mutation.localId);
+    }
+    for (const QString &dependent : std::as_const(dependents)) {
+        update(dependent, [&reason](QueuedMutation &queued) {
+            queued.status = MutationStatus::Failed;
+            queued.errorMessage = reason;
+        });
+    }
+}
+
+bool MutationQueue::resolveReferences(QString &path, QJsonValue &payload, bool &gone) const
+{
+    bool sendable = true;
+    for (const QString &localId : LocalRecordIds::referencedBy(path, payload)) {
+        if (const auto reference = m_createdReferences.constFind(localId);
+            reference != m_createdReferences.cend()) {
+            path = LocalRecordIds::replacedInPath(path, localId, *reference);
+            payload = LocalRecordIds::replacedInPayload(payload, localId, *reference);
+        } else if (indexOf(localId) >= 0) {
+            sendable = false;
+        } else {
+            gone = true;
+            return false;
+        }
+    }
+    return sendable;
+}
+
+void MutationQueue::recordCreated(const QueuedMutation &create, const QJsonValue &reply)
+{
+    const std::optional<QString> reference = LocalRecordIds::referenceFor(create, reply);
+    if (!reference) {
+        refuseDependents(create.localId,
+                         u"The server did not say which record it created, so this change cannot "
+                         "be sent. Edit it to choose the record again."_s);
+        return;
+    }
+    m_createdReferences.insert(create.localId, *reference);
+    // Rewritten before the create leaves the queue: a restart in between replays the create
+    // under its key, the server answers with the same record, and this runs again.
+    for (const QueuedMutation &mutation : std::as_const(m_mutations)) {
+        if (!LocalRecordIds::referencedBy(mutation).contains(create.localId))
+            continue;
+        update(mutation.localId, [&](QueuedMutation &queued) {
+            queued.path = LocalRecordIds::replacedInPath(queued.path, create.localId, *reference);
+            queued.payload = LocalRecordIds::replacedInPayload(queued.payload, create.localId, *reference);
+        });
+    }
 }
 
 void MutationQueue::retryMutation(const QString &localId)
@@ -259,21 +362,40 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
         const qsizetype index = indexOf(localId);
         if (index < 0)
             continue; // discarded by the user while the pass ran
-        const QueuedMutation mutation = m_mutations.at(index);
-        update(localId, [](QueuedMutation &queued) { queued.status = MutationStatus::Syncing; });
+        QueuedMutation mutation = m_mutations.at(index);
+        bool gone = false;
+        if (!resolveReferences(mutation.path, mutation.payload, gone)) {
+            if (gone) {
+                ++counts.failed;
+                update(localId, [](QueuedMutation &queued) {
+                    queued.status = MutationStatus::Failed;
+                    queued.errorMessage = builtOnDiscardedText;
+                });
+            }
+            continue; // waits for the create it builds on, which the server refused
+        }
+        update(localId, [&mutation](QueuedMutation &queued) {
+            queued.path = mutation.path;
+            queued.payload = mutation.payload;
+            queued.status = MutationStatus::Syncing;
+        });
 
         auto sending = client.request(
-            requestFor(localId, mutation.method.toLatin1(), mutation.path, mutation.payload));
+            requestFor(mutation.sendKey(), mutation.method.toLatin1(), mutation.path, mutation.payload));
         const ApiResult result = co_await sending;
         if (!self)
             co_return counts;
 
         if (result) {
-            if (indexOf(localId) >= 0)
+            if (indexOf(localId) >= 0) {
+                if (mutation.operation == u"CREATE"_s)
+                    recordCreated(mutation, result.value().data);
                 removeMutation(localId);
-            else
+            } else {
                 removeFromHeld(localId);
+            }
             ++counts.success;
+            Q_EMIT mutationReplayed(mutation);
             continue;
         }
         const ApiFailure &failure = result.error();

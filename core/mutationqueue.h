@@ -2,8 +2,10 @@
 
 #include "core/apitypes.h"
 #include "core/queuedmutation.h"
+#include "core/writecatalog.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -26,7 +28,13 @@ struct WriteDescriptor
     QJsonValue payload = QJsonValue::Undefined;
     std::optional<QString> entityId;
     QJsonValue displaySnapshot = QJsonValue::Undefined;
+    // For a create that later writes may build on before the server has it: the payload
+    // field they name the record by; none when they name it by the server's id.
+    std::optional<QString> referredBy = std::nullopt;
 };
+
+// The write as the queue keeps it: waiting, made now, known by localId.
+QueuedMutation queuedWrite(const WriteDescriptor &write, const QString &localId);
 
 // What became of a write: sent (the server's reply), or kept on this computer.
 struct WriteOutcome
@@ -63,17 +71,31 @@ public:
     // pending. A reply from the server, whatever its status, is never queued. A write
     // whose account signed out while it was sent is held for that account. A write
     // that could not be stored on this computer fails with FailureKind::NotStored.
+    // A write that builds on a record still waiting to be created (it carries that
+    // create's localId) is queued behind it without being sent.
     QCoro::Task<WriteResult> run(ApiClient &client, WriteDescriptor descriptor);
 
     const QList<QueuedMutation> &mutations() const { return m_mutations; }
+    // How each type of write looks to the user; the screens describe theirs at start-up.
+    WriteCatalog &catalog() { return m_catalog; }
+    const WriteCatalog &catalog() const { return m_catalog; }
     bool isSyncing() const { return m_isSyncing; }
 
     // Mutations not rejected by the server, of one feature when feature is given.
     int getPendingCount(const QString &feature = {}) const;
+    // Writes that build on the removed one are refused on the spot: they can never be sent as they are.
     void removeMutation(const QString &localId);
     void retryMutation(const QString &localId);
+    // A refused write corrected by the user: the same place in the queue and the same
+    // localId, the new request, a new key for the server, waiting again. False when the
+    // write is no longer queued or the correction could not be stored.
+    bool replaceMutation(const QString &localId, const WriteDescriptor &corrected);
+    // Who the writes queued from now on are made by, as the user is named.
+    void setAuthor(const QString &name) { m_author = name; }
     void clearQueue();
-    // Replays the queue in order; a pass already running makes this return at once.
+    // Replays the queue in order; a pass already running makes this return at once. A write
+    // that builds on a record created offline is sent with the server's name for it, and
+    // waits while the create is refused.
     QCoro::Task<QueuePassCounts> processQueue(ApiClient &client);
 
     // Moves the whole queue aside for userId, whose session the server ended: nobody
@@ -89,6 +111,8 @@ public:
 
 Q_SIGNALS:
     void mutationsChanged();
+    // A queued write reached the server during a pass: lists it changes are out of date.
+    void mutationReplayed(const QueuedMutation &mutation);
     void syncingChanged(bool syncing);
     void heldChanged();
 
@@ -113,10 +137,22 @@ private:
     // Changes the mutation with this key, if it is still queued, and persists the queue.
     void update(const QString &localId, const std::function<void(QueuedMutation &)> &change);
     qsizetype indexOf(const QString &localId) const;
+    // The server accepted the create localId: what later writes name its record by.
+    void recordCreated(const QueuedMutation &create, const QJsonValue &reply);
+    // Refuses every queued write that builds on localId, with reason.
+    void refuseDependents(const QString &localId, const QString &reason);
+    // Puts the server's names in for records it already has; false when the write builds
+    // on one still waiting, or on one that is gone (gone receives true then).
+    bool resolveReferences(QString &path, QJsonValue &payload, bool &gone) const;
 
     LocalSettingsStore &m_settings;
+    WriteCatalog m_catalog;
     QList<QueuedMutation> m_mutations;
     bool m_isSyncing = false;
     // The account signed in, whose writes the live queue holds; empty while nobody is.
     QString m_userId;
+    QString m_author;
+    // The server's names of records created offline and replayed since start, by the create's
+    // localId: for a form that chose the record while it was waiting and is sent now.
+    QHash<QString, QString> m_createdReferences;
 };

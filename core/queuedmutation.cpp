@@ -16,6 +16,9 @@ const QLatin1String displaySnapshotField("displaySnapshot");
 const QLatin1String createdAtField("createdAt");
 const QLatin1String statusField("status");
 const QLatin1String errorMessageField("errorMessage");
+const QLatin1String idempotencyKeyField("idempotencyKey");
+const QLatin1String referredByField("referredBy");
+const QLatin1String authorField("author");
 
 // JSON has no "absent" value of its own: null and a missing field both mean none.
 bool isPresent(const QJsonValue &value)
@@ -50,6 +53,12 @@ QJsonObject QueuedMutation::toJson() const
         record.insert(displaySnapshotField, displaySnapshot);
     if (errorMessage)
         record.insert(errorMessageField, *errorMessage);
+    if (idempotencyKey)
+        record.insert(idempotencyKeyField, *idempotencyKey);
+    if (referredBy)
+        record.insert(referredByField, *referredBy);
+    if (author)
+        record.insert(authorField, *author);
     return record;
 }
 
@@ -80,6 +89,9 @@ std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonValue &value)
     mutation.createdAt = record.value(createdAtField).toString();
     mutation.status = *status;
     mutation.errorMessage = optionalText(record, errorMessageField);
+    mutation.idempotencyKey = optionalText(record, idempotencyKeyField);
+    mutation.referredBy = optionalText(record, referredByField);
+    mutation.author = optionalText(record, authorField);
     return mutation;
 }
 

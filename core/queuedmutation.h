@@ -27,6 +27,15 @@ struct QueuedMutation
     QString createdAt; // ISO 8601 in UTC
     MutationStatus status = MutationStatus::Pending;
     std::optional<QString> errorMessage; // only with MutationStatus::Failed
+    // The key the server knows this write by. A corrected write gets a new one, since the
+    // server may remember the refused one; until then it is the write's own localId.
+    std::optional<QString> idempotencyKey;
+    // For a create: the payload field whose value later writes use to name the record (a
+    // term names its session by title); none when they use the id the server gives it.
+    std::optional<QString> referredBy;
+    std::optional<QString> author; // who made the write, as the signed-in user is named
+
+    QString sendKey() const { return idempotencyKey.value_or(localId); }
 
     QJsonObject toJson() const;
     // None when a required field is missing or has the wrong type.

@@ -94,7 +94,16 @@ QCoro::Task<bool> SyncService::probeServer()
 
 QCoro::Task<QueuePassCounts> SyncService::syncUp()
 {
-    co_return co_await m_queue.processQueue(m_api);
+    QPointer<SyncService> self(this);
+    auto pass = m_queue.processQueue(m_api);
+    const QueuePassCounts counts = co_await pass;
+    // The dashboard's figures follow what the replayed writes changed at once, not at the next full sync.
+    if (self && counts.success > 0 && PrefetchPlan::overviewRoles().contains(role())) {
+        bool failed = false;
+        auto overview = refreshOverview(failed);
+        co_await overview;
+    }
+    co_return counts;
 }
 
 QCoro::Task<bool> SyncService::syncDown()
@@ -254,7 +263,9 @@ QCoro::Task<> SyncService::reconnect()
 {
     QPointer<SyncService> self(this);
     m_school.setOfflineMode(false);
-    co_await syncUp();
+    // Only the pass: the sync down after it reads the overview anyway.
+    auto pass = m_queue.processQueue(m_api);
+    co_await pass;
     if (!self)
         co_return;
     co_await syncDown();

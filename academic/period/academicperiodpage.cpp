@@ -19,6 +19,7 @@
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/recordtable.h"
+#include "kit/waitingstrip.h"
 #include "kit/writenotice.h"
 #include "workspace/workspacestore.h"
 
@@ -100,9 +101,12 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
                                     u"Add a section (e.g. Primary, JSS, SSS) to organize classes."_s },
                                   PeriodCells::sectionCard, 4, m_panes);
     m_sectionsPane->setPageSize(8, { 4, 8, 16 });
-    m_panes->addWidget(m_sessionsPane);
-    m_panes->addWidget(m_termsPane);
-    m_panes->addWidget(m_sectionsPane);
+    m_sessionsWaiting = new WaitingStrip(m_queue, AcademicPeriodRules::sessionsListName, this);
+    m_termsWaiting = new WaitingStrip(m_queue, AcademicPeriodRules::termsListName, this);
+    m_sectionsWaiting = new WaitingStrip(m_queue, AcademicPeriodRules::sectionsListName, this);
+    m_panes->addWidget(withStrip(m_sessionsWaiting, m_sessionsPane));
+    m_panes->addWidget(withStrip(m_termsWaiting, m_termsPane));
+    m_panes->addWidget(withStrip(m_sectionsWaiting, m_sectionsPane));
     shell->addWidget(m_panes);
     shell->contentLayout()->addStretch();
 
@@ -117,10 +121,35 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
     connect(m_sessionDialog, &FormDialog::submitted, this, [this] { saveSession(); });
     connect(m_termDialog, &FormDialog::submitted, this, [this] { saveTerm(); });
     connect(m_sectionDialog, &FormDialog::submitted, this, [this] { saveSection(); });
+    // Once a kept write reaches the server its record is in the list: read it again.
+    connect(m_sessionsWaiting, &WaitingStrip::listChanged, this, [this] { loadSessions(false); });
+    connect(m_termsWaiting, &WaitingStrip::listChanged, this, [this] { loadTerms(false); });
+    connect(m_sectionsWaiting, &WaitingStrip::listChanged, this, [this] { loadSections(false); });
+    // The strip was connected first, so its rows are current here.
+    connect(&m_queue, &MutationQueue::mutationsChanged, this, &AcademicPeriodPage::offerSessions);
 
     showBadge();
     setPane(m_pane);
     reloadAll(true);
+}
+
+QWidget *AcademicPeriodPage::withStrip(WaitingStrip *strip, QWidget *list)
+{
+    auto *page = new QWidget(m_panes);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(strip);
+    layout->addWidget(list);
+    return page;
+}
+
+void AcademicPeriodPage::offerSessions()
+{
+    m_termDialog->setSessions(AcademicPeriodRules::sessionNames(m_sessionsLoad.records),
+                              AcademicPeriodRules::preferredSession(m_sessionsLoad.records),
+                              m_sessionsWaiting->rows());
+    showChooserAndCreate();
 }
 
 QWidget *AcademicPeriodPage::makeChooser()
@@ -181,7 +210,13 @@ void AcademicPeriodPage::showChooserAndCreate()
         break;
     case Pane::Terms:
         m_create->setText(u"Create Term"_s);
-        m_create->setEnabled(!m_sessionsLoad.records.isEmpty());
+        // A session still waiting to sync can take its terms already.
+        m_create->setEnabled(!m_sessionsLoad.records.isEmpty()
+                             || std::any_of(m_sessionsWaiting->rows().cbegin(),
+                                            m_sessionsWaiting->rows().cend(), [](const WaitingRow &row) {
+                                                return row.action == WaitingAction::Create
+                                                    && row.status != MutationStatus::Failed;
+                                            }));
         break;
     case Pane::Sections:
         m_create->setText(u"Create Section"_s);
@@ -257,8 +292,7 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
         co_return;
     m_sessionsLoad = std::move(load);
     m_sessionsPane->setRecords(m_sessionsLoad.records);
-    m_termDialog->setSessions(AcademicPeriodRules::sessionNames(m_sessionsLoad.records),
-                              AcademicPeriodRules::preferredSession(m_sessionsLoad.records));
+    offerSessions();
     showLoad(m_sessionsLoad);
     --m_loadsRunning;
 }
@@ -351,8 +385,9 @@ QCoro::Task<> AcademicPeriodPage::activateSession(QJsonObject session)
 {
     QPointer<AcademicPeriodPage> self(this);
     m_written->clear();
-    auto sending
-        = m_queue.run(m_api, AcademicPeriodRules::activateSessionWrite(session.value("_id"_L1).toString()));
+    auto sending = m_queue.run(m_api,
+                               AcademicPeriodRules::activateSessionWrite(
+                                   session.value("_id"_L1).toString(), session.value("name"_L1).toString()));
     const WriteResult result = co_await sending;
     if (!self)
         co_return;
@@ -372,7 +407,11 @@ QCoro::Task<> AcademicPeriodPage::activateTerm(QJsonObject term)
     QPointer<AcademicPeriodPage> self(this);
     m_written->clear();
     auto sending
-        = m_queue.run(m_api, AcademicPeriodRules::activateTermWrite(term.value("_id"_L1).toString()));
+        = m_queue.run(m_api,
+                      AcademicPeriodRules::activateTermWrite(
+                          term.value("_id"_L1).toString(),
+                          AcademicPeriodRules::termDisplayName(term.value("term"_L1).toString()) + u", "_s
+                              + AcademicPeriodRules::termSessionName(term.value("session"_L1))));
     const WriteResult result = co_await sending;
     if (!self)
         co_return;

@@ -21,6 +21,7 @@ class QPushButton;
 class QStackedWidget;
 class SchoolStore;
 class RecordTable;
+class WaitingStrip;
 class WorkspaceStore;
 class WriteNotice;
 
@@ -45,6 +46,10 @@ public:
     RecordTable *sessionsPane() const { return m_sessionsPane; }
     RecordTable *termsPane() const { return m_termsPane; }
     CardGrid *sectionsPane() const { return m_sectionsPane; }
+    // Above each list: its records that writes kept on this computer will create or change.
+    WaitingStrip *sessionsWaiting() const { return m_sessionsWaiting; }
+    WaitingStrip *termsWaiting() const { return m_termsWaiting; }
+    WaitingStrip *sectionsWaiting() const { return m_sectionsWaiting; }
     CreateSessionDialog *sessionDialog() const { return m_sessionDialog; }
     CreateTermDialog *termDialog() const { return m_termDialog; }
     CreateSectionDialog *sectionDialog() const { return m_sectionDialog; }
@@ -56,6 +61,10 @@ public:
 
 private:
     QWidget *makeChooser();
+    // A list with its waiting strip above it, as one page of the stack.
+    QWidget *withStrip(WaitingStrip *strip, QWidget *list);
+    // The term form's sessions: those read, then those still waiting to be created.
+    void offerSessions();
     void onCreateClicked();
     void onActiveTabChanged(const QString &tabId);
     void showBadge();
@@ -94,6 +103,9 @@ private:
     RecordTable *m_sessionsPane;
     RecordTable *m_termsPane;
     CardGrid *m_sectionsPane;
+    WaitingStrip *m_sessionsWaiting;
+    WaitingStrip *m_termsWaiting;
+    WaitingStrip *m_sectionsWaiting;
     CreateSessionDialog *m_sessionDialog;
     CreateTermDialog *m_termDialog;
     CreateSectionDialog *m_sectionDialog;

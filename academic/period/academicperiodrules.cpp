@@ -201,10 +201,10 @@ WriteDescriptor createSessionWrite(const QString &title, QDate open, QDate close
     const QJsonObject body { { u"session"_s, title.trimmed() },
                              { u"openDate"_s, midnightUtc(open) },
                              { u"closeDate"_s, midnightUtc(close) } };
-    return { u"general"_s, u"CREATE"_s, "POST", u"/session/create"_s, body, std::nullopt, {} };
+    return { u"general"_s, u"CREATE"_s, "POST", u"/session/create"_s, body, std::nullopt, {}, u"session"_s };
 }
 
-WriteDescriptor activateSessionWrite(const QString &sessionId)
+WriteDescriptor activateSessionWrite(const QString &sessionId, const QString &name)
 {
     return { u"general"_s,
              u"UPDATE"_s,
@@ -212,7 +212,7 @@ WriteDescriptor activateSessionWrite(const QString &sessionId)
              u"/session/deactivate/"_s + sessionId + u"?status=active"_s,
              QJsonValue::Undefined,
              sessionId,
-             {} };
+             QJsonObject { { u"name"_s, name } } };
 }
 
 WriteDescriptor createTermWrite(const QString &term, const QString &session, QDate open, QDate close)
@@ -224,7 +224,7 @@ WriteDescriptor createTermWrite(const QString &term, const QString &session, QDa
     return { u"general"_s, u"CREATE"_s, "POST", u"/term"_s, body, std::nullopt, {} };
 }
 
-WriteDescriptor activateTermWrite(const QString &termId)
+WriteDescriptor activateTermWrite(const QString &termId, const QString &name)
 {
     return { u"general"_s,
              u"UPDATE"_s,
@@ -232,7 +232,7 @@ WriteDescriptor activateTermWrite(const QString &termId)
              u"/term/"_s + termId + u"?status=active"_s,
              QJsonObject { { u"status"_s, u"active"_s } },
              termId,
-             {} };
+             QJsonObject { { u"name"_s, name } } };
 }
 
 WriteDescriptor createSectionWrite(const QString &name)
@@ -244,6 +244,55 @@ WriteDescriptor createSectionWrite(const QString &name)
              QJsonObject { { u"name"_s, name.trimmed() } },
              std::nullopt,
              {} };
+}
+
+QList<WriteKind> writeKinds()
+{
+    const auto text = [](const QJsonObject &values, const QString &field) {
+        return values.value(field).toString().trimmed();
+    };
+    const QHash<QString, QString> sessionLabels { { u"session"_s, u"Session Title"_s },
+                                                  { u"openDate"_s, u"Start Date"_s },
+                                                  { u"closeDate"_s, u"End Date"_s } };
+    const QHash<QString, QString> termLabels { { u"term"_s, u"Term Name"_s },
+                                               { u"session"_s, u"Academic Session"_s },
+                                               { u"openDate"_s, u"Open / Resumption"_s },
+                                               { u"closeDate"_s, u"Vacation Date"_s } };
+    return {
+        { u"session.create"_s, "POST", u"/session/create"_s, sessionsListName, WaitingAction::Create,
+          [text](const QJsonObject &v) -> QString { return u"New session "_s + text(v, u"session"_s); },
+          [text](const QJsonObject &v) -> QString { return text(v, u"session"_s); }, sessionLabels },
+        { u"session.activate"_s, "PATCH", u"/session/deactivate/*"_s, sessionsListName, WaitingAction::Change,
+          [text](const QJsonObject &v) -> QString {
+              return u"Make "_s + text(v, u"name"_s) + u" the active session"_s;
+          } },
+        { u"term.create"_s, "POST", u"/term"_s, termsListName, WaitingAction::Create,
+          [text](const QJsonObject &v) -> QString {
+              return u"Term "_s + text(v, u"term"_s) + u" of "_s + text(v, u"session"_s);
+          },
+          [text](const QJsonObject &v) -> QString {
+              return termDisplayName(text(v, u"term"_s)) + u", "_s + text(v, u"session"_s);
+          },
+          termLabels },
+        { u"term.activate"_s, "PATCH", u"/term/*"_s, termsListName, WaitingAction::Change,
+          [text](const QJsonObject &v) -> QString {
+              return u"Make "_s + text(v, u"name"_s) + u" the active term"_s;
+          } },
+        { u"section.create"_s,
+          "POST",
+          u"/section/create"_s,
+          sectionsListName,
+          WaitingAction::Create,
+          [text](const QJsonObject &v) -> QString { return u"Section "_s + text(v, u"name"_s); },
+          [text](const QJsonObject &v) -> QString { return text(v, u"name"_s); },
+          { { u"name"_s, u"Section Name"_s } } },
+    };
+}
+
+std::optional<QDate> sentDate(const QJsonValue &value)
+{
+    const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
 Period periodAfterSession(const QJsonObject &session, const std::optional<QString> &currentTerm)

@@ -2,6 +2,7 @@
 
 #include "core/apitypes.h"
 #include "core/mutationqueue.h"
+#include "core/writecatalog.h"
 #include "kit/listload.h"
 
 #include <QDate>
@@ -61,11 +62,23 @@ QString termFormProblem(const QString &session, const std::optional<QDate> &open
                         const std::optional<QDate> &close);
 QString sectionFormProblem(const QString &name);
 
+// Later writes name a session by its title, so a term can be made under one still waiting.
 WriteDescriptor createSessionWrite(const QString &title, QDate open, QDate close);
-WriteDescriptor activateSessionWrite(const QString &sessionId);
+// name is for the user's eyes while the write waits: "Make 2025/2026 the active session".
+WriteDescriptor activateSessionWrite(const QString &sessionId, const QString &name);
+// session: the session's title, or the local id of one still waiting to be created.
 WriteDescriptor createTermWrite(const QString &term, const QString &session, QDate open, QDate close);
-WriteDescriptor activateTermWrite(const QString &termId);
+WriteDescriptor activateTermWrite(const QString &termId, const QString &name);
 WriteDescriptor createSectionWrite(const QString &name);
+
+// How the screen's writes look while they wait: the list each changes and its words.
+QList<WriteKind> writeKinds();
+// The lists the writes change, as the waiting strips name them.
+inline const QString sessionsListName = QStringLiteral("sessions");
+inline const QString termsListName = QStringLiteral("terms");
+inline const QString sectionsListName = QStringLiteral("sections");
+// A date a write sent ("2025-09-08" or an instant of that day); none when there is none.
+std::optional<QDate> sentDate(const QJsonValue &value);
 
 struct Period
 {

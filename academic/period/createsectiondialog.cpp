@@ -24,6 +24,11 @@ CreateSectionDialog::CreateSectionDialog(QWidget *host)
     fields()->addWidget(m_name);
 }
 
+void CreateSectionDialog::fill(const QString &name)
+{
+    m_name->setText(name);
+}
+
 QString CreateSectionDialog::name() const
 {
     return m_name->text().trimmed();

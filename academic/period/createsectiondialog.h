@@ -12,6 +12,9 @@ class CreateSectionDialog final : public FormDialog
 public:
     explicit CreateSectionDialog(QWidget *host);
 
+    // The name of a section sent before, for correcting it.
+    void fill(const QString &name);
+
     // What the form holds once it passed its check.
     QString name() const;
 

@@ -41,6 +41,16 @@ CreateSessionDialog::CreateSessionDialog(QWidget *host)
     fields()->addLayout(dates);
 }
 
+void CreateSessionDialog::fill(const QString &title, const std::optional<QDate> &start,
+                               const std::optional<QDate> &end)
+{
+    m_title->setText(title);
+    if (start)
+        m_start->setDate(*start);
+    if (end)
+        m_end->setDate(*end);
+}
+
 QString CreateSessionDialog::title() const
 {
     return m_title->text().trimmed();

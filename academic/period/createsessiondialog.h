@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 class QDateEdit;
 class QLineEdit;
 
@@ -14,6 +16,9 @@ class CreateSessionDialog final : public FormDialog
 
 public:
     explicit CreateSessionDialog(QWidget *host);
+
+    // The values of a session sent before, for correcting it.
+    void fill(const QString &title, const std::optional<QDate> &start, const std::optional<QDate> &end);
 
     // What the form holds once it passed its check.
     QString title() const;

@@ -3,6 +3,7 @@
 #include "academic/period/academicperiodrules.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
+#include "kit/waitingchoices.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,7 +48,8 @@ CreateTermDialog::CreateTermDialog(QWidget *host)
     fields()->addLayout(grid);
 }
 
-void CreateTermDialog::setSessions(const QStringList &names, const QString &preferred)
+void CreateTermDialog::setSessions(const QStringList &names, const QString &preferred,
+                                   const QList<WaitingRow> &waiting)
 {
     const QString chosen = m_session->currentData().toString();
     m_session->clear();
@@ -56,9 +58,25 @@ void CreateTermDialog::setSessions(const QStringList &names, const QString &pref
         model->item(0)->setEnabled(false);
     for (const QString &name : names)
         m_session->addItem(name, name);
+    WaitingChoices::addTo(m_session, waiting);
     const QString wanted = chosen.isEmpty() ? preferred : chosen;
     const int index = wanted.isEmpty() ? -1 : m_session->findData(wanted);
     m_session->setCurrentIndex(index > 0 ? index : 0);
+}
+
+void CreateTermDialog::fill(const QString &term, const QString &session, const std::optional<QDate> &start,
+                            const std::optional<QDate> &end)
+{
+    m_term->setCurrentIndex(std::max(0, m_term->findData(term)));
+    if (!session.isEmpty() && !WaitingChoices::choose(m_session, session)) {
+        // Its session may not be among those loaded yet: it is offered all the same.
+        m_session->addItem(session, session);
+        m_session->setCurrentIndex(m_session->count() - 1);
+    }
+    if (start)
+        m_start->setDate(*start);
+    if (end)
+        m_end->setDate(*end);
 }
 
 QString CreateTermDialog::term() const

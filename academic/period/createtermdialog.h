@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/waitingrows.h"
 #include "kit/formdialog.h"
 
 #include <QDate>
+
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -16,11 +19,17 @@ class CreateTermDialog final : public FormDialog
 public:
     explicit CreateTermDialog(QWidget *host);
 
-    // The sessions to choose from; the preferred one is chosen while nothing is.
-    void setSessions(const QStringList &names, const QString &preferred);
+    // The sessions to choose from, then those still waiting to be created; the preferred
+    // one is chosen while nothing is.
+    void setSessions(const QStringList &names, const QString &preferred,
+                     const QList<WaitingRow> &waiting = {});
+    // The values of a term sent before, for correcting it; session is a title or a waiting session's id.
+    void fill(const QString &term, const QString &session, const std::optional<QDate> &start,
+              const std::optional<QDate> &end);
 
     // What the form holds once it passed its check.
     QString term() const;
+    // The session's title, or the local id of a session still waiting to be created.
     QString session() const;
     QDate start() const;
     QDate end() const;

@@ -6,6 +6,7 @@
 #include "academic/period/createtermdialog.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
+#include "kit/waitingchoices.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -54,6 +55,11 @@ void saveSession(AcademicPeriodPage &page, const QString &title, QDate open, QDa
     field<QPushButton>(modal, u"saveSession"_s)->click();
 }
 
+void openTermDialog(AcademicPeriodPage &page)
+{
+    openDialog(page, Pane::Terms);
+}
+
 void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &session, QDate open, QDate close)
 {
     openDialog(page, Pane::Terms);
@@ -61,7 +67,10 @@ void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &sess
     auto *termField = field<QComboBox>(modal, u"termName"_s);
     termField->setCurrentIndex(termField->findData(term));
     auto *sessionField = field<QComboBox>(modal, u"termSession"_s);
-    sessionField->setCurrentIndex(sessionField->findData(session));
+    const int listed = sessionField->findData(session);
+    // A session still waiting to sync is chosen as the user sees it.
+    sessionField->setCurrentIndex(listed >= 0 ? listed
+                                              : sessionField->findText(WaitingChoices::text(session)));
     field<QDateEdit>(modal, u"termStart"_s)->setDate(open);
     field<QDateEdit>(modal, u"termEnd"_s)->setDate(close);
     field<QPushButton>(modal, u"saveTerm"_s)->click();

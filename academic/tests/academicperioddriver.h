@@ -14,6 +14,8 @@ namespace AcademicPeriodDriver {
 // Waits until no list is being read; false after the time-out.
 bool settle(const AcademicPeriodPage &page);
 
+// Opens the term form as the Create Term button does.
+void openTermDialog(AcademicPeriodPage &page);
 void saveSession(AcademicPeriodPage &page, const QString &title, QDate open, QDate close);
 void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &session, QDate open, QDate close);
 void saveSection(AcademicPeriodPage &page, const QString &name);

@@ -2,9 +2,15 @@
 // freshly seeded reference server and saves each pane, and one dialog, as PNG.
 //     academicperiodshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "academic/period/academicperiodpage.h"
+#include "academic/period/createsectiondialog.h"
 #include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
+#include "academic/period/periodeditors.h"
 #include "academic/tests/academicperioddriver.h"
+#include "core/views/offlinechangespanel.h"
 #include "kit/theme.h"
+#include "kit/writeeditors.h"
+#include "kit/writenotice.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
 #include "testsupport/waitfor.h"
@@ -42,6 +48,10 @@ int main(int argc, char *argv[])
         return 1;
     client.school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
     WorkspaceStore workspace(client.settings);
+    for (WriteKind &kind : AcademicPeriodRules::writeKinds())
+        client.queue.catalog().add(std::move(kind));
+    WriteEditors editors(client.queue, client.sync);
+    PeriodEditors::addTo(editors, client.api, client.queue);
 
     AcademicPeriodPage page(client.api, client.queue, client.school, workspace, u"session"_s);
     page.resize(1280, 820);
@@ -69,5 +79,38 @@ int main(int argc, char *argv[])
         return 1;
     AcademicPeriodDriver::settle(page);
     save(u"academic-period-saved-offline.png"_s);
+
+    // A year set up offline: its term under the waiting session, a section, and a session the
+    // server already has, with a term under it.
+    page.setPane(Pane::Terms);
+    AcademicPeriodDriver::saveTerm(page, u"1st"_s, u"2026/2027"_s, QDate(2026, 9, 7), QDate(2026, 12, 11));
+    if (!QTest::qWaitFor([&page] { return !page.termDialog()->isOpen(); }, 15000))
+        return 1;
+    AcademicPeriodDriver::saveSection(page, u"Adult Literacy"_s);
+    if (!QTest::qWaitFor([&page] { return !page.sectionDialog()->isOpen(); }, 15000))
+        return 1;
+    AcademicPeriodDriver::saveSession(page, u"2024/2025"_s, QDate(2024, 9, 9), QDate(2025, 7, 25));
+    if (!QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000))
+        return 1;
+    AcademicPeriodDriver::saveTerm(page, u"3rd"_s, u"2024/2025"_s, QDate(2025, 4, 28), QDate(2025, 7, 25));
+    if (!QTest::qWaitFor([&page] { return !page.termDialog()->isOpen(); }, 15000))
+        return 1;
+    page.setPane(Pane::Terms);
+    page.writeNotice()->clear();
+    AcademicPeriodDriver::settle(page);
+    save(u"academic-period-waiting-strip.png"_s);
+
+    // The server back: the year goes through, the session it already had is refused and its term waits.
+    if (!server.restart())
+        return 1;
+    QuilloryTest::waitFor(client.sync.reconnect());
+    AcademicPeriodDriver::settle(page);
+    page.setPane(Pane::Sessions);
+    OfflineChangesPanel panel(client.queue, client.school, client.sync, editors, &page);
+    panel.move(page.width() - OfflineChangesPanel::panelWidth - 16, page.height() - panel.height() - 16);
+    panel.show();
+    panel.raise();
+    QTest::qWait(200);
+    save(u"offline-changes-panel.png"_s);
     return 0;
 }

@@ -4,10 +4,15 @@
 #include "academic/period/createsectiondialog.h"
 #include "academic/period/createsessiondialog.h"
 #include "academic/period/createtermdialog.h"
+#include "academic/period/periodeditors.h"
 #include "academic/tests/academicperioddriver.h"
+#include "core/views/offlinechangespanel.h"
 #include "kit/cardgrid.h"
+#include "kit/modaldialog.h"
 #include "kit/offlinenotice.h"
 #include "kit/recordtable.h"
+#include "kit/waitingstrip.h"
+#include "kit/writeeditors.h"
 #include "kit/writenotice.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
@@ -15,9 +20,13 @@
 #include "testsupport/waitfor.h"
 #include "workspace/workspacestore.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,8 +80,16 @@ private Q_SLOTS:
     void activationsSetTheSchoolPeriod();
     void offlineActivationsSetThePeriodAtOnce_data();
     void offlineActivationsSetThePeriodAtOnce();
+    void yearSetUpOfflineReachesTheServerAfterARestart();
+    void refusedSessionHoldsItsTermUntilCorrected();
 
 private:
+    // Builds the client again over the same folder, as the next start of the program does.
+    void restartClient();
+    void openPage();
+    // How many records of a list on the server have field equal to value; -1 when unread.
+    int onServer(const QString &path, const QString &key,
+                 const std::function<bool(const QJsonObject &)> &match);
     // Stops the server: the proxy's kept-alive connections would still reach it otherwise.
     void goOffline();
     bool shows(const QString &kind, const QString &name) const;
@@ -93,6 +110,8 @@ void TestAcademicPeriodEndToEnd::initTestCase()
     QVERIFY(m_proxy.listen());
     m_proxy.setUpstreamPort(quint16(m_server.port()));
     m_client = std::make_unique<CoreStores>(m_proxy.apiBaseUrl(), m_folder.path());
+    for (WriteKind &kind : AcademicPeriodRules::writeKinds())
+        m_client->queue.catalog().add(std::move(kind));
     m_workspace = std::make_unique<WorkspaceStore>(m_client->settings);
     QuilloryTest::waitFor(m_client->cache.hydrate());
     auto signingIn = m_client->auth.login(m_server.emailFor(u"director"_s), DemoServer::testPassword());
@@ -118,11 +137,42 @@ void TestAcademicPeriodEndToEnd::cleanupTestCase()
 void TestAcademicPeriodEndToEnd::init()
 {
     m_proxy.setUpstreamPort(quint16(m_server.port()));
+    openPage();
+    QVERIFY(AcademicPeriodDriver::settle(*m_page));
+}
+
+void TestAcademicPeriodEndToEnd::openPage()
+{
     m_page = std::make_unique<AcademicPeriodPage>(m_client->api, m_client->queue, m_client->school,
                                                   *m_workspace, u"session"_s);
     m_page->resize(1280, 900);
     m_page->show();
-    QVERIFY(AcademicPeriodDriver::settle(*m_page));
+}
+
+void TestAcademicPeriodEndToEnd::restartClient()
+{
+    m_page.reset();
+    m_workspace.reset();
+    m_client.reset();
+    m_client = std::make_unique<CoreStores>(m_proxy.apiBaseUrl(), m_folder.path());
+    for (WriteKind &kind : AcademicPeriodRules::writeKinds())
+        m_client->queue.catalog().add(std::move(kind));
+    m_workspace = std::make_unique<WorkspaceStore>(m_client->settings);
+    QuilloryTest::waitFor(m_client->cache.hydrate());
+    QuilloryTest::waitFor(m_client->auth.initAuth());
+    openPage();
+}
+
+int TestAcademicPeriodEndToEnd::onServer(const QString &path, const QString &key,
+                                         const std::function<bool(const QJsonObject &)> &match)
+{
+    auto reading = m_client->api.get(path, { { { u"limit"_s, 100 } } });
+    const ApiResult result = QuilloryTest::waitFor(std::move(reading));
+    if (!result || result.value().fromOfflineCache)
+        return -1;
+    const QJsonArray records = result.value().data.toObject().value(key).toArray();
+    return int(std::count_if(records.cbegin(), records.cend(),
+                             [&match](const QJsonValue &record) { return match(record.toObject()); }));
 }
 
 void TestAcademicPeriodEndToEnd::cleanup()
@@ -338,3 +388,127 @@ void TestAcademicPeriodEndToEnd::offlineActivationsSetThePeriodAtOnce()
 
 QTEST_MAIN(TestAcademicPeriodEndToEnd)
 #include "tst_academicperiodendtoend.moc"
+
+void TestAcademicPeriodEndToEnd::yearSetUpOfflineReachesTheServerAfterARestart()
+{
+    const QString year = u"2032/2033"_s;
+    goOffline();
+    save(u"session"_s, year);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->sessionDialog()->isOpen(), 15000);
+    // The session waits, and the term form already offers it.
+    m_page->setPane(Pane::Terms);
+    QVERIFY(m_page->createButton()->isEnabled());
+    AcademicPeriodDriver::saveTerm(*m_page, u"1st"_s, year, QDate(2032, 9, 6), QDate(2032, 12, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->termDialog()->isOpen(), 15000);
+    save(u"section"_s, u"Adult Literacy"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->sectionDialog()->isOpen(), 15000);
+    QCOMPARE(m_client->queue.mutations().size(), 3);
+    QCOMPARE(m_client->queue.mutations().at(1).payload.toObject().value(u"session"_s).toString(),
+             m_client->queue.mutations().at(0).localId);
+
+    restartClient();
+    QVERIFY(AcademicPeriodDriver::settle(*m_page));
+    const auto texts = [](const WaitingStrip *strip) {
+        QStringList shown;
+        for (const WaitingRow &row : strip->rows())
+            shown.append(row.text);
+        return shown;
+    };
+    QCOMPARE(texts(m_page->sessionsWaiting()), QStringList { u"New session 2032/2033"_s });
+    QCOMPARE(texts(m_page->termsWaiting()), QStringList { u"Term 1st of 2032/2033"_s });
+    QCOMPARE(texts(m_page->sectionsWaiting()), QStringList { u"Section Adult Literacy"_s });
+    QVERIFY2(!shows(u"session"_s, year), "the list stays as the cache has it");
+    m_page->setPane(Pane::Sessions);
+    QVERIFY(m_page->sessionsWaiting()->isVisible());
+    QCOMPARE(m_page->sessionsWaiting()->rowFrames().size(), 1);
+
+    QVERIFY2(m_server.restart(), qPrintable(m_server.log()));
+    m_serverStopped = false;
+    m_proxy.setUpstreamPort(quint16(m_server.port()));
+    QuilloryTest::waitFor(m_client->sync.reconnect());
+
+    QVERIFY(m_client->queue.mutations().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->sessionsWaiting()->isHidden(), 5000);
+    QVERIFY(m_page->termsWaiting()->rows().isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(shows(u"session"_s, year), "the replayed session is read again", 15000);
+    QCOMPARE(onServer(u"/session"_s, u"sessions"_s,
+                      [&](const QJsonObject &r) { return r.value(u"session"_s) == year; }),
+             1);
+    QCOMPARE(onServer(u"/term"_s, u"terms"_s,
+                      [&](const QJsonObject &r) {
+                          return r.value(u"term"_s) == u"1st"_s
+                              && AcademicPeriodRules::termSessionName(r.value(u"session"_s)) == year;
+                      }),
+             1);
+    QCOMPARE(onServer(u"/section"_s, u"sections"_s,
+                      [](const QJsonObject &r) { return r.value(u"name"_s) == u"Adult Literacy"_s; }),
+             1);
+}
+
+void TestAcademicPeriodEndToEnd::refusedSessionHoldsItsTermUntilCorrected()
+{
+    WriteEditors editors(m_client->queue, m_client->sync);
+    PeriodEditors::addTo(editors, m_client->api, m_client->queue);
+    goOffline();
+    // A session the server already has: the server refuses it once it hears of it.
+    save(u"session"_s, u"2025/2026"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->sessionDialog()->isOpen(), 15000);
+    m_page->setPane(Pane::Terms);
+    AcademicPeriodDriver::openTermDialog(*m_page);
+    auto *sessions = m_page->termDialog()->modal()->findChild<QComboBox *>(u"termSession"_s);
+    QVERIFY(sessions->findText(u"2025/2026 (waiting to sync)"_s) > 0);
+    sessions->setCurrentIndex(sessions->findText(u"2025/2026 (waiting to sync)"_s));
+    m_page->termDialog()->modal()->findChild<QDateEdit *>(u"termStart"_s)->setDate(QDate(2034, 9, 4));
+    m_page->termDialog()->modal()->findChild<QDateEdit *>(u"termEnd"_s)->setDate(QDate(2034, 12, 8));
+    m_page->termDialog()->saveButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->termDialog()->isOpen(), 15000);
+
+    QVERIFY2(m_server.restart(), qPrintable(m_server.log()));
+    m_serverStopped = false;
+    m_proxy.setUpstreamPort(quint16(m_server.port()));
+    QuilloryTest::waitFor(m_client->sync.reconnect());
+    QCOMPARE(m_client->queue.mutations().size(), 2);
+    QCOMPARE(m_client->queue.mutations().at(0).status, MutationStatus::Failed);
+    QCOMPARE(m_client->queue.mutations().at(1).status, MutationStatus::Pending);
+
+    QWidget window;
+    window.resize(1000, 700);
+    OfflineChangesPanel panel(m_client->queue, m_client->school, m_client->sync, editors, &window);
+    window.show();
+    const QList<QFrame *> items = panel.items();
+    QCOMPARE(items.size(), 2);
+    const auto textOf = [](QFrame *item, const QString &name) {
+        return item->findChild<QLabel *>(name)->toolTip().isEmpty()
+            ? item->findChild<QLabel *>(name)->text()
+            : item->findChild<QLabel *>(name)->toolTip();
+    };
+    QCOMPARE(textOf(items.at(0), u"offlineChangeTitle"_s), u"New session 2025/2026"_s);
+    QCOMPARE(textOf(items.at(0), u"offlineChangeError"_s), u"The session 2025/2026 already exists."_s);
+    QCOMPARE(textOf(items.at(1), u"offlineChangeTitle"_s), u"Term 1st of 2025/2026"_s);
+    QCOMPARE(items.at(1)->findChild<QLabel *>(u"offlineChangeState"_s)->text(), u"Blocked"_s);
+    QVERIFY(items.at(1)
+                ->findChild<QLabel *>(u"offlineChangeError"_s)
+                ->text()
+                .startsWith(u"Waits for “New session 2025/2026”"_s));
+    QVERIFY2(!items.at(1)->findChild<QPushButton *>(u"editAndResend"_s),
+             "a blocked change waits, it is not refused");
+
+    items.at(0)->findChild<QPushButton *>(u"editAndResend"_s)->click();
+    auto *title = window.findChild<QLineEdit *>(u"sessionTitle"_s);
+    QVERIFY(title);
+    QCOMPARE(title->text(), u"2025/2026"_s);
+    title->setText(u"2034/2035"_s);
+    window.findChild<QPushButton *>(u"saveSession"_s)->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->queue.mutations().isEmpty(), 15000);
+    QCOMPARE(onServer(u"/session"_s, u"sessions"_s,
+                      [](const QJsonObject &r) { return r.value(u"session"_s) == u"2034/2035"_s; }),
+             1);
+    QCOMPARE(onServer(u"/term"_s, u"terms"_s,
+                      [](const QJsonObject &r) {
+                          return r.value(u"term"_s) == u"1st"_s
+                              && AcademicPeriodRules::termSessionName(r.value(u"session"_s))
+                              == u"2034/2035"_s;
+                      }),
+             1);
+}

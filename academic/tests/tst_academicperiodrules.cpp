@@ -1,5 +1,6 @@
 // The academic period screen's rules, without widgets.
 #include "academic/period/academicperiodrules.h"
+#include "core/waitingrows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void formProblems();
     void writes_data();
     void writes();
+    void waitingWritesInTheUsersWords_data();
+    void waitingWritesInTheUsersWords();
     void periodAfterSession_data();
     void periodAfterSession();
     void periodAfterTerm();
@@ -225,16 +228,16 @@ void TestAcademicPeriodRules::writes_data()
                                            R"({"session":"2025/2026","openDate":"2025-09-08T00:00:00.000Z",)"
                                            R"("closeDate":"2026-07-24T00:00:00.000Z"})"))
                                     << std::optional<QString>();
-    QTest::newRow("activate session") << activateSessionWrite(u"s42"_s) << u"UPDATE"_s << QByteArray("PATCH")
-                                      << u"/session/deactivate/s42?status=active"_s
+    QTest::newRow("activate session") << activateSessionWrite(u"s42"_s, u"2025/2026"_s) << u"UPDATE"_s
+                                      << QByteArray("PATCH") << u"/session/deactivate/s42?status=active"_s
                                       << QJsonValue(QJsonValue::Undefined) << std::optional(u"s42"_s);
     QTest::newRow("create term") << createTermWrite(u"2nd"_s, u"2025/2026"_s, open, close) << u"CREATE"_s
                                  << QByteArray("POST") << u"/term"_s
                                  << QJsonValue(object(R"({"term":"2nd","session":"2025/2026",)"
                                                       R"("openDate":"2025-09-08","closeDate":"2026-07-24"})"))
                                  << std::optional<QString>();
-    QTest::newRow("activate term") << activateTermWrite(u"t7"_s) << u"UPDATE"_s << QByteArray("PATCH")
-                                   << u"/term/t7?status=active"_s
+    QTest::newRow("activate term") << activateTermWrite(u"t7"_s, u"First Term, 2025/2026"_s) << u"UPDATE"_s
+                                   << QByteArray("PATCH") << u"/term/t7?status=active"_s
                                    << QJsonValue(object(R"({"status":"active"})")) << std::optional(u"t7"_s);
     QTest::newRow("create section") << createSectionWrite(u"  Senior Secondary School "_s) << u"CREATE"_s
                                     << QByteArray("POST") << u"/section/create"_s
@@ -256,6 +259,53 @@ void TestAcademicPeriodRules::writes()
     QCOMPARE(write.path, path);
     QCOMPARE(write.payload, payload);
     QCOMPARE(write.entityId, entityId);
+}
+
+void TestAcademicPeriodRules::waitingWritesInTheUsersWords_data()
+{
+    QTest::addColumn<int>("write");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("new session") << 0 << sessionsListName << u"New session 2027/2028"_s;
+    QTest::newRow("term under a listed session") << 1 << termsListName << u"Term 2nd of 2025/2026"_s;
+    QTest::newRow("term under a waiting session") << 2 << termsListName << u"Term 1st of 2027/2028"_s;
+    QTest::newRow("section") << 3 << sectionsListName << u"Section Adult Literacy"_s;
+    QTest::newRow("session made active") << 4 << sessionsListName << u"Make 2024/2025 the active session"_s;
+    QTest::newRow("term made active")
+        << 5 << termsListName << u"Make First Term, 2024/2025 the active term"_s;
+}
+
+void TestAcademicPeriodRules::waitingWritesInTheUsersWords()
+{
+    QFETCH(int, write);
+    QFETCH(QString, list);
+    QFETCH(QString, words);
+    WriteCatalog catalog;
+    for (WriteKind &kind : writeKinds())
+        catalog.add(std::move(kind));
+    const QString waitingSession = u"offline-mut-1700000000000-abcde"_s;
+    const QList<WriteDescriptor> writes {
+        createSessionWrite(u"2027/2028"_s, QDate(2027, 9, 1), QDate(2028, 7, 1)),
+        createTermWrite(u"2nd"_s, u"2025/2026"_s, QDate(2026, 1, 5), QDate(2026, 4, 2)),
+        createTermWrite(u"1st"_s, waitingSession, QDate(2027, 9, 6), QDate(2027, 12, 10)),
+        createSectionWrite(u" Adult Literacy "_s),
+        activateSessionWrite(u"s1"_s, u"2024/2025"_s),
+        activateTermWrite(u"t1"_s, u"First Term, 2024/2025"_s),
+    };
+    QList<QueuedMutation> queue;
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        queue.append(
+            queuedWrite(writes.at(i),
+                        i == 0 ? waitingSession : u"offline-mut-1700000000000-0000"_s + QString::number(i)));
+    }
+    const QList<WaitingRow> rows = WaitingRows::forList(queue, catalog, list);
+    const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                  [&](const WaitingRow &r) { return r.localId == queue.at(write).localId; });
+    QVERIFY(row != rows.cend());
+    QCOMPARE(row->text, words);
+    // The refusal of a dated write names its fields as the form does.
+    QCOMPARE(catalog.inFormWords(queue.at(0), u"'closeDate' must be after 'openDate'."_s),
+             u"“End Date” must be after “Start Date”."_s);
 }
 
 void TestAcademicPeriodRules::periodAfterSession_data()

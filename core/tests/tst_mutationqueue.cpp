@@ -30,6 +30,38 @@ WriteDescriptor sectionCreate(const QString &name)
              {},           {} };
 }
 
+// A session later writes name by its title, as terms do.
+WriteDescriptor sessionCreate(const QString &title)
+{
+    return {
+        u"general"_s, u"CREATE"_s, "POST",      u"/session/create"_s, QJsonObject { { u"session"_s, title } },
+        {},           {},          u"session"_s
+    };
+}
+
+WriteDescriptor termCreate(const QString &session)
+{
+    return { u"general"_s,
+             u"CREATE"_s,
+             "POST",
+             u"/term"_s,
+             QJsonObject { { u"term"_s, u"1st"_s }, { u"session"_s, session } },
+             {},
+             {} };
+}
+
+// A write that names a record by its id, in the path and in the body.
+WriteDescriptor armCreate(const QString &sectionId)
+{
+    return { u"classes"_s,
+             u"CREATE"_s,
+             "POST",
+             u"/section/"_s + sectionId + u"/arm?section="_s + sectionId,
+             QJsonObject { { u"sections"_s, QJsonArray { sectionId } } },
+             {},
+             {} };
+}
+
 QJsonObject bodyOf(const RecordedRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object();
@@ -95,6 +127,11 @@ private Q_SLOTS:
     void queueDocumentOfEarlierReleasesIsTakenOver();
     void writeThatCannotBeStoredFailsAndIsNotKept();
     void heldWritesStayHeldWhileTheyCannotBeRestored();
+    void writesBuiltOnAWaitingCreateCarryTheServersName_data();
+    void writesBuiltOnAWaitingCreateCarryTheServersName();
+    void refusedCreateHoldsItsDependentsUntilCorrected();
+    void writeBuiltOnAWaitingCreateIsQueuedEvenOnline();
+    void writesBuiltOnADiscardedCreateAreNeverSent();
 
 private:
     QString settingsPath() const { return m_folder.filePath(u"settings.sqlite"_s); }
@@ -469,3 +506,130 @@ void TestMutationQueue::heldWritesStayHeldWhileTheyCannotBeRestored()
 
 QTEST_GUILESS_MAIN(TestMutationQueue)
 #include "tst_mutationqueue.moc"
+
+void TestMutationQueue::writesBuiltOnAWaitingCreateCarryTheServersName_data()
+{
+    QTest::addColumn<bool>("byId");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("named by a payload field")
+        << false << QByteArray(R"({"data":{"_id":"ses-9","session":"other"}})") << u"2027/2028"_s;
+    QTest::newRow("named by the id in data")
+        << true << QByteArray(R"({"data":{"_id":"sec 7"}})") << u"sec 7"_s;
+    QTest::newRow("named by a bare numeric id") << true << QByteArray(R"({"id":7})") << u"7"_s;
+}
+
+void TestMutationQueue::writesBuiltOnAWaitingCreateCarryTheServersName()
+{
+    QFETCH(bool, byId);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reference);
+    m_server->route("POST", byId ? "/section/create" : "/session/create", ScriptedResponse { 201, reply });
+    m_server->route("POST", "/term", ScriptedResponse { 201, R"({"data":{}})" });
+    const QByteArray encoded = QUrl::toPercentEncoding(reference);
+    m_server->route("POST", "/section/" + encoded + "/arm", ScriptedResponse { 201, R"({"data":{}})" });
+
+    const QueuedMutation created
+        = queueOffline(byId ? sectionCreate(u"Adult Literacy"_s) : sessionCreate(u" 2027/2028"_s));
+    const QueuedMutation dependent
+        = queueOffline(byId ? armCreate(created.localId) : termCreate(created.localId));
+    // Kept as the user made them until the server has the record, also across a restart.
+    m_queue = reopenedQueue();
+    QCOMPARE(m_queue->mutations().at(1).payload, dependent.payload);
+
+    const QueuePassCounts counts = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+
+    QCOMPARE(counts.success, 2);
+    QVERIFY(m_queue->mutations().isEmpty());
+    QCOMPARE(m_server->requests().size(), 2);
+    const RecordedRequest sent = m_server->requests().at(1);
+    if (byId) {
+        QCOMPARE(bodyOf(sent), (QJsonObject { { u"sections"_s, QJsonArray { reference } } }));
+        QCOMPARE(sent.target, "/api/v1/section/" + encoded + "/arm?section=" + encoded);
+    } else {
+        QCOMPARE(bodyOf(sent).value(u"session"_s).toString(), reference);
+    }
+}
+
+void TestMutationQueue::refusedCreateHoldsItsDependentsUntilCorrected()
+{
+    int sessionSends = 0;
+    m_server->route("POST", "/session/create", [&sessionSends](const RecordedRequest &request) {
+        ++sessionSends;
+        if (bodyOf(request).value(u"session"_s).toString() == u"2025/2026"_s)
+            return ScriptedResponse { 409, R"({"message":"The session 2025/2026 already exists."})" };
+        return ScriptedResponse { 201, R"({"data":{}})" };
+    });
+    m_server->route("POST", "/term", ScriptedResponse { 201, R"({"data":{}})" });
+    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{"_id":"s1"}})" });
+    const QueuedMutation session = queueOffline(sessionCreate(u"2025/2026"_s));
+    const QueuedMutation term = queueOffline(termCreate(session.localId));
+    queueOffline(sectionCreate(u"Evening"_s));
+
+    const QueuePassCounts first = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+    QCOMPARE(first.success, 1);
+    QCOMPARE(first.failed, 1);
+    QVERIFY2(m_server->requestsTo("/term").isEmpty(), "a term under a refused session is never sent");
+    QCOMPARE(m_queue->mutations().size(), 2);
+    QCOMPARE(m_queue->mutations().at(0).status, MutationStatus::Failed);
+    QCOMPARE(m_queue->mutations().at(1).status, MutationStatus::Pending);
+    QCOMPARE(m_queue->mutations().at(1).payload, term.payload);
+
+    WriteDescriptor corrected = sessionCreate(u"2027/2028"_s);
+    QVERIFY(m_queue->replaceMutation(session.localId, corrected));
+    m_queue = reopenedQueue();
+    const QueuedMutation replaced = m_queue->mutations().first();
+    QCOMPARE(replaced.localId, session.localId);
+    QCOMPARE(replaced.status, MutationStatus::Pending);
+    QVERIFY(!replaced.errorMessage);
+    QVERIFY(replaced.sendKey() != session.localId);
+
+    const QueuePassCounts second = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+    QCOMPARE(second.success, 2);
+    QVERIFY(m_queue->mutations().isEmpty());
+    QCOMPARE(sessionSends, 2);
+    const QList<RecordedRequest> sessions = m_server->requestsTo("/session/create");
+    QCOMPARE(QString::fromLatin1(sessions.last().headers.value("idempotency-key")), replaced.sendKey());
+    QCOMPARE(bodyOf(m_server->requestsTo("/term").first()).value(u"session"_s).toString(), u"2027/2028"_s);
+}
+
+void TestMutationQueue::writeBuiltOnAWaitingCreateIsQueuedEvenOnline()
+{
+    m_server->route("POST", "/session/create", ScriptedResponse { 201, R"({"data":{}})" });
+    m_server->route("POST", "/term", ScriptedResponse { 201, R"({"data":{}})" });
+    const QueuedMutation session = queueOffline(sessionCreate(u"2027/2028"_s));
+
+    const WriteResult queued = QuilloryTest::waitFor(m_queue->run(*m_api, termCreate(session.localId)));
+    QVERIFY(queued.ok());
+    QVERIFY(queued.value().pending);
+    QVERIFY2(m_server->requests().isEmpty(), "the server cannot know a session it has not been sent");
+
+    QCOMPARE(QuilloryTest::waitFor(m_queue->processQueue(*m_api)).success, 2);
+    // A form that still holds the waiting session's id once it was sent gets the server's name for it.
+    const WriteResult late = QuilloryTest::waitFor(m_queue->run(*m_api, termCreate(session.localId)));
+    QVERIFY(late.ok());
+    QVERIFY(!late.value().pending);
+    QCOMPARE(bodyOf(m_server->requestsTo("/term").last()).value(u"session"_s).toString(), u"2027/2028"_s);
+}
+
+void TestMutationQueue::writesBuiltOnADiscardedCreateAreNeverSent()
+{
+    m_server->route("POST", "/term", ScriptedResponse { 201, R"({"data":{}})" });
+    const QueuedMutation session = queueOffline(sessionCreate(u"2027/2028"_s));
+    queueOffline(termCreate(session.localId));
+
+    m_queue->removeMutation(session.localId);
+    QCOMPARE(m_queue->mutations().size(), 1);
+    QCOMPARE(m_queue->mutations().first().status, MutationStatus::Failed);
+    QVERIFY(m_queue->mutations().first().errorMessage->contains(u"discarded"_s));
+    m_queue->retryMutation(m_queue->mutations().first().localId);
+    const QueuePassCounts pass = QuilloryTest::waitFor(m_queue->processQueue(*m_api));
+    QCOMPARE(pass.failed, 1);
+    QVERIFY(m_server->requests().isEmpty());
+
+    const WriteResult refused = QuilloryTest::waitFor(m_queue->run(*m_api, termCreate(session.localId)));
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error().kind, FailureKind::NotSendable);
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(m_queue->mutations().size(), 1);
+}

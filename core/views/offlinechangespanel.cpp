@@ -1,12 +1,15 @@
 #include "core/views/offlinechangespanel.h"
 
+#include "core/localrecordids.h"
 #include "core/mutationqueue.h"
 #include "core/schoolstore.h"
 #include "core/syncservice.h"
 #include "core/views/syncstatusrules.h"
+#include "core/waitingrows.h"
+#include "core/writecatalog.h"
 #include "kit/buttons.h"
+#include "kit/writeeditors.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,19 +22,30 @@ namespace {
 
 QLabel *label(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
+    auto *result = new QLabel(parent);
     result->setObjectName(objectName);
+    // Names typed by users and messages from the server: never read as markup.
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     return result;
+}
+
+int dependentsOf(const QList<QueuedMutation> &mutations, const QString &localId)
+{
+    return int(std::count_if(mutations.cbegin(), mutations.cend(), [&localId](const QueuedMutation &m) {
+        return LocalRecordIds::referencedBy(m).contains(localId);
+    }));
 }
 
 } // namespace
 
 OfflineChangesPanel::OfflineChangesPanel(MutationQueue &queue, SchoolStore &school, SyncService &sync,
-                                         QWidget *parent)
+                                         const WriteEditors &editors, QWidget *parent)
     : QFrame(parent)
     , m_queue(queue)
     , m_school(school)
     , m_sync(sync)
+    , m_editors(editors)
     , m_syncNow(Buttons::primary(QStringLiteral("Sync now"), this))
     , m_empty(label(QStringLiteral("Nothing waiting. Everything you changed is saved on the server."),
                     QStringLiteral("offlineChangesEmpty"), this))
@@ -108,8 +122,18 @@ void OfflineChangesPanel::rebuild()
     m_empty->setVisible(mutations.isEmpty());
     if (mutations.isEmpty())
         m_listLayout->addWidget(m_empty);
-    for (const QueuedMutation &mutation : mutations)
-        m_listLayout->addWidget(makeItem(mutation));
+    const QHash<QString, QString> names = m_queue.catalog().recordNames(mutations);
+    const QHash<QString, QString> blockers = WaitingRows::blockers(mutations);
+    for (const QueuedMutation &mutation : mutations) {
+        std::optional<QString> blocker;
+        if (const auto found = blockers.constFind(mutation.localId); found != blockers.cend()) {
+            const auto create
+                = std::find_if(mutations.cbegin(), mutations.cend(),
+                               [&found](const QueuedMutation &m) { return m.localId == *found; });
+            blocker = create == mutations.cend() ? QString() : m_queue.catalog().describe(*create, names);
+        }
+        m_listLayout->addWidget(makeItem(mutation, m_queue.catalog().describe(mutation, names), blocker));
+    }
     updateSyncNow();
     m_heldNotice->setVisible(m_queue.heldForOtherAccounts() > 0);
 
@@ -125,28 +149,29 @@ void OfflineChangesPanel::updateSyncNow()
                                                       SyncStatusRules::countQueue(m_queue.mutations())));
 }
 
-QFrame *OfflineChangesPanel::makeItem(const QueuedMutation &mutation)
+QFrame *OfflineChangesPanel::makeItem(const QueuedMutation &mutation, const QString &title,
+                                      const std::optional<QString> &blocker)
 {
     auto *item = new QFrame(m_list);
     item->setObjectName(QStringLiteral("offlineChange"));
     item->setProperty("localId", mutation.localId);
 
-    auto *state = label(SyncStatusRules::mutationStateText(mutation.status),
+    const bool blocked = blocker.has_value();
+    auto *state = label(SyncStatusRules::mutationStateText(mutation.status, blocked),
                         QStringLiteral("offlineChangeState"), item);
-    state->setProperty("tone",
-                       SyncStatusRules::toneName(SyncStatusRules::mutationStateTone(mutation.status)));
+    state->setProperty(
+        "tone", SyncStatusRules::toneName(SyncStatusRules::mutationStateTone(mutation.status, blocked)));
+    auto *heading = label(QString(), QStringLiteral("offlineChangeTitle"), item);
+    heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, panelWidth - 140));
+    heading->setToolTip(title);
     auto *firstLine = new QHBoxLayout;
-    firstLine->addWidget(
-        label(SyncStatusRules::mutationTitle(mutation), QStringLiteral("offlineChangeTitle"), item), 1);
+    firstLine->addWidget(heading, 1);
     firstLine->addWidget(state);
 
     auto *detail = label(QString(), QStringLiteral("offlineChangeDetail"), item);
-    QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    monospace.setPointSizeF(8);
-    detail->setFont(monospace);
     const QString detailText = SyncStatusRules::mutationDetail(mutation);
-    detail->setToolTip(detailText);
-    detail->setText(QFontMetrics(monospace).elidedText(detailText, Qt::ElideRight, panelWidth - 60));
+    detail->setText(detail->fontMetrics().elidedText(detailText, Qt::ElideRight, panelWidth - 60));
+    detail->setToolTip(detailText + u'\n' + SyncStatusRules::mutationRequest(mutation));
 
     auto *layout = new QVBoxLayout(item);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -154,32 +179,51 @@ QFrame *OfflineChangesPanel::makeItem(const QueuedMutation &mutation)
     layout->addLayout(firstLine);
     layout->addWidget(detail);
     if (mutation.errorMessage && !mutation.errorMessage->isEmpty()) {
-        auto *error = label(*mutation.errorMessage, QStringLiteral("offlineChangeError"), item);
+        auto *error = label(m_queue.catalog().inFormWords(mutation, *mutation.errorMessage),
+                            QStringLiteral("offlineChangeError"), item);
         error->setWordWrap(true);
         layout->addWidget(error);
+    } else if (blocked) {
+        auto *waits
+            = label(SyncStatusRules::blockedText(*blocker), QStringLiteral("offlineChangeError"), item);
+        waits->setWordWrap(true);
+        layout->addWidget(waits);
     }
-    if (mutation.status == MutationStatus::Failed) {
+    if (mutation.status == MutationStatus::Failed || (blocked && blocker->isEmpty())) {
         const QString localId = mutation.localId;
-        auto *retry = Buttons::secondary(QStringLiteral("Try again"), item);
-        auto *discard = Buttons::danger(QStringLiteral("Discard"), item);
-        connect(retry, &QPushButton::clicked, this, [this, localId] { m_queue.retryMutation(localId); });
-        connect(discard, &QPushButton::clicked, this, [this, mutation] { askToDiscard(mutation); });
         auto *actions = new QHBoxLayout;
         actions->addStretch();
-        actions->addWidget(retry);
+        if (m_editors.canEdit(mutation)) {
+            auto *edit = Buttons::primary(QStringLiteral("Edit and send again"), item);
+            edit->setObjectName(QStringLiteral("editAndResend"));
+            connect(edit, &QPushButton::clicked, this, [this, mutation] {
+                m_editors.edit(mutation, window());
+                Q_EMIT closeRequested();
+            });
+            actions->addWidget(edit);
+        }
+        if (mutation.status == MutationStatus::Failed) {
+            auto *retry = Buttons::secondary(QStringLiteral("Try again"), item);
+            connect(retry, &QPushButton::clicked, this, [this, localId] { m_queue.retryMutation(localId); });
+            actions->addWidget(retry);
+        }
+        auto *discard = Buttons::danger(QStringLiteral("Discard"), item);
+        connect(discard, &QPushButton::clicked, this,
+                [this, mutation, title] { askToDiscard(mutation, title); });
         actions->addWidget(discard);
         layout->addLayout(actions);
     }
     return item;
 }
 
-void OfflineChangesPanel::askToDiscard(const QueuedMutation &mutation)
+void OfflineChangesPanel::askToDiscard(const QueuedMutation &mutation, const QString &title)
 {
     // Not exec(): the list is rebuilt while the question is open whenever the queue
     // changes, and the button that asked must not be on the stack when it goes.
-    auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Discard change"),
-                                     SyncStatusRules::discardQuestion(mutation),
-                                     QMessageBox::Yes | QMessageBox::No, this);
+    auto *question = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Discard change"),
+        SyncStatusRules::discardQuestion(title, dependentsOf(m_queue.mutations(), mutation.localId)),
+        QMessageBox::Yes | QMessageBox::No, this);
     question->setObjectName(QStringLiteral("discardQuestion"));
     question->setDefaultButton(QMessageBox::No);
     question->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,16 +5,18 @@
 #include <QFrame>
 
 class MutationQueue;
+class WriteEditors;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class SchoolStore;
 class SyncService;
 
-// The floating list of every change kept on this computer, oldest first, with
-// "Sync now" for the waiting ones and "Try again" or "Discard" (asked first) for
-// each change the server rejected. Changes another account left waiting are
-// named in a notice, never listed or touched.
+// The floating list of every change kept on this computer, oldest first, each in the
+// words of the screen that made it, with when and by whom. "Sync now" sends the waiting
+// ones; a change the server refused offers "Edit and send again" (its form, filled),
+// "Try again" and "Discard" (asked first); a change that waits for a refused one says
+// so. Changes another account left waiting are named in a notice, never listed or touched.
 class OfflineChangesPanel final : public QFrame
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
     static constexpr int maximumHeight = 360;
 
     OfflineChangesPanel(MutationQueue &queue, SchoolStore &school, SyncService &sync,
-                        QWidget *parent = nullptr);
+                        const WriteEditors &editors, QWidget *parent = nullptr);
 
     QPushButton *syncNowButton() const { return m_syncNow; }
     // One frame per queued change, oldest first.
@@ -37,12 +39,14 @@ Q_SIGNALS:
 private:
     void rebuild();
     void updateSyncNow();
-    void askToDiscard(const QueuedMutation &mutation);
-    QFrame *makeItem(const QueuedMutation &mutation);
+    void askToDiscard(const QueuedMutation &mutation, const QString &title);
+    QFrame *makeItem(const QueuedMutation &mutation, const QString &title,
+                     const std::optional<QString> &blocker);
 
     MutationQueue &m_queue;
     SchoolStore &m_school;
     SyncService &m_sync;
+    const WriteEditors &m_editors;
     QPushButton *m_syncNow;
     QLabel *m_empty;
     QLabel *m_heldNotice;

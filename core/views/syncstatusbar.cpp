@@ -60,12 +60,13 @@ QIcon turnedIcon(int angle)
 } // namespace
 
 SyncStatusBar::SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncService &sync,
-                             UpdaterStore &updater, const QUrl &apiBaseUrl, const QString &runningVersion,
-                             QWidget *parent)
+                             const WriteEditors &editors, UpdaterStore &updater, const QUrl &apiBaseUrl,
+                             const QString &runningVersion, QWidget *parent)
     : QFrame(parent)
     , m_school(school)
     , m_queue(queue)
     , m_sync(sync)
+    , m_editors(editors)
     , m_updater(updater)
     , m_runningVersion(runningVersion)
     , m_dot(makeLabel(QStringLiteral("statusDot"), this))
@@ -225,7 +226,7 @@ void SyncStatusBar::togglePanel()
     }
     if (!m_panel) {
         // The panel floats over the workspace, so it belongs to the window, not to the bar.
-        m_panel = new OfflineChangesPanel(m_queue, m_school, m_sync, window());
+        m_panel = new OfflineChangesPanel(m_queue, m_school, m_sync, m_editors, window());
         connect(m_panel, &OfflineChangesPanel::closeRequested, m_panel, &QWidget::hide);
         window()->installEventFilter(this);
         m_panel->installEventFilter(this);

@@ -14,6 +14,7 @@ class QVariantAnimation;
 class SchoolStore;
 class SyncService;
 class UpdaterStore;
+class WriteEditors;
 
 // The thin footer of the workspace: the connection, the API server, the last
 // sync, the changes kept on this computer (a click opens the offline changes
@@ -25,8 +26,9 @@ class SyncStatusBar final : public QFrame
 public:
     static constexpr int barHeight = 30;
 
-    SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncService &sync, UpdaterStore &updater,
-                  const QUrl &apiBaseUrl, const QString &runningVersion, QWidget *parent = nullptr);
+    SyncStatusBar(SchoolStore &school, MutationQueue &queue, SyncService &sync, const WriteEditors &editors,
+                  UpdaterStore &updater, const QUrl &apiBaseUrl, const QString &runningVersion,
+                  QWidget *parent = nullptr);
 
     QLabel *connectionLabel() const { return m_connection; }
     QLabel *apiLabel() const { return m_api; }
@@ -55,6 +57,7 @@ private:
     SchoolStore &m_school;
     MutationQueue &m_queue;
     SyncService &m_sync;
+    const WriteEditors &m_editors;
     UpdaterStore &m_updater;
     QString m_runningVersion;
     QLabel *m_dot;

@@ -5,12 +5,6 @@
 
 namespace {
 
-QString initialCapital(const QString &word)
-{
-    const QString lower = word.toLower();
-    return lower.isEmpty() ? lower : lower.left(1).toUpper() + lower.mid(1);
-}
-
 QString localDateTime(const QString &iso)
 {
     const QDateTime time = QDateTime::fromString(iso, Qt::ISODateWithMs);
@@ -110,19 +104,31 @@ bool SyncStatusRules::updateIndicatorOpensDialog(UpdaterStore::Status status)
         || status == UpdaterStore::Status::Downloaded;
 }
 
-QString SyncStatusRules::mutationTitle(const QueuedMutation &mutation)
-{
-    return initialCapital(mutation.operation) + QStringLiteral(" · ") + initialCapital(mutation.feature);
-}
-
 QString SyncStatusRules::mutationDetail(const QueuedMutation &mutation)
 {
-    return mutation.method + QLatin1Char(' ') + mutation.path + QStringLiteral(" · ")
-        + localDateTime(mutation.createdAt);
+    QString detail = QStringLiteral("Made ") + localDateTime(mutation.createdAt);
+    if (mutation.author && !mutation.author->trimmed().isEmpty())
+        detail += QStringLiteral(" by ") + mutation.author->trimmed();
+    return detail;
 }
 
-QString SyncStatusRules::mutationStateText(MutationStatus status)
+QString SyncStatusRules::mutationRequest(const QueuedMutation &mutation)
 {
+    return mutation.method + QLatin1Char(' ') + mutation.path;
+}
+
+QString SyncStatusRules::blockedText(const QString &blocker)
+{
+    if (blocker.isEmpty())
+        return QStringLiteral("It builds on a change that was discarded: edit it or discard it.");
+    return QStringLiteral("Waits for “%1”, which the server refused. It is sent once that change is.")
+        .arg(blocker);
+}
+
+QString SyncStatusRules::mutationStateText(MutationStatus status, bool blocked)
+{
+    if (blocked && status != MutationStatus::Failed)
+        return QStringLiteral("Blocked");
     switch (status) {
     case MutationStatus::Failed:
         return QStringLiteral("Rejected");
@@ -134,8 +140,10 @@ QString SyncStatusRules::mutationStateText(MutationStatus status)
     return QStringLiteral("Waiting");
 }
 
-SyncStatusRules::Tone SyncStatusRules::mutationStateTone(MutationStatus status)
+SyncStatusRules::Tone SyncStatusRules::mutationStateTone(MutationStatus status, bool blocked)
 {
+    if (blocked)
+        return Tone::Rose;
     switch (status) {
     case MutationStatus::Failed:
         return Tone::Rose;
@@ -152,11 +160,19 @@ bool SyncStatusRules::canSyncNow(bool offline, bool syncing, const QueueCounts &
     return !offline && !syncing && counts.waiting > 0;
 }
 
-QString SyncStatusRules::discardQuestion(const QueuedMutation &mutation)
+QString SyncStatusRules::discardQuestion(const QString &title, int dependents)
 {
-    return QStringLiteral("Discard this change? “%1 — %2 %3” will not be sent to the server and cannot be "
-                          "recovered.")
-        .arg(mutationTitle(mutation), mutation.method, mutation.path);
+    QString question
+        = QStringLiteral("Discard this change? “%1” will not be sent to the server and cannot be "
+                         "recovered.")
+              .arg(title);
+    if (dependents == 1)
+        question += QStringLiteral(" The change that builds on it will wait until you edit or discard it.");
+    else if (dependents > 1)
+        question
+            += QStringLiteral(" The %1 changes that build on it will wait until you edit or discard them.")
+                   .arg(dependents);
+    return question;
 }
 
 QString SyncStatusRules::heldForOtherAccountsNotice()

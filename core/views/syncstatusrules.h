@@ -39,17 +39,22 @@ QString updateIndicatorText(UpdaterStore::Status status, const QString &availabl
 // Whether the indicator is one of the pills that open the update dialog.
 bool updateIndicatorOpensDialog(UpdaterStore::Status status);
 
-// "Create · Students": the operation and the feature with initial capitals.
-QString mutationTitle(const QueuedMutation &mutation);
-// "PUT /attendance/register · 03/05/2025 14:02": the request and when it was made.
+// "Made 03/05/2025 14:02 by Ada Obi": when the change was made, and by whom when known.
 QString mutationDetail(const QueuedMutation &mutation);
-QString mutationStateText(MutationStatus status);
-Tone mutationStateTone(MutationStatus status);
+// "PUT /attendance/register": the request, for whoever needs to know exactly.
+QString mutationRequest(const QueuedMutation &mutation);
+// blocked: it waits for a write the server refused or the user discarded.
+QString mutationStateText(MutationStatus status, bool blocked = false);
+Tone mutationStateTone(MutationStatus status, bool blocked = false);
+// Why a blocked change waits, given the words of the change it builds on (empty when
+// that change was discarded).
+QString blockedText(const QString &blocker);
 
 bool canSyncNow(bool offline, bool syncing, const QueueCounts &counts);
 
-// Asked before a change is discarded, naming it as the panel shows it.
-QString discardQuestion(const QueuedMutation &mutation);
+// Asked before a change is discarded, naming it as the panel shows it; dependents is how
+// many waiting changes build on it.
+QString discardQuestion(const QString &title, int dependents);
 // Said while writes of another account wait on this computer for that account.
 QString heldForOtherAccountsNotice();
 QString heldForOtherAccountsShortNotice();

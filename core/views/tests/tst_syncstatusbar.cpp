@@ -3,6 +3,7 @@
 #include "core/views/offlinechangespanel.h"
 #include "core/views/syncstatusbar.h"
 #include "kit/theme.h"
+#include "kit/writeeditors.h"
 #include "shell/updateservice.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
@@ -82,6 +83,7 @@ private:
     ScriptedHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<CoreStores> m_stores;
+    std::unique_ptr<WriteEditors> m_editors;
     std::unique_ptr<UpdaterStore> m_updater;
     std::unique_ptr<QWidget> m_window;
     SyncStatusBar *m_bar = nullptr;
@@ -103,6 +105,7 @@ void TestSyncStatusBar::cleanup()
 {
     m_window.reset();
     m_updater.reset();
+    m_editors.reset();
     m_stores.reset();
 }
 
@@ -119,6 +122,7 @@ void TestSyncStatusBar::build(const QJsonArray &mutations, const QJsonArray &hel
                                                { QStringLiteral("mutations"), heldForAnotherAccount } }));
     }
     m_stores = std::make_unique<CoreStores>(m_server.apiBaseUrl(), m_folder->path());
+    m_editors = std::make_unique<WriteEditors>(m_stores->queue, m_stores->sync);
     QCOMPARE(m_stores->queue.mutations().size(), mutations.size());
     m_updater = std::make_unique<UpdaterStore>(nullptr, [] { return true; });
 
@@ -127,7 +131,7 @@ void TestSyncStatusBar::build(const QJsonArray &mutations, const QJsonArray &hel
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    m_bar = new SyncStatusBar(m_stores->school, m_stores->queue, m_stores->sync, *m_updater,
+    m_bar = new SyncStatusBar(m_stores->school, m_stores->queue, m_stores->sync, *m_editors, *m_updater,
                               m_server.apiBaseUrl(), QStringLiteral("1.1.0"), m_window.get());
     layout->addWidget(m_bar);
     m_window->show();
@@ -140,8 +144,8 @@ void TestSyncStatusBar::discard(QFrame *item, QMessageBox::StandardButton answer
     QPointer<QMessageBox> question;
     QTRY_VERIFY((question = discardQuestion(m_bar->panel())));
     QCOMPARE(question->text(),
-             QStringLiteral("Discard this change? “Create · Students — POST /student” will not be sent to "
-                            "the server and cannot be recovered."));
+             QStringLiteral("Discard this change? “Create · Students” will not be sent to the server and "
+                            "cannot be recovered."));
     QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
     QTest::mouseClick(question->button(answer), Qt::LeftButton);
     QTRY_VERIFY(question.isNull());
@@ -270,7 +274,7 @@ void TestSyncStatusBar::updatePillAfterSilentCheck()
     settings.platform = QStringLiteral("linux-x86_64");
     UpdateService service(settings);
     UpdaterStore updater(&service, [] { return true; });
-    auto *bar = new SyncStatusBar(m_stores->school, m_stores->queue, m_stores->sync, updater,
+    auto *bar = new SyncStatusBar(m_stores->school, m_stores->queue, m_stores->sync, *m_editors, updater,
                                   m_server.apiBaseUrl(), QStringLiteral("1.1.0"), m_window.get());
     m_window->layout()->replaceWidget(m_bar, bar);
     delete m_bar;

@@ -89,9 +89,12 @@ void TestSyncStatusRules::mutationLines()
                                     .method = QStringLiteral("PUT"),
                                     .path = QStringLiteral("/attendance/register"),
                                     .createdAt = QStringLiteral("not a time") };
-    QCOMPARE(SyncStatusRules::mutationTitle(mutation), QStringLiteral("Record · Attendance"));
-    QCOMPARE(SyncStatusRules::mutationDetail(mutation),
-             QStringLiteral("PUT /attendance/register · not a time"));
+    QCOMPARE(SyncStatusRules::mutationDetail(mutation), QStringLiteral("Made not a time"));
+    QueuedMutation signedWrite = mutation;
+    signedWrite.author = QStringLiteral("Ada Obi");
+    QCOMPARE(SyncStatusRules::mutationDetail(signedWrite), QStringLiteral("Made not a time by Ada Obi"));
+    QCOMPARE(SyncStatusRules::mutationRequest(mutation), QStringLiteral("PUT /attendance/register"));
+    QCOMPARE(SyncStatusRules::mutationStateText(MutationStatus::Pending, true), QStringLiteral("Blocked"));
     QCOMPARE(SyncStatusRules::mutationStateText(MutationStatus::Failed), QStringLiteral("Rejected"));
     QCOMPARE(SyncStatusRules::mutationStateText(MutationStatus::Syncing), QStringLiteral("Syncing"));
     QCOMPARE(SyncStatusRules::mutationStateText(MutationStatus::Pending), QStringLiteral("Waiting"));

@@ -1,0 +1,123 @@
+#include "core/localrecordids.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The form QueuedMutation::newLocalId gives its keys.
+const QRegularExpression &localIdPattern()
+{
+    static const QRegularExpression pattern(u"offline-mut-\\d+-[0-9a-z]{5}"_s);
+    return pattern;
+}
+
+void collect(const QString &text, QStringList &found)
+{
+    if (!text.contains(u"offline-mut-"_s))
+        return;
+    QRegularExpressionMatchIterator matches = localIdPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QString id = matches.next().captured();
+        if (!found.contains(id))
+            found.append(id);
+    }
+}
+
+void collect(const QJsonValue &value, QStringList &found)
+{
+    if (value.isString()) {
+        collect(value.toString(), found);
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            collect(item, found);
+    } else if (value.isObject()) {
+        const QJsonObject record = value.toObject();
+        for (auto field = record.constBegin(); field != record.constEnd(); ++field)
+            collect(field.value(), found);
+    }
+}
+
+std::optional<QString> idOf(const QJsonValue &value)
+{
+    const QJsonObject record = value.toObject();
+    for (const QLatin1String field : { "_id"_L1, "id"_L1 }) {
+        const QJsonValue id = record.value(field);
+        if (id.isString() && !id.toString().isEmpty())
+            return id.toString();
+        if (id.isDouble())
+            return QString::number(id.toInteger());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace LocalRecordIds {
+
+bool isLocalId(const QString &text)
+{
+    return localIdPattern()
+               .match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+               .capturedLength()
+        == text.size();
+}
+
+QStringList referencedBy(const QString &path, const QJsonValue &payload)
+{
+    QStringList found;
+    collect(path, found);
+    collect(payload, found);
+    return found;
+}
+
+QStringList referencedBy(const QueuedMutation &mutation)
+{
+    QStringList found = referencedBy(mutation.path, mutation.payload);
+    found.removeAll(mutation.localId);
+    return found;
+}
+
+QString replacedInPath(const QString &path, const QString &localId, const QString &reference)
+{
+    // Paths carry the reference as a segment or a query value, so it travels encoded.
+    return QString(path).replace(localId, QString::fromLatin1(QUrl::toPercentEncoding(reference)));
+}
+
+QJsonValue replacedInPayload(const QJsonValue &payload, const QString &localId, const QString &reference)
+{
+    if (payload.isString())
+        return QString(payload.toString()).replace(localId, reference);
+    if (payload.isArray()) {
+        QJsonArray items;
+        for (const QJsonValue &item : payload.toArray())
+            items.append(replacedInPayload(item, localId, reference));
+        return items;
+    }
+    if (payload.isObject()) {
+        QJsonObject record = payload.toObject();
+        for (auto field = record.begin(); field != record.end(); ++field)
+            field.value() = replacedInPayload(field.value(), localId, reference);
+        return record;
+    }
+    return payload;
+}
+
+std::optional<QString> referenceFor(const QueuedMutation &create, const QJsonValue &reply)
+{
+    if (create.referredBy) {
+        const QJsonValue named = create.payload.toObject().value(*create.referredBy);
+        if (named.isString() && !named.toString().trimmed().isEmpty())
+            return named.toString().trimmed();
+        return std::nullopt;
+    }
+    if (std::optional<QString> id = idOf(reply.toObject().value(u"data"_s)))
+        return id;
+    return idOf(reply);
+}
+
+} // namespace LocalRecordIds

@@ -1,0 +1,104 @@
+#include "core/writecatalog.h"
+
+#include "core/localrecordids.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString withoutQuery(const QString &path)
+{
+    const qsizetype query = path.indexOf(u'?');
+    return query < 0 ? path : path.left(query);
+}
+
+bool pathMatches(const QString &pattern, const QString &path)
+{
+    const QList<QStringView> wanted = QStringView(pattern).split(u'/');
+    const QList<QStringView> given = QStringView(path).split(u'/');
+    if (wanted.size() != given.size())
+        return false;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (wanted.at(i) != u"*" && wanted.at(i) != given.at(i))
+            return false;
+    }
+    return true;
+}
+
+QString initialCapital(const QString &word)
+{
+    const QString lower = word.toLower();
+    return lower.isEmpty() ? lower : lower.at(0).toUpper() + lower.mid(1);
+}
+
+} // namespace
+
+void WriteCatalog::add(WriteKind kind)
+{
+    m_kinds.append(std::move(kind));
+}
+
+const WriteKind *WriteCatalog::kindOf(const QueuedMutation &mutation) const
+{
+    const QString path = withoutQuery(mutation.path);
+    for (const WriteKind &kind : m_kinds) {
+        if (kind.method == mutation.method.toLatin1() && pathMatches(kind.path, path))
+            return &kind;
+    }
+    return nullptr;
+}
+
+QJsonObject WriteCatalog::valuesOf(const QueuedMutation &mutation,
+                                   const QHash<QString, QString> &localNames) const
+{
+    QJsonValue payload = mutation.payload;
+    for (const QString &localId : LocalRecordIds::referencedBy(mutation)) {
+        const QString name = localNames.value(localId, u"a record not yet created"_s);
+        payload = LocalRecordIds::replacedInPayload(payload, localId, name);
+    }
+    QJsonObject values = payload.toObject();
+    const QJsonObject snapshot = mutation.displaySnapshot.toObject();
+    for (auto field = snapshot.constBegin(); field != snapshot.constEnd(); ++field)
+        values.insert(field.key(), field.value());
+    return values;
+}
+
+QString WriteCatalog::describe(const QueuedMutation &mutation,
+                               const QHash<QString, QString> &localNames) const
+{
+    if (const WriteKind *kind = kindOf(mutation); kind && kind->describe)
+        return kind->describe(valuesOf(mutation, localNames));
+    return initialCapital(mutation.operation) + u" · "_s + initialCapital(mutation.feature);
+}
+
+QHash<QString, QString> WriteCatalog::recordNames(const QList<QueuedMutation> &mutations) const
+{
+    QHash<QString, QString> names;
+    for (const QueuedMutation &mutation : mutations) {
+        if (mutation.operation != u"CREATE"_s)
+            continue;
+        if (const WriteKind *kind = kindOf(mutation); kind && kind->recordName)
+            names.insert(mutation.localId, kind->recordName(valuesOf(mutation, names)));
+    }
+    return names;
+}
+
+QString WriteCatalog::inFormWords(const QueuedMutation &mutation, const QString &message) const
+{
+    const WriteKind *kind = kindOf(mutation);
+    if (!kind)
+        return message;
+    QString words = message;
+    for (auto field = kind->fieldLabels.constBegin(); field != kind->fieldLabels.constEnd(); ++field) {
+        // Whole names only ("closeDate" must not touch "closeDateTime"). A name that is also a
+        // plain word ("session", "name") is a field only where the server quotes it.
+        const QString escaped = QRegularExpression::escape(field.key());
+        const bool plainWord = field.key() == field.key().toLower();
+        const QRegularExpression name(plainWord ? u"(['\"])"_s + escaped + u"\\1"_s
+                                                : u"(['\"]?)\\b"_s + escaped + u"\\b\\1"_s);
+        words.replace(name, u"\u201C"_s + field.value() + u"\u201D"_s);
+    }
+    return words;
+}
