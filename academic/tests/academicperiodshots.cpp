@@ -8,15 +8,21 @@
 #include "academic/period/periodeditors.h"
 #include "academic/tests/academicperioddriver.h"
 #include "core/views/offlinechangespanel.h"
+#include "kit/modaldialog.h"
 #include "kit/theme.h"
+#include "kit/waitingchoices.h"
 #include "kit/writeeditors.h"
 #include "kit/writenotice.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
+#include "testsupport/forwardingproxy.h"
 #include "testsupport/waitfor.h"
 #include "workspace/workspacestore.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,8 +46,13 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(server.log()), stderr);
         return 1;
     }
+    // The server comes back on another port later on; the client keeps its address.
+    ForwardingProxy proxy;
+    if (!proxy.listen())
+        return 1;
+    proxy.setUpstreamPort(quint16(server.port()));
     QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
+    CoreStores client(proxy.apiBaseUrl(), clientFolder.path());
     QuilloryTest::waitFor(client.cache.hydrate());
     auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
     if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
@@ -73,6 +84,7 @@ int main(int argc, char *argv[])
     page.sessionDialog()->closeAndClear();
 
     // Without the server: the write is kept on this computer and the screen says so.
+    proxy.setUpstreamPort(0);
     server.terminate();
     AcademicPeriodDriver::saveSession(page, u"2026/2027"_s, QDate(2026, 9, 7), QDate(2027, 7, 23));
     if (!QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000))
@@ -92,7 +104,12 @@ int main(int argc, char *argv[])
     AcademicPeriodDriver::saveSession(page, u"2024/2025"_s, QDate(2024, 9, 9), QDate(2025, 7, 25));
     if (!QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000))
         return 1;
-    AcademicPeriodDriver::saveTerm(page, u"3rd"_s, u"2024/2025"_s, QDate(2025, 4, 28), QDate(2025, 7, 25));
+    AcademicPeriodDriver::openTermDialog(page);
+    auto *sessions = page.termDialog()->modal()->findChild<QComboBox *>(u"termSession"_s);
+    sessions->setCurrentIndex(sessions->findText(WaitingChoices::text(u"2024/2025"_s)));
+    page.termDialog()->modal()->findChild<QDateEdit *>(u"termStart"_s)->setDate(QDate(2025, 4, 28));
+    page.termDialog()->modal()->findChild<QDateEdit *>(u"termEnd"_s)->setDate(QDate(2025, 7, 25));
+    page.termDialog()->saveButton()->click();
     if (!QTest::qWaitFor([&page] { return !page.termDialog()->isOpen(); }, 15000))
         return 1;
     page.setPane(Pane::Terms);
@@ -103,6 +120,7 @@ int main(int argc, char *argv[])
     // The server back: the year goes through, the session it already had is refused and its term waits.
     if (!server.restart())
         return 1;
+    proxy.setUpstreamPort(quint16(server.port()));
     QuilloryTest::waitFor(client.sync.reconnect());
     AcademicPeriodDriver::settle(page);
     page.setPane(Pane::Sessions);
