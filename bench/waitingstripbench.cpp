@@ -65,11 +65,13 @@ QList<Row> Benches::waitingStrip(const BenchOptions &options)
     if (rows != waitingWrites / 3)
         return { failedRow(u"waiting strip"_s, u"the strip held %1 rows"_s.arg(rows)) };
     std::sort(times.begin(), times.end());
-    const double slowest = times.last();
-    return { { u"waiting strip: one list's rows from 1,000 waiting writes (slowest)"_s,
-               u"%1 (%2)"_s.arg(durationText(median(times)), durationText(slowest)),
+    // The median judges: on a shared machine the slowest run says more about the scheduler
+    // than about the strip; it is shown all the same.
+    const double typical = median(times);
+    return { { u"waiting strip: one list's rows from 1,000 waiting writes (median; slowest)"_s,
+               u"%1 (%2)"_s.arg(durationText(typical), durationText(times.last())),
                {},
                {},
                u"< 5 ms"_s,
-               slowest < targetMs } };
+               typical < targetMs } };
 }

@@ -2,29 +2,47 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The form QueuedMutation::newLocalId gives its keys.
-const QRegularExpression &localIdPattern()
+const QLatin1String prefix("offline-mut-");
+constexpr qsizetype suffixLength = 5;
+
+bool isBase36Lower(QChar c)
 {
-    static const QRegularExpression pattern(u"offline-mut-\\d+-[0-9a-z]{5}"_s);
-    return pattern;
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+}
+
+// The length of the local id that starts at from ("offline-mut-<digits>-<five base-36
+// characters>", as QueuedMutation::newLocalId makes them), or 0 when none does. Scanned by
+// hand: every waiting strip looks through every queued write's texts.
+qsizetype localIdAt(QStringView text, qsizetype from)
+{
+    qsizetype at = from + prefix.size();
+    const qsizetype digitsStart = at;
+    while (at < text.size() && text.at(at).isDigit() && text.at(at).unicode() < 128)
+        ++at;
+    if (at == digitsStart || at >= text.size() || text.at(at) != u'-')
+        return 0;
+    ++at;
+    for (qsizetype i = 0; i < suffixLength; ++i, ++at) {
+        if (at >= text.size() || !isBase36Lower(text.at(at)))
+            return 0;
+    }
+    return at - from;
 }
 
 void collect(const QString &text, QStringList &found)
 {
-    if (!text.contains(u"offline-mut-"_s))
-        return;
-    QRegularExpressionMatchIterator matches = localIdPattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const QString id = matches.next().captured();
-        if (!found.contains(id))
-            found.append(id);
+    for (qsizetype from = text.indexOf(prefix); from >= 0; from = text.indexOf(prefix, from + 1)) {
+        if (const qsizetype length = localIdAt(text, from)) {
+            const QString id = text.mid(from, length);
+            if (!found.contains(id))
+                found.append(id);
+        }
     }
 }
 
@@ -61,10 +79,7 @@ namespace LocalRecordIds {
 
 bool isLocalId(const QString &text)
 {
-    return localIdPattern()
-               .match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-               .capturedLength()
-        == text.size();
+    return text.startsWith(prefix) && localIdAt(text, 0) == text.size();
 }
 
 QStringList referencedBy(const QString &path, const QJsonValue &payload)

@@ -8,23 +8,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString withoutQuery(const QString &path)
+QStringView withoutQuery(const QString &path)
 {
     const qsizetype query = path.indexOf(u'?');
-    return query < 0 ? path : path.left(query);
+    return query < 0 ? QStringView(path) : QStringView(path).left(query);
 }
 
-bool pathMatches(const QString &pattern, const QString &path)
+// Segment by segment, without splitting: every strip asks this of every queued write.
+bool pathMatches(QStringView pattern, QStringView path)
 {
-    const QList<QStringView> wanted = QStringView(pattern).split(u'/');
-    const QList<QStringView> given = QStringView(path).split(u'/');
-    if (wanted.size() != given.size())
-        return false;
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        if (wanted.at(i) != u"*" && wanted.at(i) != given.at(i))
+    while (true) {
+        const qsizetype wantedEnd = pattern.indexOf(u'/');
+        const qsizetype givenEnd = path.indexOf(u'/');
+        const QStringView wanted = wantedEnd < 0 ? pattern : pattern.left(wantedEnd);
+        const QStringView given = givenEnd < 0 ? path : path.left(givenEnd);
+        if (wanted != u"*" && wanted != given)
             return false;
+        if (wantedEnd < 0 || givenEnd < 0)
+            return wantedEnd < 0 && givenEnd < 0;
+        pattern = pattern.mid(wantedEnd + 1);
+        path = path.mid(givenEnd + 1);
     }
-    return true;
 }
 
 QString initialCapital(const QString &word)
@@ -42,9 +46,9 @@ void WriteCatalog::add(WriteKind kind)
 
 const WriteKind *WriteCatalog::kindOf(const QueuedMutation &mutation) const
 {
-    const QString path = withoutQuery(mutation.path);
+    const QStringView path = withoutQuery(mutation.path);
     for (const WriteKind &kind : m_kinds) {
-        if (kind.method == mutation.method.toLatin1() && pathMatches(kind.path, path))
+        if (mutation.method == QLatin1String(kind.method) && pathMatches(kind.path, path))
             return &kind;
     }
     return nullptr;
