@@ -111,6 +111,8 @@ private Q_SLOTS:
     void nothingSyncsWhilePasswordMustChange();
     void probeCountsAnyAnswer();
     void watcherReplaysWhenTheServerReturns();
+    void replayedWritesRefreshTheOverview_data();
+    void replayedWritesRefreshTheOverview();
     void networkGoneSetsTheOfflineFlagAtOnce();
     void networkBackRunsACheck();
     void periodicSyncDown_data();
@@ -474,6 +476,36 @@ void TestSyncService::watcherReplaysWhenTheServerReturns()
     QCOMPARE(QString::fromLatin1(sent.first().headers.value("idempotency-key")), queued.value().localId);
     QTRY_VERIFY(m_stores->school.lastSyncTime().has_value());
     m_stores->sync.stopWatcher();
+}
+
+void TestSyncService::replayedWritesRefreshTheOverview_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("overviewReads");
+    QTest::newRow("director") << u"director"_s << 1;
+    QTest::newRow("teacher: no overview to follow") << u"teacher"_s << 0;
+}
+
+void TestSyncService::replayedWritesRefreshTheOverview()
+{
+    QFETCH(QString, role);
+    QFETCH(int, overviewReads);
+    signIn(role);
+    m_server->route("GET", "/schools/dashboard/overview",
+                    ScriptedResponse { 200, R"({"data":{"summary":{"totalStudents":41}}})" });
+    const quint16 port = m_server->port();
+    QVERIFY(queueWhileTheServerIsAway().value().pending);
+    QVERIFY(m_server->listen(port));
+
+    QCOMPARE(QuilloryTest::waitFor(m_stores->sync.syncUp()).success, 1);
+    QCOMPARE(m_server->requestsTo("/schools/dashboard/overview").size(), overviewReads);
+    if (overviewReads > 0)
+        QCOMPARE(
+            m_stores->school.dashboardOverview().value(u"summary"_s).toObject().value(u"totalStudents"_s),
+            41);
+    // A pass that sent nothing changed nothing the dashboard shows.
+    QCOMPARE(QuilloryTest::waitFor(m_stores->sync.syncUp()).success, 0);
+    QCOMPARE(m_server->requestsTo("/schools/dashboard/overview").size(), overviewReads);
 }
 
 void TestSyncService::networkGoneSetsTheOfflineFlagAtOnce()
