@@ -42,7 +42,7 @@ QString stateText(const WaitingRow &row)
         return u"Blocked"_s;
     switch (row.status) {
     case MutationStatus::Failed:
-        return u"Refused"_s;
+        return u"Rejected"_s;
     case MutationStatus::Syncing:
         return u"Syncing"_s;
     case MutationStatus::Pending:
@@ -106,6 +106,8 @@ void WaitingStrip::rebuild()
     for (QFrame *row : rowFrames()) {
         m_rowsLayout->removeWidget(row);
         row->hide();
+        // Out of the strip at once, so the rows on show are only the new ones.
+        row->setParent(nullptr);
         row->deleteLater();
     }
     setVisible(!m_rows.isEmpty());
@@ -131,9 +133,9 @@ QFrame *WaitingStrip::makeRow(const WaitingRow &row)
     auto *state = plainLabel(stateText(row), u"waitingRowState"_s, frame);
     state->setProperty("blocked", !row.blockedBy.isEmpty() || row.status == MutationStatus::Failed);
     if (!row.blockedBy.isEmpty())
-        state->setToolTip(u"Waits for \u201C%1\u201D, which the server refused."_s.arg(row.blockedBy));
+        state->setToolTip(u"Waits for \u201C%1\u201D, which the server rejected."_s.arg(row.blockedBy));
     else if (row.status == MutationStatus::Failed)
-        state->setToolTip(u"The server refused this change: see Changes made offline in the status bar."_s);
+        state->setToolTip(u"The server rejected this change: see Changes made offline in the status bar."_s);
 
     // The clock says "not on the server yet" at a glance, whatever the row's words.
     auto *badge = new QLabel(frame);

@@ -121,7 +121,7 @@ QString SyncStatusRules::blockedText(const QString &blocker)
 {
     if (blocker.isEmpty())
         return QStringLiteral("It builds on a change that was discarded: edit it or discard it.");
-    return QStringLiteral("Waits for “%1”, which the server refused. It is sent once that change is.")
+    return QStringLiteral("Waits for “%1”, which the server rejected. It is sent once that change is.")
         .arg(blocker);
 }
 
