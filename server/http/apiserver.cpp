@@ -1,6 +1,7 @@
 #include "http/apiserver.h"
 
 #include "auth/installationsecret.h"
+#include "auth/signinsessions.h"
 #include "auth/tokensigner.h"
 #include "http/idempotentwrites.h"
 #include "http/reply.h"
@@ -80,6 +81,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     const QByteArray secret = InstallationSecret::loadOrCreate(options.dataDir);
     m_tokens
         = std::make_unique<TokenSigner>(secret, options.accessTokenLifetime, options.refreshTokenLifetime);
+    m_sessions = std::make_unique<SignInSessions>(*m_tokens);
     m_writes = std::make_unique<IdempotentWrites>(secret);
     {
         ConnectionPool::Lease database = m_pool->acquire();
@@ -101,7 +103,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_server->Get(std::string(Router::Prefix) + "/test", probe);
 
     Router router(*m_server, { *m_pool, *m_tokens, *m_writes });
-    registerAuthRoutes(router, *m_tokens);
+    registerAuthRoutes(router, *m_tokens, *m_sessions);
     registerSchoolRoutes(router);
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);

@@ -7,6 +7,7 @@
 
 class ConnectionPool;
 class IdempotentWrites;
+class SignInSessions;
 class TokenSigner;
 namespace httplib {
 class Server;
@@ -45,6 +46,7 @@ private:
 
     std::unique_ptr<ConnectionPool> m_pool;
     std::unique_ptr<TokenSigner> m_tokens;
+    std::unique_ptr<SignInSessions> m_sessions;
     std::unique_ptr<IdempotentWrites> m_writes;
     std::unique_ptr<httplib::Server> m_server;
 };

@@ -16,9 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> PublicPathParts = {
+constexpr std::array<std::string_view, 7> PublicPathParts = {
     "/staff/login",          "/staff/forget-password",      "/staff/verify-email-otp",
-    "/staff/reset-password", "/staff/refresh-access-token", "/public",
+    "/staff/reset-password", "/staff/refresh-access-token", "/staff/logout", "/public",
 };
 
 } // namespace
@@ -93,9 +93,11 @@ Reply Router::dispatch(const RouteServices &services, const httplib::Request &re
             const std::optional<TokenClaims> claims
                 = services.tokens.verify(bearerToken(request), TokenKind::Access);
             if (claims)
-                principal = Principal::load(*database, claims->staffId, claims->schoolId);
+                principal = Principal::load(*database, *claims);
             if (!principal)
                 return Reply::failure(401, u"Your session has expired. Please sign in again."_s);
+            if (principal->mustChangePassword() && !access.withTemporaryPassword)
+                return Reply::failure(403, u"Choose a new password before doing anything else."_s);
             if (access.kind == Access::Kind::Roles && !principal->hasAnyRole(access.roles))
                 return Reply::failure(403, u"Your role does not allow you to do this."_s);
         }

@@ -15,16 +15,19 @@ namespace httplib {
 class Server;
 }
 
-// Who may call a route: anybody, any signed-in staff member, or only some roles.
+// Who may call a route: anybody, any signed-in staff member, or only some roles. A staff
+// member still on a temporary password reaches only the routes the password change needs.
 struct Access
 {
     enum class Kind { Public, SignedIn, Roles };
     Kind kind = Kind::SignedIn;
     QStringList roles;
+    bool withTemporaryPassword = false;
 
-    static Access anybody() { return { Kind::Public, {} }; }
-    static Access signedIn() { return { Kind::SignedIn, {} }; }
-    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles) }; }
+    static Access anybody() { return { Kind::Public, {}, true }; }
+    static Access signedIn() { return { Kind::SignedIn, {}, false }; }
+    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles), false }; }
+    static Access signedInWithTemporaryPassword() { return { Kind::SignedIn, {}, true }; }
 };
 
 // What the routes share; owned by the server and outliving every request.

@@ -1,6 +1,7 @@
 #include "routes/authroutes.h"
 
 #include "auth/passwordhasher.h"
+#include "auth/signinsessions.h"
 #include "auth/tokensigner.h"
 #include "http/httperror.h"
 #include "http/router.h"
@@ -43,13 +44,7 @@ QJsonObject userRecord(Database &database, const QString &staffId)
     return user;
 }
 
-QJsonObject tokenPair(const TokenSigner &tokens, const QString &staffId, const QString &schoolId)
-{
-    return { { u"token"_s, tokens.issue(staffId, schoolId, TokenKind::Access) },
-             { u"refresh_token"_s, tokens.issue(staffId, schoolId, TokenKind::Refresh) } };
-}
-
-Reply login(RequestContext &context, const TokenSigner &tokens)
+Reply login(RequestContext &context, const SignInSessions &sessions)
 {
     const JsonBody body = context.body();
     const QString email = body.requiredText(u"email"_s, MaxEmailLength).trimmed();
@@ -67,20 +62,33 @@ Reply login(RequestContext &context, const TokenSigner &tokens)
     if (row.text(3) != u"active"_s)
         return Reply::failure(403, u"This account has been deactivated. Please contact your school."_s);
     const QString staffId = row.text(0);
-    QJsonObject payload = tokenPair(tokens, staffId, row.text(1));
+    QJsonObject payload = sessions.start(database, staffId, row.text(1));
     payload.insert(u"staffMember"_s, userRecord(database, staffId));
     payload.insert(u"passwordUpdateRequired"_s, row.integer(4) != 0);
     payload.insert(u"noOfCa"_s, row.integer(5));
     return Reply::ok({ { u"message"_s, u"Signed in."_s }, { u"data"_s, payload } });
 }
 
-Reply refreshAccessToken(RequestContext &context, const TokenSigner &tokens)
+Reply refreshAccessToken(RequestContext &context, const TokenSigner &tokens, const SignInSessions &sessions)
 {
     const std::optional<TokenClaims> claims
         = tokens.verify(bearerToken(context.request()), TokenKind::Refresh);
-    if (!claims || !Principal::load(context.database(), claims->staffId, claims->schoolId))
+    if (!claims || !Principal::load(context.database(), *claims))
         return Reply::failure(401, SessionExpired);
-    return Reply::ok({ { u"data"_s, tokenPair(tokens, claims->staffId, claims->schoolId) } });
+    const std::optional<QJsonObject> pair = sessions.rotate(context.database(), *claims);
+    if (!pair)
+        return Reply::failure(401, SessionExpired);
+    return Reply::ok({ { u"data"_s, *pair } });
+}
+
+// Ends the sign-in of the refresh token sent as bearer. Always answers 200: a token that
+// no longer works has nothing left to end, and signing out must never fail for the user.
+Reply logout(RequestContext &context, const TokenSigner &tokens)
+{
+    if (const std::optional<TokenClaims> claims
+        = tokens.verify(bearerToken(context.request()), TokenKind::Refresh))
+        SignInSessions::end(context.database(), claims->sessionId);
+    return Reply::ok({ { u"message"_s, u"Signed out."_s } });
 }
 
 Reply me(RequestContext &context)
@@ -111,6 +119,8 @@ Reply updatePassword(RequestContext &context)
     }
     database.execute("UPDATE staff SET password_hash = ?, password_update_required = 0 WHERE id = ?",
                      { PasswordHasher::hash(replacement), staffId });
+    // Whoever knew the old password is signed out everywhere else; this sign-in goes on.
+    SignInSessions::endOthers(database, staffId, context.principal().sessionId());
     return Reply::ok({ { u"message"_s, u"Your password has been changed."_s } });
 }
 
@@ -131,14 +141,17 @@ Reply refuseResetCode(RequestContext &)
 
 } // namespace
 
-void registerAuthRoutes(Router &router, const TokenSigner &tokens)
+void registerAuthRoutes(Router &router, const TokenSigner &tokens, const SignInSessions &sessions)
 {
     router.post("/staff/login", Access::anybody(),
-                [&tokens](RequestContext &context) { return login(context, tokens); });
-    router.get("/staff/refresh-access-token", Access::anybody(),
-               [&tokens](RequestContext &context) { return refreshAccessToken(context, tokens); });
-    router.get("/staff/me", Access::signedIn(), me);
-    router.put("/staff/update-password", Access::signedIn(), updatePassword);
+                [&sessions](RequestContext &context) { return login(context, sessions); });
+    router.get("/staff/refresh-access-token", Access::anybody(), [&tokens, &sessions](RequestContext &context) {
+        return refreshAccessToken(context, tokens, sessions);
+    });
+    router.post("/staff/logout", Access::anybody(),
+                [&tokens](RequestContext &context) { return logout(context, tokens); });
+    router.get("/staff/me", Access::signedInWithTemporaryPassword(), me);
+    router.put("/staff/update-password", Access::signedInWithTemporaryPassword(), updatePassword);
     router.post("/staff/forget-password", Access::anybody(), forgetPassword);
     router.post("/staff/verify-email-otp", Access::anybody(), refuseResetCode);
     router.post("/staff/reset-password", Access::anybody(), refuseResetCode);

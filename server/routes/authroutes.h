@@ -1,8 +1,9 @@
 #pragma once
 
 class Router;
+class SignInSessions;
 class TokenSigner;
 
-// Sign-in, token refresh, the signed-in user's own record and password change,
+// Sign-in, token refresh, sign-out, the signed-in user's own record and password change,
 // and the password-recovery paths that are public on the server.
-void registerAuthRoutes(Router &router, const TokenSigner &tokens);
+void registerAuthRoutes(Router &router, const TokenSigner &tokens, const SignInSessions &sessions);
