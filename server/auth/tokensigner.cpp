@@ -75,6 +75,6 @@ std::optional<TokenClaims> TokenSigner::verify(const QString &token, TokenKind e
     const qint64 expiresAt = fields[3].toLongLong(&numeric);
     if (kind != expected || !numeric || expiresAt <= now())
         return std::nullopt;
-    return TokenClaims { QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), QString::fromUtf8(fields[5]),
-                         QString::fromLatin1(fields[4]), expiresAt };
+    return TokenClaims { QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]),
+                         QString::fromUtf8(fields[5]), QString::fromLatin1(fields[4]), expiresAt };
 }

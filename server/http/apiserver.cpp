@@ -1,7 +1,9 @@
 #include "http/apiserver.h"
 
+#include "auth/hashingslots.h"
 #include "auth/installationsecret.h"
 #include "auth/signinsessions.h"
+#include "auth/signinthrottle.h"
 #include "auth/tokensigner.h"
 #include "http/idempotentwrites.h"
 #include "http/reply.h"
@@ -35,6 +37,11 @@ namespace {
 constexpr size_t PayloadLimit = 8 * 1024 * 1024;
 // Keep-alive connections each hold a worker; the client opens up to six at once.
 constexpr size_t WorkerThreads = 16;
+// Two Argon2id hashes at once (128 MiB) keep both cores busy; a few more sign-ins may wait
+// their turn briefly, so that sign-ins never hold most of the workers.
+constexpr int ConcurrentHashes = 2;
+constexpr int WaitingHashes = 12;
+constexpr std::chrono::seconds HashingPatience(3);
 
 QString defaultMessage(int status)
 {
@@ -65,6 +72,15 @@ void acceptMissingLength(const httplib::Request &request)
         const_cast<httplib::Request &>(request).headers.emplace("Content-Length", "0");
 }
 
+// Byte ranges are for files; an API reply is answered whole. cpp-httplib would otherwise
+// answer each range of a multi-range request with its own copy of the reply.
+void ignoreRanges(const httplib::Request &request)
+{
+    auto &writable = const_cast<httplib::Request &>(request);
+    writable.ranges.clear();
+    writable.headers.erase("Range");
+}
+
 } // namespace
 
 QString ApiServer::databasePath(const QString &dataDir)
@@ -82,6 +98,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_tokens
         = std::make_unique<TokenSigner>(secret, options.accessTokenLifetime, options.refreshTokenLifetime);
     m_sessions = std::make_unique<SignInSessions>(*m_tokens);
+    m_throttle = std::make_unique<SignInThrottle>(options.signInFailureWindow);
+    m_hashing = std::make_unique<HashingSlots>(ConcurrentHashes, WaitingHashes, HashingPatience);
     m_writes = std::make_unique<IdempotentWrites>(secret);
     {
         ConnectionPool::Lease database = m_pool->acquire();
@@ -103,7 +121,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_server->Get(std::string(Router::Prefix) + "/test", probe);
 
     Router router(*m_server, { *m_pool, *m_tokens, *m_writes });
-    registerAuthRoutes(router, *m_tokens, *m_sessions);
+    registerAuthRoutes(router, *m_tokens, *m_sessions, { *m_throttle, *m_hashing });
     registerSchoolRoutes(router);
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
@@ -121,6 +139,7 @@ void ApiServer::installErrorReplies()
     // before routing, so unknown paths do not reveal themselves to strangers.
     m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
         acceptMissingLength(request);
+        ignoreRanges(request);
         const bool versioned = request.path.rfind(Router::Prefix, 0) == 0;
         if (!versioned || Router::isPublicPath(request.path)
             || m_tokens->verify(bearerToken(request), TokenKind::Access))

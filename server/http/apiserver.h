@@ -6,8 +6,10 @@
 #include <memory>
 
 class ConnectionPool;
+class HashingSlots;
 class IdempotentWrites;
 class SignInSessions;
+class SignInThrottle;
 class TokenSigner;
 namespace httplib {
 class Server;
@@ -18,6 +20,8 @@ struct ServerOptions
     QString dataDir;
     std::chrono::seconds accessTokenLifetime = std::chrono::minutes(15);
     std::chrono::seconds refreshTokenLifetime = std::chrono::hours(24 * 30);
+    // How long failed sign-ins count against an account and an address.
+    std::chrono::seconds signInFailureWindow = std::chrono::minutes(15);
 };
 
 // The School API server over one data directory: opens (and migrates) its database,
@@ -47,6 +51,8 @@ private:
     std::unique_ptr<ConnectionPool> m_pool;
     std::unique_ptr<TokenSigner> m_tokens;
     std::unique_ptr<SignInSessions> m_sessions;
+    std::unique_ptr<SignInThrottle> m_throttle;
+    std::unique_ptr<HashingSlots> m_hashing;
     std::unique_ptr<IdempotentWrites> m_writes;
     std::unique_ptr<httplib::Server> m_server;
 };

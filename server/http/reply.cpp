@@ -10,7 +10,14 @@ using namespace Qt::Literals::StringLiterals;
 
 Reply Reply::failure(int status, const QString &message)
 {
-    return Reply { status, QJsonObject { { u"message"_s, message } } };
+    return Reply { status, QJsonObject { { u"message"_s, message } }, 0 };
+}
+
+Reply Reply::retryLater(int status, const QString &message, std::chrono::seconds wait)
+{
+    Reply reply = failure(status, message);
+    reply.retryAfterSeconds = int(wait.count());
+    return reply;
 }
 
 Reply Reply::list(const QString &key, QJsonArray items, qint64 total, const ListQuery &query)
@@ -24,6 +31,8 @@ Reply Reply::list(const QString &key, QJsonArray items, qint64 total, const List
 void Reply::writeTo(httplib::Response &response) const
 {
     response.status = status;
+    if (retryAfterSeconds > 0)
+        response.set_header("Retry-After", std::to_string(retryAfterSeconds));
     response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
                          "application/json; charset=utf-8");
 }

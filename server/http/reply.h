@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
+
 struct ListQuery;
 
 namespace httplib {
@@ -16,10 +18,13 @@ struct Reply
 {
     int status = 200;
     QJsonObject body;
+    int retryAfterSeconds = 0; // sent as Retry-After when above 0
 
-    static Reply ok(QJsonObject body) { return Reply { 200, std::move(body) }; }
-    static Reply created(QJsonObject body) { return Reply { 201, std::move(body) }; }
+    static Reply ok(QJsonObject body) { return Reply { 200, std::move(body), 0 }; }
+    static Reply created(QJsonObject body) { return Reply { 201, std::move(body), 0 }; }
     static Reply failure(int status, const QString &message);
+    // A refusal to be tried again after a wait (429 or 503), with Retry-After.
+    static Reply retryLater(int status, const QString &message, std::chrono::seconds wait);
     // One page of a list under `key`, with the paging figures beside it.
     static Reply list(const QString &key, QJsonArray items, qint64 total, const ListQuery &query);
 

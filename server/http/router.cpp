@@ -17,8 +17,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr std::array<std::string_view, 7> PublicPathParts = {
-    "/staff/login",          "/staff/forget-password",      "/staff/verify-email-otp",
-    "/staff/reset-password", "/staff/refresh-access-token", "/staff/logout", "/public",
+    "/staff/login",
+    "/staff/forget-password",
+    "/staff/verify-email-otp",
+    "/staff/reset-password",
+    "/staff/refresh-access-token",
+    "/staff/logout",
+    "/public",
 };
 
 } // namespace
@@ -29,6 +34,18 @@ QString bearerToken(const httplib::Request &request)
     if (!header.startsWith(u"bearer "_s, Qt::CaseInsensitive))
         return {};
     return header.mid(7).trimmed();
+}
+
+QString clientAddress(const httplib::Request &request)
+{
+    const QString peer = QString::fromStdString(request.remote_addr);
+    const bool fromThisMachine = peer == u"127.0.0.1"_s || peer == u"::1"_s || peer == u"::ffff:127.0.0.1"_s;
+    if (!fromThisMachine || !request.has_header("X-Forwarded-For"))
+        return peer;
+    // Only the last hop is the proxy's own word; earlier entries are whatever the client sent.
+    const QString forwarded = QString::fromStdString(request.get_header_value("X-Forwarded-For"));
+    const QString last = forwarded.section(u',', -1).trimmed();
+    return last.isEmpty() ? peer : last;
 }
 
 Router::Router(httplib::Server &server, RouteServices services)

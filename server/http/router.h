@@ -71,3 +71,6 @@ private:
 
 // The bearer token of a request, empty when there is none.
 QString bearerToken(const httplib::Request &request);
+// The address of the client: the peer's, or behind a reverse proxy on this machine the last
+// address the proxy added to X-Forwarded-For.
+QString clientAddress(const httplib::Request &request);

@@ -121,8 +121,8 @@ void ServerAuthTest::signInRefusesWrongPair()
 {
     QFETCH(QString, email);
     QFETCH(QString, password);
-    const ServerReply reply = m_server.api().post(u"/staff/login"_s,
-                                               json({ { u"email"_s, email }, { u"password"_s, password } }));
+    const ServerReply reply = m_server.api().post(
+        u"/staff/login"_s, json({ { u"email"_s, email }, { u"password"_s, password } }));
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.message(), u"Incorrect email or password."_s);
     QVERIFY(!reply.body.contains(u"data"_s));
@@ -349,10 +349,11 @@ void ServerAuthTest::passwordChangeEndsOtherSignIns()
     const QString email = m_server.emailFor(u"counselor"_s);
     const QJsonObject changing = m_server.signIn(email);
     const QString elsewhere = m_server.signIn(email).value(u"refresh_token"_s).toString();
-    const ServerReply changed = m_server.api().put(
-        u"/staff/update-password"_s,
-        json({ { u"currentPassword"_s, DemoServer::testPassword() }, { u"newPassword"_s, u"counsel-2026-x"_s } }),
-        changing.value(u"token"_s).toString());
+    const ServerReply changed
+        = m_server.api().put(u"/staff/update-password"_s,
+                             json({ { u"currentPassword"_s, DemoServer::testPassword() },
+                                    { u"newPassword"_s, u"counsel-2026-x"_s } }),
+                             changing.value(u"token"_s).toString());
     QCOMPARE(changed.status, 200);
     QCOMPARE(refreshStatus(m_server, elsewhere), 401);
     QCOMPARE(refreshStatus(m_server, changing.value(u"refresh_token"_s).toString()), 200);
@@ -393,8 +394,8 @@ void ServerAuthTest::expiredTokensAreRefused()
     QTRY_COMPARE_WITH_TIMEOUT(shortLived.api().get(u"/staff/me"_s, access).status, 401, 5000);
 
     QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() >= signedInAt + 2);
-    const ServerReply refreshed
-        = shortLived.api().get(u"/staff/refresh-access-token"_s, session.value(u"refresh_token"_s).toString());
+    const ServerReply refreshed = shortLived.api().get(u"/staff/refresh-access-token"_s,
+                                                       session.value(u"refresh_token"_s).toString());
     QCOMPARE(refreshed.status, 200);
     // The new refresh token would last until at least signedInAt + 6 if each use started a
     // new lifetime; the sign-in's own lifetime ends by signedInAt + 5.

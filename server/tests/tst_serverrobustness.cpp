@@ -48,6 +48,8 @@ private Q_SLOTS:
     void badWriteBodiesAreRefused_data();
     void badWriteBodiesAreRefused();
     void oversizedBodyIsRefused();
+    void rangeHeadersAreIgnored_data();
+    void rangeHeadersAreIgnored();
     void writesNeedTheirRole();
     void manyConcurrentRequestsAreServed();
     void sigtermDuringWritesKeepsAcknowledgedWrites();
@@ -200,6 +202,34 @@ void ServerRobustnessTest::oversizedBodyIsRefused()
     QVERIFY(!reply.message().isEmpty());
     QCOMPARE(calendarCount(), before);
     QCOMPARE(m_server.api().get(u"/test"_s).status, 200);
+}
+
+void ServerRobustnessTest::rangeHeadersAreIgnored_data()
+{
+    // Each range of a multi-range request would repeat the whole reply in a part of its own.
+    QByteArray manyRanges = "bytes=0-";
+    while (manyRanges.size() < 8000)
+        manyRanges += ",0-";
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QByteArray>("range");
+    QTest::newRow("many whole ranges") << true << manyRanges;
+    QTest::newRow("many ranges unsigned") << false << manyRanges;
+    QTest::newRow("one part") << true << QByteArray("bytes=10-20");
+    QTest::newRow("past the end") << true << QByteArray("bytes=99999999-");
+}
+
+void ServerRobustnessTest::rangeHeadersAreIgnored()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QByteArray, range);
+    const QString path = u"/student?limit=1000"_s;
+    const QString token = signedIn ? m_director : QString();
+    const ServerReply whole = m_server.api().get(path, token);
+    const ServerReply ranged = m_server.api().getWith(path, token, { { "Range", range } });
+    QCOMPARE(ranged.status, whole.status);
+    QCOMPARE(ranged.raw.size(), whole.raw.size());
+    QCOMPARE(ranged.raw, whole.raw);
+    QVERIFY(!ranged.headers.contains("content-range"));
 }
 
 void ServerRobustnessTest::writesNeedTheirRole()
