@@ -5,6 +5,7 @@
 #include "auth/signinsessions.h"
 #include "auth/signinthrottle.h"
 #include "auth/tokensigner.h"
+#include "http/gatedhttpserver.h"
 #include "http/idempotentwrites.h"
 #include "http/reply.h"
 #include "http/router.h"
@@ -35,12 +36,10 @@ namespace {
 // Large enough for any JSON write or a spreadsheet upload, small enough that a
 // hostile body cannot exhaust memory.
 constexpr size_t PayloadLimit = 8 * 1024 * 1024;
-// Keep-alive connections each hold a worker; the client opens up to six at once.
-constexpr size_t WorkerThreads = 16;
-// Two Argon2id hashes at once (128 MiB) keep both cores busy; a few more sign-ins may wait
-// their turn briefly, so that sign-ins never hold most of the workers.
+// Two Argon2id hashes at once (128 MiB) keep both cores busy; more sign-ins may wait their
+// turn briefly, but never more than half of the workers.
 constexpr int ConcurrentHashes = 2;
-constexpr int WaitingHashes = 12;
+constexpr int WaitingHashes = 16;
 constexpr std::chrono::seconds HashingPatience(3);
 
 QString defaultMessage(int status)
@@ -89,7 +88,7 @@ QString ApiServer::databasePath(const QString &dataDir)
 }
 
 ApiServer::ApiServer(const ServerOptions &options)
-    : m_server(std::make_unique<httplib::Server>())
+    : m_server(std::make_unique<GatedHttpServer>(GatedHttpServer::Limits {}))
 {
     if (!QDir().mkpath(options.dataDir))
         throw std::runtime_error("cannot create the data directory " + options.dataDir.toStdString());
@@ -105,12 +104,7 @@ ApiServer::ApiServer(const ServerOptions &options)
         ConnectionPool::Lease database = m_pool->acquire();
         Migrations::apply(*database);
     }
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
     m_server->set_payload_max_length(PayloadLimit);
-    // A reply goes out as its head and then its body; with Nagle's algorithm the body
-    // waits for the client's delayed acknowledgement of the head, 40 ms on Linux, on
-    // every kept-alive connection.
-    m_server->set_tcp_nodelay(true);
     installErrorReplies();
 
     // The probe answers outside the versioned prefix too, so a bare origin can be checked.
@@ -175,14 +169,18 @@ void ApiServer::installErrorReplies()
 int ApiServer::bind(const QString &host, int port)
 {
     const std::string address = host.toStdString();
-    if (port == 0)
-        return m_server->bind_to_any_port(address);
-    return m_server->bind_to_port(address, port) ? port : -1;
+    const int bound = port == 0 ? m_server->bind_to_any_port(address)
+                                : (m_server->bind_to_port(address, port) ? port : -1);
+    if (bound > 0)
+        m_server->widenBacklog();
+    return bound;
 }
 
 bool ApiServer::listen()
 {
-    return m_server->listen_after_bind();
+    const bool listened = m_server->listen_after_bind();
+    m_server->finish();
+    return listened;
 }
 
 void ApiServer::stop()

@@ -6,14 +6,12 @@
 #include <memory>
 
 class ConnectionPool;
+class GatedHttpServer;
 class HashingSlots;
 class IdempotentWrites;
 class SignInSessions;
 class SignInThrottle;
 class TokenSigner;
-namespace httplib {
-class Server;
-}
 
 struct ServerOptions
 {
@@ -54,5 +52,5 @@ private:
     std::unique_ptr<SignInThrottle> m_throttle;
     std::unique_ptr<HashingSlots> m_hashing;
     std::unique_ptr<IdempotentWrites> m_writes;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<GatedHttpServer> m_server;
 };
