@@ -6,8 +6,10 @@
 #include "auth/signinthrottle.h"
 #include "auth/tokensigner.h"
 #include "http/gatedhttpserver.h"
+#include "http/httperror.h"
 #include "http/idempotentwrites.h"
 #include "http/reply.h"
+#include "http/replycache.h"
 #include "http/router.h"
 #include "http/serverlog.h"
 #include "routes/academicperiodroutes.h"
@@ -22,9 +24,12 @@
 #include "storage/migrations.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <httplib.h>
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -80,6 +85,25 @@ void ignoreRanges(const httplib::Request &request)
     writable.headers.erase("Range");
 }
 
+// The benchmark's floor for a list: the bytes of the list's reply, read from a file once and
+// then answered from memory behind the same token check, so that a list's figure against
+// it measures the query and the JSON building alone.
+void registerFloorReply(Router &router, const QString &file)
+{
+    auto bytes = std::make_shared<std::pair<std::mutex, QByteArray>>();
+    router.get("/floor-reply", Access::signedIn(), [file, bytes](RequestContext &) {
+        const std::lock_guard lock(bytes->first);
+        if (bytes->second.isEmpty()) {
+            QFile reply(file);
+            if (reply.open(QIODevice::ReadOnly))
+                bytes->second = reply.readAll();
+        }
+        if (bytes->second.isEmpty())
+            throw HttpError(404, u"There is no floor reply to serve."_s);
+        return Reply::okEncoded(bytes->second);
+    });
+}
+
 } // namespace
 
 QString ApiServer::databasePath(const QString &dataDir)
@@ -100,6 +124,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_throttle = std::make_unique<SignInThrottle>(options.signInFailureWindow);
     m_hashing = std::make_unique<HashingSlots>(ConcurrentHashes, WaitingHashes, HashingPatience);
     m_writes = std::make_unique<IdempotentWrites>(secret);
+    m_replies = std::make_unique<ReplyCache>();
     {
         ConnectionPool::Lease database = m_pool->acquire();
         Migrations::apply(*database);
@@ -114,7 +139,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_server->Get("/test", probe);
     m_server->Get(std::string(Router::Prefix) + "/test", probe);
 
-    Router router(*m_server, { *m_pool, *m_tokens, *m_writes });
+    Router router(*m_server, { *m_pool, *m_tokens, *m_writes, *m_replies });
     registerAuthRoutes(router, *m_tokens, *m_sessions, { *m_throttle, *m_hashing });
     registerSchoolRoutes(router);
     registerAcademicPeriodRoutes(router);
@@ -123,6 +148,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
     registerCommunicationRoutes(router);
+    if (!options.floorReplyFile.isEmpty())
+        registerFloorReply(router, options.floorReplyFile);
 }
 
 ApiServer::~ApiServer() = default;

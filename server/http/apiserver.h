@@ -9,6 +9,7 @@ class ConnectionPool;
 class GatedHttpServer;
 class HashingSlots;
 class IdempotentWrites;
+class ReplyCache;
 class SignInSessions;
 class SignInThrottle;
 class TokenSigner;
@@ -20,6 +21,8 @@ struct ServerOptions
     std::chrono::seconds refreshTokenLifetime = std::chrono::hours(24 * 30);
     // How long failed sign-ins count against an account and an address.
     std::chrono::seconds signInFailureWindow = std::chrono::minutes(15);
+    // For benchmarks: a file whose bytes GET /floor-reply answers from memory.
+    QString floorReplyFile;
 };
 
 // The School API server over one data directory: opens (and migrates) its database,
@@ -52,5 +55,6 @@ private:
     std::unique_ptr<SignInThrottle> m_throttle;
     std::unique_ptr<HashingSlots> m_hashing;
     std::unique_ptr<IdempotentWrites> m_writes;
+    std::unique_ptr<ReplyCache> m_replies;
     std::unique_ptr<GatedHttpServer> m_server;
 };

@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 Reply Reply::failure(int status, const QString &message)
 {
-    return Reply { status, QJsonObject { { u"message"_s, message } }, 0 };
+    return Reply { status, QJsonObject { { u"message"_s, message } }, 0, {} };
 }
 
 Reply Reply::retryLater(int status, const QString &message, std::chrono::seconds wait)
@@ -28,11 +28,17 @@ Reply Reply::list(const QString &key, QJsonArray items, qint64 total, const List
                        { u"limit"_s, query.limit } });
 }
 
+QByteArray Reply::encode() const
+{
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
 void Reply::writeTo(httplib::Response &response) const
 {
     response.status = status;
     if (retryAfterSeconds > 0)
         response.set_header("Retry-After", std::to_string(retryAfterSeconds));
-    response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                         "application/json; charset=utf-8");
+    // Straight from the JSON text into the response: a list reply is a few hundred kilobytes.
+    const QByteArray json = encoded.isEmpty() ? encode() : encoded;
+    response.set_content(json.constData(), size_t(json.size()), "application/json; charset=utf-8");
 }

@@ -3,6 +3,7 @@
 #include "auth/tokensigner.h"
 #include "http/httperror.h"
 #include "http/idempotentwrites.h"
+#include "http/replycache.h"
 #include "http/serverlog.h"
 #include "storage/connectionpool.h"
 #include "storage/storageerror.h"
@@ -66,38 +67,57 @@ bool Router::isPublicPath(const std::string &path)
 
 void Router::get(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler), false));
 }
 
 void Router::post(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Post(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Post(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
 void Router::put(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
 void Router::patch(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Patch(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Patch(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
 void Router::remove(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
-std::function<void(const httplib::Request &, httplib::Response &)> Router::wrap(Access access,
-                                                                                Handler handler)
+std::function<void(const httplib::Request &, httplib::Response &)>
+Router::wrap(Access access, Handler handler, bool changesData)
 {
     // The router itself lives only while routes are registered: the handlers keep
     // what they need (owned by the server) and nothing of the router.
-    return [services = m_services, access = std::move(access),
-            handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+    return [services = m_services, access = std::move(access), handler = std::move(handler),
+            changesData](const httplib::Request &request, httplib::Response &response) {
         dispatch(services, request, access, handler).writeTo(response);
+        // Whatever the outcome: a refused write changed nothing, and emptying is cheap.
+        if (changesData)
+            services.replies.invalidate();
     };
+}
+
+Reply Router::sharedReply(ReplyCache &replies, const httplib::Request &request, RequestContext &context,
+                          const Handler &handler)
+{
+    const std::string key = context.principal().schoolId().toStdString() + ' ' + request.target;
+    if (QByteArray kept = replies.find(key); !kept.isEmpty())
+        return Reply::okEncoded(std::move(kept));
+    // Taken before the handler reads: a write that lands meanwhile makes this reply unservable.
+    const quint64 generation = replies.generation();
+    Reply reply = handler(context);
+    if (reply.status == 200) {
+        reply.encoded = reply.encode();
+        replies.store(key, generation, reply.encoded);
+    }
+    return reply;
 }
 
 Reply Router::dispatch(const RouteServices &services, const httplib::Request &request, const Access &access,
@@ -121,7 +141,10 @@ Reply Router::dispatch(const RouteServices &services, const httplib::Request &re
         // Keys belong to a staff member: public writes (sign-in and the like) have nobody to
         // keep them for, and a sign-in reply holds tokens that must not be stored.
         const bool keyed = principal && IdempotentWrites::applies(request);
+        const bool shared = principal && access.sameForTheSchool;
         RequestContext context(request, *database, std::move(principal));
+        if (shared)
+            return sharedReply(services.replies, request, context, handler);
         return keyed ? services.writes.run(context, handler) : handler(context);
     } catch (const HttpError &refusal) {
         return Reply::failure(refusal.status(), refusal.message());

@@ -10,6 +10,7 @@
 
 class ConnectionPool;
 class IdempotentWrites;
+class ReplyCache;
 class TokenSigner;
 namespace httplib {
 class Server;
@@ -23,11 +24,20 @@ struct Access
     Kind kind = Kind::SignedIn;
     QStringList roles;
     bool withTemporaryPassword = false;
+    // The reply depends on the caller's school and the request alone, never on who asks,
+    // so one built reply may answer everyone of the school until the next write.
+    bool sameForTheSchool = false;
 
-    static Access anybody() { return { Kind::Public, {}, true }; }
-    static Access signedIn() { return { Kind::SignedIn, {}, false }; }
-    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles), false }; }
-    static Access signedInWithTemporaryPassword() { return { Kind::SignedIn, {}, true }; }
+    static Access anybody() { return { Kind::Public, {}, true, false }; }
+    static Access signedIn() { return { Kind::SignedIn, {}, false, false }; }
+    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles), false, false }; }
+    static Access signedInWithTemporaryPassword() { return { Kind::SignedIn, {}, true, false }; }
+    Access sameReplyForTheSchool() const
+    {
+        Access shared = *this;
+        shared.sameForTheSchool = true;
+        return shared;
+    }
 };
 
 // What the routes share; owned by the server and outliving every request.
@@ -36,12 +46,13 @@ struct RouteServices
     ConnectionPool &pool;
     const TokenSigner &tokens;
     const IdempotentWrites &writes;
+    ReplyCache &replies;
 };
 
 // Registers the routes under /api/v1 and gives every handler the same treatment:
 // the token check (401), the role check (403), a pooled connection, a signed-in write
-// with an Idempotency-Key applied at most once, and the conversion of refusals and
-// failures into JSON replies with a `message`.
+// with an Idempotency-Key applied at most once, a school-wide reply built once per write, and the conversion
+// of refusals and failures into JSON replies with a `message`.
 class Router final
 {
 public:
@@ -61,7 +72,11 @@ public:
     static bool isPublicPath(const std::string &path);
 
 private:
-    std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler);
+    // A route that changes data empties the reply cache once it has run.
+    std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler,
+                                                                            bool changesData);
+    static Reply sharedReply(ReplyCache &replies, const httplib::Request &request, RequestContext &context,
+                             const Handler &handler);
     static Reply dispatch(const RouteServices &services, const httplib::Request &request,
                           const Access &access, const Handler &handler);
 

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void rangeHeadersAreIgnored_data();
     void rangeHeadersAreIgnored();
     void writesNeedTheirRole();
+    void schoolWideRepliesFollowEveryWrite();
+    void schoolWideRepliesStillCheckWhoAsks();
     void manyConcurrentRequestsAreServed();
     void sigtermDuringWritesKeepsAcknowledgedWrites();
 
@@ -230,6 +232,29 @@ void ServerRobustnessTest::rangeHeadersAreIgnored()
     QCOMPARE(ranged.raw.size(), whole.raw.size());
     QCOMPARE(ranged.raw, whole.raw);
     QVERIFY(!ranged.headers.contains("content-range"));
+}
+
+void ServerRobustnessTest::schoolWideRepliesFollowEveryWrite()
+{
+    // Lists the whole school shares are built once per write; a reader must never see one
+    // from before a write that was answered.
+    const QString other = m_server.tokenFor(u"admin-officer"_s);
+    for (int round = 0; round < 3; ++round) {
+        const qint64 before = m_server.api().get(u"/calendar"_s, other).at(u"total"_s).toInteger();
+        QCOMPARE(m_server.api().get(u"/calendar"_s, m_director).at(u"total"_s).toInteger(), before);
+        const QString title = u"Kept reply %1"_s.arg(round);
+        QCOMPARE(m_server.api().post(u"/calendar"_s, eventBody(title), m_director).status, 201);
+        const ServerReply after = m_server.api().get(u"/calendar"_s, other);
+        QCOMPARE(after.at(u"total"_s).toInteger(), before + 1);
+        QVERIFY(after.raw.contains(title.toUtf8()));
+    }
+}
+
+void ServerRobustnessTest::schoolWideRepliesStillCheckWhoAsks()
+{
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s, m_director).status, 200);
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s, m_server.tokenFor(u"teacher"_s)).status, 403);
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s).status, 401);
 }
 
 void ServerRobustnessTest::writesNeedTheirRole()
