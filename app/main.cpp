@@ -3,6 +3,7 @@
 #include "app/milestonereporter.h"
 #include "app/screencatalog.h"
 #include "core/apiconfiguration.h"
+#include "core/settingsrecoverynotice.h"
 #include "core/views/rootview.h"
 #include "core/views/syncstatusbar.h"
 #include "core/views/updatedialog.h"
@@ -16,6 +17,7 @@
 #include "workspace/screenregistry.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -94,6 +96,19 @@ void showWhenRestored(MainWindow &window, RootView &root)
     QTimer::singleShot(longestWaitMs, &window, show);
 }
 
+// A damaged settings file was salvaged at start-up: the user hears of it once, with what
+// could not be recovered, rather than finding a session or queued changes silently gone.
+void announceSettingsRecovery(const LocalSettingsStore &settings, QWidget &window)
+{
+    if (!settings.salvageReport())
+        return;
+    auto *notice
+        = new QMessageBox(QMessageBox::Warning, QStringLiteral("Settings recovered"),
+                          settingsRecoveryNotice(*settings.salvageReport()), QMessageBox::Ok, &window);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->open();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,9 +154,10 @@ int main(int argc, char *argv[])
     window.winId();
     if (!window.windowHandle())
         return fail(QStringLiteral("the main window could not be created"));
-    afterFirstFrame(window, [&application, &context] {
+    afterFirstFrame(window, [&application, &context, &window] {
         ApplicationIdentity::applyIcon(application);
         context.startup().startServices();
+        announceSettingsRecovery(context.localSettings(), window);
     });
     showWhenRestored(window, *root);
 

@@ -14,6 +14,7 @@ struct BenchOptions
     QString quilloryProgram;
     QString minimalWindowProgram;
     QString wrkProgram;
+    QString floorReplyFile; // where the server reads the bytes its /floor-reply answers
     QString workFolder; // scratch space, emptied by the caller
     int runs = 7;
 };

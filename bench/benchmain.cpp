@@ -51,6 +51,10 @@ int main(int argc, char *argv[])
                                            QStringLiteral("path"));
     const QCommandLineOption wrk(QStringLiteral("wrk"), QStringLiteral("The HTTP load generator."),
                                  QStringLiteral("path"), QStringLiteral("wrk"));
+    const QCommandLineOption floorReply(
+        QStringLiteral("floor-reply-file"),
+        QStringLiteral("The file the server answers at /floor-reply (the server benchmark writes it)."),
+        QStringLiteral("path"));
     const QCommandLineOption runs(QStringLiteral("runs"),
                                   QStringLiteral("Runs per figure (the median is shown)."),
                                   QStringLiteral("count"), QStringLiteral("7"));
@@ -64,8 +68,8 @@ int main(int argc, char *argv[])
     QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("Internal: the hydrate's floor."));
     hydrateProbe.setFlags(QCommandLineOption::HiddenFromHelp);
     bare.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        { apiUrl, email, passwordFile, quillory, minimalWindow, wrk, runs, only, hydrateProbe, bare });
+    parser.addOptions({ apiUrl, email, passwordFile, quillory, minimalWindow, wrk, floorReply, runs, only,
+                        hydrateProbe, bare });
     parser.process(application);
     if (parser.isSet(hydrateProbe))
         return Benches::hydrateProbe(parser.value(hydrateProbe), parser.isSet(bare));
@@ -76,6 +80,7 @@ int main(int argc, char *argv[])
     options.quilloryProgram = parser.value(quillory);
     options.minimalWindowProgram = parser.value(minimalWindow);
     options.wrkProgram = parser.value(wrk);
+    options.floorReplyFile = parser.value(floorReply);
     options.runs = std::max(1, parser.value(runs).toInt());
     if (!options.apiBaseUrl.isValid() || options.apiBaseUrl.scheme().isEmpty() || options.email.isEmpty())
         return fail(QStringLiteral("--api-url and --email are required"));

@@ -216,6 +216,20 @@ QCoro::Task<bool> ApiClient::refreshAccessToken()
     co_return succeeded;
 }
 
+QCoro::Task<> ApiClient::endServerSignIn()
+{
+    const QString refreshToken = m_tokens.refreshToken();
+    if (refreshToken.isEmpty())
+        co_return;
+    // The refresh token names the sign-in; an access token may already have run out.
+    ApiRequest request { "POST", u"/staff/logout"_s, {}, {}, bearerHeader(refreshToken), {}, false };
+    auto ending = m_refreshClient.send(std::move(request));
+    const ApiResult result = co_await ending;
+    if (!result)
+        qCInfo(lcApiClient) << "[apiClient] The server did not confirm the sign-out:"
+                            << result.error().status();
+}
+
 QCoro::Task<bool> ApiClient::runRefresh()
 {
     const QString usedRefreshToken = m_tokens.refreshToken();

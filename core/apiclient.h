@@ -49,6 +49,10 @@ public:
     // Single-flight: callers that arrive while a refresh runs share its outcome.
     QCoro::Task<bool> refreshAccessToken();
 
+    // Tells the server that the session's sign-in is over, so its refresh token stops
+    // working even if a copy of it is kept somewhere. A failure changes nothing here.
+    QCoro::Task<> endServerSignIn();
+
     // The bare client for the token refresh and the reachability probe.
     HttpClient &refreshClient() { return m_refreshClient; }
     const QUrl &baseUrl() const { return m_client.baseUrl(); }

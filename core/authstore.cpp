@@ -136,6 +136,17 @@ QString textOf(const QJsonValue &value)
         .chopped(1);
 }
 
+// A refusal for too many attempts that says nothing itself (a proxy's, say): the wait in
+// Retry-After, in whole minutes, so the user knows trying again at once will not help.
+QString tooManyAttemptsText(const ApiReply &reply)
+{
+    const int seconds = reply.headers.value("retry-after").toInt();
+    const int minutes = std::max(1, (seconds + 59) / 60);
+    const QString howLong
+        = minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes);
+    return QStringLiteral("Too many sign-in attempts. Please wait %1 and try again.").arg(howLong);
+}
+
 QString loginErrorText(const ApiFailure &failure)
 {
     // A reply that was not an error (a sign-in without a token) carries no message worth showing.
@@ -143,6 +154,8 @@ QString loginErrorText(const ApiFailure &failure)
         const QString message = serverMessage(*failure.reply);
         if (!message.isEmpty())
             return message;
+        if (failure.status() == 429)
+            return tooManyAttemptsText(*failure.reply);
     }
     return failure.message.isEmpty() ? loginFailedText : failure.message;
 }
@@ -367,6 +380,9 @@ QCoro::Task<> AuthStore::logout()
     m_endingSession = true;
     if (!m_schoolStore.isOfflineMode()) {
         co_await m_queue.processQueue(m_api);
+        if (!self)
+            co_return;
+        co_await m_api.endServerSignIn();
         if (!self)
             co_return;
     }

@@ -33,9 +33,12 @@ const QString tag = QStringLiteral("[localSettings]");
 
 LocalSettingsStore::LocalSettingsStore(const QString &databasePath)
     : m_database(std::make_unique<SqliteDatabase>(databasePath, lcLocalSettings, tag,
-                                                  SqliteDatabase::Durability::PowerLoss))
+                                                  SqliteDatabase::Durability::PowerLoss,
+                                                  SqliteDatabase::Recovery::Salvage))
 {
-    if (!m_database->open(migrations)) {
+    const bool opened = m_database->open(migrations);
+    m_salvageReport = m_database->salvageReport();
+    if (!opened) {
         qCWarning(lcLocalSettings).noquote()
             << tag << "Local settings are unavailable, keeping them in memory for this run:"
             << m_database->errorText();
@@ -52,6 +55,11 @@ LocalSettingsStore::~LocalSettingsStore() = default;
 bool LocalSettingsStore::isFresh() const
 {
     return m_database && m_database->startedEmpty();
+}
+
+const std::optional<SalvageReport> &LocalSettingsStore::salvageReport() const
+{
+    return m_salvageReport;
 }
 
 QString LocalSettingsStore::defaultDatabasePath()

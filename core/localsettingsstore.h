@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/salvagereport.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -21,6 +23,10 @@ class WalCheckpointer;
 class LocalSettingsStore final
 {
 public:
+    // The tables of the file, as a salvage report names them.
+    static inline const QString valuesTable = QStringLiteral("settings");
+    static inline const QString listsTable = QStringLiteral("list_items");
+
     explicit LocalSettingsStore(const QString &databasePath);
     ~LocalSettingsStore();
     LocalSettingsStore(const LocalSettingsStore &) = delete;
@@ -33,6 +39,9 @@ public:
     // True in the run that made the settings file: nothing was kept before it (or what was
     // could not be read). False when the settings live in memory only, since then nothing is known.
     bool isFresh() const;
+
+    // Set in the run that found the settings file damaged and salvaged what it could of it.
+    const std::optional<SalvageReport> &salvageReport() const;
 
     std::optional<QString> value(const QString &key) const;
     bool contains(const QString &key) const { return m_values.contains(key); }
@@ -73,4 +82,5 @@ private:
     QHash<QString, QList<ListItem>> m_lists;
     // The position the next appended item of each list takes.
     QHash<QString, qint64> m_nextPositions;
+    std::optional<SalvageReport> m_salvageReport;
 };

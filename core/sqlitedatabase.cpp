@@ -45,12 +45,14 @@ bool prepareFile(const QString &path, QString &error)
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(QString path, LogCategory category, QString tag, Durability durability)
+SqliteDatabase::SqliteDatabase(QString path, LogCategory category, QString tag, Durability durability,
+                               Recovery recovery)
     : m_path(std::move(path))
     , m_connectionName(QStringLiteral("quillory-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_category(category)
     , m_tag(std::move(tag))
     , m_durability(durability)
+    , m_recovery(recovery)
 { }
 
 SqliteDatabase::~SqliteDatabase()
@@ -71,7 +73,12 @@ bool SqliteDatabase::open(const Migrations &migrations)
             << m_tag << "The database file" << m_path
             << "cannot be read; keeping it aside and starting anew:" << m_errorText;
         closeConnection();
-        outcome = setAsideUnreadableFile() ? tryOpen(migrations) : OpenOutcome::Failed;
+        const bool replaced
+            = m_recovery == Recovery::Salvage ? salvageUnreadableFile(migrations) : setAsideUnreadableFile();
+        outcome = replaced ? tryOpen(migrations) : OpenOutcome::Failed;
+        // Something of the old file may be in the new one, so it did not start empty.
+        if (m_salvageReport)
+            m_startedEmpty = false;
     }
     if (outcome != OpenOutcome::Opened) {
         closeConnection();
@@ -208,6 +215,35 @@ bool SqliteDatabase::setAsideUnreadableFile()
             return false;
         }
     }
+    return true;
+}
+
+bool SqliteDatabase::salvageUnreadableFile(const Migrations &migrations)
+{
+    const QString rebuiltPath = m_path + QStringLiteral(".salvaged");
+    for (const QString &suffix : companionSuffixes)
+        QFile::remove(rebuiltPath + suffix);
+    {
+        // Built under another name, so a crash halfway leaves the damaged file where it was.
+        SqliteDatabase rebuilt(rebuiltPath, m_category, m_tag, m_durability);
+        if (!rebuilt.open(migrations)) {
+            m_errorText = QStringLiteral("cannot make a new file to salvage into: ") + rebuilt.errorText();
+            return false;
+        }
+        m_salvageReport = salvageRows(m_path, rebuilt.connection());
+    }
+    if (!setAsideUnreadableFile())
+        return false;
+    for (const QString &suffix : companionSuffixes) {
+        const QString from = rebuiltPath + suffix;
+        if (QFile::exists(from) && !QFile::rename(from, m_path + suffix)) {
+            m_errorText = QStringLiteral("cannot put the salvaged file %1 in place").arg(from);
+            return false;
+        }
+    }
+    qCWarning(m_category).noquote() << m_tag << "Salvaged what could be read of" << m_path
+                                    << (m_salvageReport->lostAnything() ? "; some of it was lost"
+                                                                        : "; nothing was lost");
     return true;
 }
 

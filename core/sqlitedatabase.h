@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sqlitesalvage.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -29,15 +31,28 @@ public:
         ProcessKill,
     };
 
-    SqliteDatabase(QString path, LogCategory category, QString tag, Durability durability);
+    // What becomes of a file that fails its check.
+    enum class Recovery {
+        // Kept aside; the store starts anew. For copies that can be fetched again.
+        StartAnew,
+        // Every row that can still be read goes into a new file first, then the damaged
+        // one is kept aside. For what the user would otherwise lose.
+        Salvage,
+    };
+
+    SqliteDatabase(QString path, LogCategory category, QString tag, Durability durability,
+                   Recovery recovery = Recovery::StartAnew);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     // Opens the file, creating it and its folder when missing, and brings the schema
     // up to date. A file that is not a database, or fails its check, is renamed out
-    // of the way (kept for whoever wants to look at it) and a new one is made.
+    // of the way (kept for whoever wants to look at it) and a new one is made, with what
+    // could be read of the old one when salvaging.
     bool open(const Migrations &migrations);
+    // Set when open() salvaged a damaged file.
+    const std::optional<SalvageReport> &salvageReport() const { return m_salvageReport; }
 
     QSqlDatabase connection() const;
     // True when open() found no schema at all: a new file, or one made anew in place of an
@@ -59,6 +74,9 @@ private:
     OpenOutcome migrate(const Migrations &migrations);
     void closeConnection();
     bool setAsideUnreadableFile();
+    // Builds a new file beside the damaged one from its readable rows and puts it in its
+    // place; the damaged file is kept aside.
+    bool salvageUnreadableFile(const Migrations &migrations);
     bool fail(const QString &what, const QSqlError &error);
     static bool isUnreadableFileError(const QSqlError &error);
 
@@ -67,6 +85,8 @@ private:
     LogCategory m_category;
     QString m_tag;
     Durability m_durability;
+    Recovery m_recovery;
     QString m_errorText;
+    std::optional<SalvageReport> m_salvageReport;
     bool m_startedEmpty = false;
 };

@@ -34,12 +34,15 @@ QString ServerCommandLine::usage()
 {
     return u"Usage:\n"
            "  quillory-server --data DIR [--listen HOST:PORT] [--access-token-ttl SECONDS]\n"
-           "                  [--refresh-token-ttl SECONDS]\n"
+           "                  [--refresh-token-ttl SECONDS] [--sign-in-failure-window SECONDS]\n"
+           "                  [--floor-reply FILE]\n"
            "  quillory-server --data DIR --seed demo [--demo-password PASSWORD]\n"
            "\n"
            "Serves the School API under /api/v1 until SIGINT or SIGTERM. --listen defaults to\n"
            "127.0.0.1:8080; port 0 picks a free port. Tokens last 900 s (access) and 2592000 s\n"
-           "(refresh) unless set. --seed demo fills an empty DIR with a demo school and exits.\n"_s;
+           "(refresh) unless set. Failed sign-ins count against an account and an address\n"
+           "for 900 s unless set. --floor-reply serves FILE at GET /api/v1/floor-reply from\n"
+           "memory, as a benchmark's floor. --seed demo fills an empty DIR with a demo school and exits.\n"_s;
 }
 
 std::optional<ServerCommandLine> ServerCommandLine::parse(const QStringList &arguments, QString *error)
@@ -70,11 +73,15 @@ std::optional<ServerCommandLine> ServerCommandLine::parse(const QStringList &arg
                 return std::nullopt;
             }
             seedAsked = true;
+        } else if (name == u"--floor-reply"_s) {
+            command.options.floorReplyFile = value;
         } else if (name == u"--demo-password"_s) {
             command.demoPassword = value;
-        } else if (name == u"--access-token-ttl"_s || name == u"--refresh-token-ttl"_s) {
+        } else if (name == u"--access-token-ttl"_s || name == u"--refresh-token-ttl"_s
+                   || name == u"--sign-in-failure-window"_s) {
             auto *lifetime = name == u"--access-token-ttl"_s ? &command.options.accessTokenLifetime
-                                                             : &command.options.refreshTokenLifetime;
+                : name == u"--refresh-token-ttl"_s           ? &command.options.refreshTokenLifetime
+                                                             : &command.options.signInFailureWindow;
             if (!parseSeconds(value, lifetime)) {
                 *error = u"%1 takes a whole number of seconds."_s.arg(name);
                 return std::nullopt;

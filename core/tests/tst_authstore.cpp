@@ -478,6 +478,7 @@ void TestAuthStore::ownSignOutForgetsEverything()
     if (!online)
         m_server->close();
     const qsizetype requestsBefore = m_server->requests().size();
+    const QString refreshToken = session.auth.refreshToken();
     QSignalSpy authenticated(&session.auth, &AuthStore::authenticatedChanged);
 
     QCoro::waitFor(session.auth.logout());
@@ -496,6 +497,12 @@ void TestAuthStore::ownSignOutForgetsEverything()
     QCOMPARE(session.school.currentTerm(), QStringLiteral("First Term"));
     if (!online)
         QCOMPARE(m_server->requests().size(), requestsBefore);
+    if (online) {
+        const QList<RecordedRequest> signOuts = m_server->requestsTo("/staff/logout");
+        QCOMPARE(signOuts.size(), 1);
+        QCOMPARE(signOuts.first().method, QByteArray("POST"));
+        QCOMPARE(signOuts.first().headers.value("authorization"), "Bearer " + refreshToken.toUtf8());
+    }
 
     restart();
     QCoro::waitFor(m_session->cache.hydrate());

@@ -1,6 +1,11 @@
+#include "core/credentialindex.h"
 #include "core/localsettingsstore.h"
+#include "core/mutationqueue.h"
 #include "core/offlinedatabase.h"
 #include "core/persisteddocument.h"
+#include "core/schoolstore.h"
+#include "core/securestorage.h"
+#include "core/settingsrecoverynotice.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +32,8 @@ private Q_SLOTS:
     void filesAreReadableOnlyByTheUser();
     void unusableLocationKeepsWorkingInMemory();
     void unreadableFileIsKeptAsideAndReplaced();
+    void damagedPageLosesOnlyItsOwnRows_data();
+    void damagedPageLosesOnlyItsOwnRows();
     void onlyCopiesMayBeLostToAPowerCut();
 
     void documentsRoundTrip();
@@ -183,6 +190,114 @@ void TestLocalSettingsStore::unreadableFileIsKeptAsideAndReplaced()
     QFile keptFile(QFileInfo(databasePath()).absolutePath() + QLatin1Char('/') + kept.first());
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
     QCOMPARE(keptFile.readAll(), QByteArray(8192, 'z'));
+}
+
+namespace {
+
+// The pages of one table's rows, in the order a scan reads them.
+QList<qint64> leafPagesOf(const QString &path, const QString &table, qint64 &pageSize)
+{
+    QList<qint64> pages;
+    const QString name = QStringLiteral("inspect-damage");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        database.open();
+        QSqlQuery query(database);
+        query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        query.exec(QStringLiteral("PRAGMA page_size"));
+        pageSize = query.next() ? query.value(0).toLongLong() : 0;
+        query.exec(
+            QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = 'leaf' ORDER BY path")
+                .arg(table));
+        while (query.next())
+            pages.append(query.value(0).toLongLong());
+        query.finish();
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return pages;
+}
+
+bool overwritePage(const QString &path, qint64 page, qint64 pageSize)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize)
+        && file.write(QByteArray(pageSize, '\xA5')) == pageSize;
+}
+
+} // namespace
+
+void TestLocalSettingsStore::damagedPageLosesOnlyItsOwnRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("damagedLeaf");
+    QTest::addColumn<QStringList>("queueLeft");
+    QTest::addColumn<bool>("settingsLeft");
+    QTest::addColumn<QString>("noticeNames");
+    const QStringList queue = { QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3"),
+                                QStringLiteral("w4"), QStringLiteral("w5") };
+    QTest::newRow("a page of the queue")
+        << LocalSettingsStore::listsTable << 2 << QStringList { queue.mid(0, 2) + queue.mid(3) } << true
+        << QStringLiteral("Could not be recovered: 1 change waiting to be sent.");
+    QTest::newRow("the page of the settings")
+        << LocalSettingsStore::valuesTable << 0 << queue << false
+        << QStringLiteral(
+               "Could not be recovered: the saved sign-in (please sign in again); the school details");
+}
+
+void TestLocalSettingsStore::damagedPageLosesOnlyItsOwnRows()
+{
+    QFETCH(QString, table);
+    QFETCH(int, damagedLeaf);
+    QFETCH(QStringList, queueLeft);
+    QFETCH(bool, settingsLeft);
+    QFETCH(QString, noticeNames);
+    const QString session = SecureStorage::fallbackPrefix + QStringLiteral("quillory_access_token");
+    {
+        LocalSettingsStore settings(databasePath());
+        QVERIFY(settings.setValue(CredentialIndex::storageKey, QStringLiteral("{\"state\":{}}")));
+        QVERIFY(settings.setValue(session, QStringLiteral("sealed-token")));
+        QVERIFY(settings.setValue(SchoolStore::storageKey, QStringLiteral("{\"state\":{}}")));
+        // Each queued write fills most of a page, so that one page holds one of them.
+        for (int i = 1; i <= 5; ++i) {
+            const QString id = QStringLiteral("w%1").arg(i);
+            QVERIFY(settings.appendListItem(MutationQueue::storageKey, { id, id + QString(3000, u'x') }));
+        }
+    }
+    qint64 pageSize = 0;
+    const QList<qint64> leaves = leafPagesOf(databasePath(), table, pageSize);
+    QVERIFY2(leaves.size() > damagedLeaf, qPrintable(QString::number(leaves.size())));
+    QVERIFY(overwritePage(databasePath(), leaves.at(damagedLeaf), pageSize));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("cannot be read; keeping it aside")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Salvaged what could be read")));
+    {
+        LocalSettingsStore salvaged(databasePath());
+        QVERIFY(salvaged.isPersistent());
+        QVERIFY(!salvaged.isFresh());
+        QVERIFY(salvaged.salvageReport());
+        QVERIFY(salvaged.salvageReport()->lostAnything());
+        const QString notice = settingsRecoveryNotice(*salvaged.salvageReport());
+        QVERIFY2(notice.startsWith(QStringLiteral("The settings file on this computer was damaged.")),
+                 qPrintable(notice));
+        QVERIFY2(notice.contains(noticeNames), qPrintable(notice));
+    }
+    // What was salvaged is in the file now, and the file passes its check.
+    LocalSettingsStore reopened(databasePath());
+    QVERIFY(!reopened.salvageReport());
+    QStringList queue;
+    for (const LocalSettingsStore::ListItem &item : reopened.listItems(MutationQueue::storageKey)) {
+        queue.append(item.id);
+        QCOMPARE(item.text, item.id + QString(3000, u'x'));
+    }
+    QCOMPARE(queue, queueLeft);
+    QCOMPARE(reopened.value(session).has_value(), settingsLeft);
+    QCOMPARE(reopened.value(SchoolStore::storageKey).has_value(), settingsLeft);
+    const QStringList kept = QDir(QFileInfo(databasePath()).absolutePath())
+                                 .entryList({ QStringLiteral("quillory-settings.db.unreadable-*") });
+    QCOMPARE(kept.size(), 1);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "auth/principal.h"
 
+#include "auth/tokensigner.h"
 #include "storage/database.h"
 
 #include <QJsonArray>
@@ -30,16 +31,19 @@ const QStringList &overview()
 
 } // namespace Roles
 
-std::optional<Principal> Principal::load(Database &database, const QString &staffId, const QString &schoolId)
+std::optional<Principal> Principal::load(Database &database, const TokenClaims &claims)
 {
-    Statement row = database.query("SELECT staff_type, permissions, is_universal_director FROM staff "
+    Statement row = database.query("SELECT staff_type, permissions, is_universal_director, "
+                                   "password_update_required FROM staff "
                                    "WHERE id = ? AND school_id = ? AND status = 'active'",
-                                   { staffId, schoolId });
+                                   { claims.staffId, claims.schoolId });
     if (!row.next())
         return std::nullopt;
     Principal principal;
-    principal.m_staffId = staffId;
-    principal.m_schoolId = schoolId;
+    principal.m_staffId = claims.staffId;
+    principal.m_schoolId = claims.schoolId;
+    principal.m_sessionId = claims.sessionId;
+    principal.m_mustChangePassword = row.integer(3) != 0;
     principal.m_roles.insert(row.text(0).toLower());
     const QJsonArray permissions = QJsonDocument::fromJson(row.text(1).toUtf8()).array();
     for (const QJsonValue &permission : permissions)

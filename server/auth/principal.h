@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+struct TokenClaims;
 
 // Role lists, in the lower-case staff role values the client also uses. Functions,
 // not globals, so that other files' constants may be built from them at start-up.
@@ -23,10 +24,15 @@ const QStringList &overview(); // those who see the dashboard figures
 class Principal final
 {
 public:
-    static std::optional<Principal> load(Database &database, const QString &staffId, const QString &schoolId);
+    // The staff member a verified token names, while the account is active.
+    static std::optional<Principal> load(Database &database, const TokenClaims &claims);
 
     const QString &staffId() const { return m_staffId; }
     const QString &schoolId() const { return m_schoolId; }
+    // The sign-in the request's token belongs to.
+    const QString &sessionId() const { return m_sessionId; }
+    // Signed in with a temporary password that has not been replaced yet.
+    bool mustChangePassword() const { return m_mustChangePassword; }
 
     // True when the staff type, a delegated permission, or the universal director
     // flag (which counts as "director") is in the list.
@@ -35,5 +41,7 @@ public:
 private:
     QString m_staffId;
     QString m_schoolId;
+    QString m_sessionId;
+    bool m_mustChangePassword = false;
     QSet<QString> m_roles;
 };

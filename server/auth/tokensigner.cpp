@@ -35,15 +35,17 @@ QByteArray TokenSigner::mac(const QByteArray &payload) const
     return out;
 }
 
-QString TokenSigner::issue(const QString &staffId, const QString &schoolId, TokenKind kind) const
+QString TokenSigner::issue(TokenClaims &subject, TokenKind kind, std::optional<qint64> expiresAt) const
 {
     const auto lifetime = kind == TokenKind::Access ? m_accessLifetime : m_refreshLifetime;
-    // A random nonce makes every token unique, also two issued in the same second.
+    // A random id makes every token unique, also two issued in the same second.
     QByteArray nonce(12, '\0');
     randombytes_buf(nonce.data(), size_t(nonce.size()));
-    const QByteArray payload = staffId.toUtf8() + '|' + schoolId.toUtf8() + '|'
-        + (kind == TokenKind::Access ? AccessMark : RefreshMark) + '|'
-        + QByteArray::number(now() + lifetime.count()) + '|' + nonce.toHex();
+    subject.tokenId = QString::fromLatin1(nonce.toHex());
+    subject.expiresAt = expiresAt.value_or(now() + lifetime.count());
+    const QByteArray payload = subject.staffId.toUtf8() + '|' + subject.schoolId.toUtf8() + '|'
+        + (kind == TokenKind::Access ? AccessMark : RefreshMark) + '|' + QByteArray::number(subject.expiresAt)
+        + '|' + subject.tokenId.toLatin1() + '|' + subject.sessionId.toUtf8();
     return QString::fromLatin1(payload.toBase64(Base64Url) + '.' + mac(payload).toBase64(Base64Url));
 }
 
@@ -66,12 +68,13 @@ std::optional<TokenClaims> TokenSigner::verify(const QString &token, TokenKind e
         != 0)
         return std::nullopt;
     const QList<QByteArray> fields = payload.split('|');
-    if (fields.size() != 5)
+    if (fields.size() != 6)
         return std::nullopt;
     const TokenKind kind = fields[2] == AccessMark ? TokenKind::Access : TokenKind::Refresh;
     bool numeric = false;
     const qint64 expiresAt = fields[3].toLongLong(&numeric);
     if (kind != expected || !numeric || expiresAt <= now())
         return std::nullopt;
-    return TokenClaims { QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]) };
+    return TokenClaims { QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]),
+                         QString::fromUtf8(fields[5]), QString::fromLatin1(fields[4]), expiresAt };
 }

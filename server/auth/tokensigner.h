@@ -8,10 +8,15 @@
 
 enum class TokenKind { Access, Refresh };
 
+// What a token says. Every token of one sign-in carries the same `sessionId`, so the
+// sign-in can be ended as a whole; `tokenId` tells the refresh tokens of a sign-in apart.
 struct TokenClaims
 {
     QString staffId;
     QString schoolId;
+    QString sessionId;
+    QString tokenId;
+    qint64 expiresAt = 0; // seconds since the epoch
 };
 
 // Compact bearer tokens: base64url(claims) "." base64url(HMAC-SHA256(claims)).
@@ -21,7 +26,10 @@ class TokenSigner final
 public:
     TokenSigner(QByteArray key, std::chrono::seconds accessLifetime, std::chrono::seconds refreshLifetime);
 
-    QString issue(const QString &staffId, const QString &schoolId, TokenKind kind) const;
+    // A token with a fresh `tokenId` for the staff member and sign-in of `subject`. It expires
+    // after its kind's lifetime, or at `expiresAt` when given (a rotated refresh token keeps
+    // the expiry of its sign-in). The claims as signed are written back into `subject`.
+    QString issue(TokenClaims &subject, TokenKind kind, std::optional<qint64> expiresAt = {}) const;
     // Empty for a malformed, forged, expired or wrong-kind token.
     std::optional<TokenClaims> verify(const QString &token, TokenKind expected) const;
 

@@ -1,9 +1,15 @@
 #include "http/apiserver.h"
 
+#include "auth/hashingslots.h"
 #include "auth/installationsecret.h"
+#include "auth/signinsessions.h"
+#include "auth/signinthrottle.h"
 #include "auth/tokensigner.h"
+#include "http/gatedhttpserver.h"
+#include "http/httperror.h"
 #include "http/idempotentwrites.h"
 #include "http/reply.h"
+#include "http/replycache.h"
 #include "http/router.h"
 #include "http/serverlog.h"
 #include "routes/academicperiodroutes.h"
@@ -18,9 +24,12 @@
 #include "storage/migrations.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <httplib.h>
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,8 +41,11 @@ namespace {
 // Large enough for any JSON write or a spreadsheet upload, small enough that a
 // hostile body cannot exhaust memory.
 constexpr size_t PayloadLimit = 8 * 1024 * 1024;
-// Keep-alive connections each hold a worker; the client opens up to six at once.
-constexpr size_t WorkerThreads = 16;
+// Two Argon2id hashes at once (128 MiB) keep both cores busy; more sign-ins may wait their
+// turn briefly, but never more than half of the workers.
+constexpr int ConcurrentHashes = 2;
+constexpr int WaitingHashes = 16;
+constexpr std::chrono::seconds HashingPatience(3);
 
 QString defaultMessage(int status)
 {
@@ -64,6 +76,34 @@ void acceptMissingLength(const httplib::Request &request)
         const_cast<httplib::Request &>(request).headers.emplace("Content-Length", "0");
 }
 
+// Byte ranges are for files; an API reply is answered whole. cpp-httplib would otherwise
+// answer each range of a multi-range request with its own copy of the reply.
+void ignoreRanges(const httplib::Request &request)
+{
+    auto &writable = const_cast<httplib::Request &>(request);
+    writable.ranges.clear();
+    writable.headers.erase("Range");
+}
+
+// The benchmark's floor for a list: the bytes of the list's reply, read from a file once and
+// then answered from memory behind the same token check, so that a list's figure against
+// it measures the query and the JSON building alone.
+void registerFloorReply(Router &router, const QString &file)
+{
+    auto bytes = std::make_shared<std::pair<std::mutex, QByteArray>>();
+    router.get("/floor-reply", Access::signedIn(), [file, bytes](RequestContext &) {
+        const std::lock_guard lock(bytes->first);
+        if (bytes->second.isEmpty()) {
+            QFile reply(file);
+            if (reply.open(QIODevice::ReadOnly))
+                bytes->second = reply.readAll();
+        }
+        if (bytes->second.isEmpty())
+            throw HttpError(404, u"There is no floor reply to serve."_s);
+        return Reply::okEncoded(bytes->second);
+    });
+}
+
 } // namespace
 
 QString ApiServer::databasePath(const QString &dataDir)
@@ -72,7 +112,7 @@ QString ApiServer::databasePath(const QString &dataDir)
 }
 
 ApiServer::ApiServer(const ServerOptions &options)
-    : m_server(std::make_unique<httplib::Server>())
+    : m_server(std::make_unique<GatedHttpServer>(GatedHttpServer::Limits {}))
 {
     if (!QDir().mkpath(options.dataDir))
         throw std::runtime_error("cannot create the data directory " + options.dataDir.toStdString());
@@ -80,17 +120,16 @@ ApiServer::ApiServer(const ServerOptions &options)
     const QByteArray secret = InstallationSecret::loadOrCreate(options.dataDir);
     m_tokens
         = std::make_unique<TokenSigner>(secret, options.accessTokenLifetime, options.refreshTokenLifetime);
+    m_sessions = std::make_unique<SignInSessions>(*m_tokens);
+    m_throttle = std::make_unique<SignInThrottle>(options.signInFailureWindow);
+    m_hashing = std::make_unique<HashingSlots>(ConcurrentHashes, WaitingHashes, HashingPatience);
     m_writes = std::make_unique<IdempotentWrites>(secret);
+    m_replies = std::make_unique<ReplyCache>();
     {
         ConnectionPool::Lease database = m_pool->acquire();
         Migrations::apply(*database);
     }
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
     m_server->set_payload_max_length(PayloadLimit);
-    // A reply goes out as its head and then its body; with Nagle's algorithm the body
-    // waits for the client's delayed acknowledgement of the head, 40 ms on Linux, on
-    // every kept-alive connection.
-    m_server->set_tcp_nodelay(true);
     installErrorReplies();
 
     // The probe answers outside the versioned prefix too, so a bare origin can be checked.
@@ -100,8 +139,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     m_server->Get("/test", probe);
     m_server->Get(std::string(Router::Prefix) + "/test", probe);
 
-    Router router(*m_server, { *m_pool, *m_tokens, *m_writes });
-    registerAuthRoutes(router, *m_tokens);
+    Router router(*m_server, { *m_pool, *m_tokens, *m_writes, *m_replies });
+    registerAuthRoutes(router, *m_tokens, *m_sessions, { *m_throttle, *m_hashing });
     registerSchoolRoutes(router);
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
@@ -109,6 +148,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
     registerCommunicationRoutes(router);
+    if (!options.floorReplyFile.isEmpty())
+        registerFloorReply(router, options.floorReplyFile);
 }
 
 ApiServer::~ApiServer() = default;
@@ -119,6 +160,7 @@ void ApiServer::installErrorReplies()
     // before routing, so unknown paths do not reveal themselves to strangers.
     m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
         acceptMissingLength(request);
+        ignoreRanges(request);
         const bool versioned = request.path.rfind(Router::Prefix, 0) == 0;
         if (!versioned || Router::isPublicPath(request.path)
             || m_tokens->verify(bearerToken(request), TokenKind::Access))
@@ -154,14 +196,18 @@ void ApiServer::installErrorReplies()
 int ApiServer::bind(const QString &host, int port)
 {
     const std::string address = host.toStdString();
-    if (port == 0)
-        return m_server->bind_to_any_port(address);
-    return m_server->bind_to_port(address, port) ? port : -1;
+    const int bound = port == 0 ? m_server->bind_to_any_port(address)
+                                : (m_server->bind_to_port(address, port) ? port : -1);
+    if (bound > 0)
+        m_server->widenBacklog();
+    return bound;
 }
 
 bool ApiServer::listen()
 {
-    return m_server->listen_after_bind();
+    const bool listened = m_server->listen_after_bind();
+    m_server->finish();
+    return listened;
 }
 
 void ApiServer::stop()

@@ -6,17 +6,23 @@
 #include <memory>
 
 class ConnectionPool;
+class GatedHttpServer;
+class HashingSlots;
 class IdempotentWrites;
+class ReplyCache;
+class SignInSessions;
+class SignInThrottle;
 class TokenSigner;
-namespace httplib {
-class Server;
-}
 
 struct ServerOptions
 {
     QString dataDir;
     std::chrono::seconds accessTokenLifetime = std::chrono::minutes(15);
     std::chrono::seconds refreshTokenLifetime = std::chrono::hours(24 * 30);
+    // How long failed sign-ins count against an account and an address.
+    std::chrono::seconds signInFailureWindow = std::chrono::minutes(15);
+    // For benchmarks: a file whose bytes GET /floor-reply answers from memory.
+    QString floorReplyFile;
 };
 
 // The School API server over one data directory: opens (and migrates) its database,
@@ -45,6 +51,10 @@ private:
 
     std::unique_ptr<ConnectionPool> m_pool;
     std::unique_ptr<TokenSigner> m_tokens;
+    std::unique_ptr<SignInSessions> m_sessions;
+    std::unique_ptr<SignInThrottle> m_throttle;
+    std::unique_ptr<HashingSlots> m_hashing;
     std::unique_ptr<IdempotentWrites> m_writes;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<ReplyCache> m_replies;
+    std::unique_ptr<GatedHttpServer> m_server;
 };

@@ -46,7 +46,7 @@ std::optional<Reply> storedReply(Database &database, const QString &staffId, con
         throw HttpError(422,
                         u"This %1 was already used for a different request."_s.arg(
                             QLatin1StringView(IdempotentWrites::Header)));
-    return Reply { int(row.integer(1)), QJsonDocument::fromJson(row.text(2).toUtf8()).object() };
+    return Reply { int(row.integer(1)), QJsonDocument::fromJson(row.text(2).toUtf8()).object(), 0, {} };
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "auth/tokensigner.h"
 #include "http/httperror.h"
 #include "http/idempotentwrites.h"
+#include "http/replycache.h"
 #include "http/serverlog.h"
 #include "storage/connectionpool.h"
 #include "storage/storageerror.h"
@@ -16,9 +17,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> PublicPathParts = {
-    "/staff/login",          "/staff/forget-password",      "/staff/verify-email-otp",
-    "/staff/reset-password", "/staff/refresh-access-token", "/public",
+constexpr std::array<std::string_view, 7> PublicPathParts = {
+    "/staff/login",
+    "/staff/forget-password",
+    "/staff/verify-email-otp",
+    "/staff/reset-password",
+    "/staff/refresh-access-token",
+    "/staff/logout",
+    "/public",
 };
 
 } // namespace
@@ -29,6 +35,18 @@ QString bearerToken(const httplib::Request &request)
     if (!header.startsWith(u"bearer "_s, Qt::CaseInsensitive))
         return {};
     return header.mid(7).trimmed();
+}
+
+QString clientAddress(const httplib::Request &request)
+{
+    const QString peer = QString::fromStdString(request.remote_addr);
+    const bool fromThisMachine = peer == u"127.0.0.1"_s || peer == u"::1"_s || peer == u"::ffff:127.0.0.1"_s;
+    if (!fromThisMachine || !request.has_header("X-Forwarded-For"))
+        return peer;
+    // Only the last hop is the proxy's own word; earlier entries are whatever the client sent.
+    const QString forwarded = QString::fromStdString(request.get_header_value("X-Forwarded-For"));
+    const QString last = forwarded.section(u',', -1).trimmed();
+    return last.isEmpty() ? peer : last;
 }
 
 Router::Router(httplib::Server &server, RouteServices services)
@@ -49,38 +67,57 @@ bool Router::isPublicPath(const std::string &path)
 
 void Router::get(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler), false));
 }
 
 void Router::post(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Post(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Post(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
 void Router::put(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
 void Router::patch(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Patch(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Patch(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
 void Router::remove(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler)));
+    m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
 }
 
-std::function<void(const httplib::Request &, httplib::Response &)> Router::wrap(Access access,
-                                                                                Handler handler)
+std::function<void(const httplib::Request &, httplib::Response &)>
+Router::wrap(Access access, Handler handler, bool changesData)
 {
     // The router itself lives only while routes are registered: the handlers keep
     // what they need (owned by the server) and nothing of the router.
-    return [services = m_services, access = std::move(access),
-            handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+    return [services = m_services, access = std::move(access), handler = std::move(handler),
+            changesData](const httplib::Request &request, httplib::Response &response) {
         dispatch(services, request, access, handler).writeTo(response);
+        // Whatever the outcome: a refused write changed nothing, and emptying is cheap.
+        if (changesData)
+            services.replies.invalidate();
     };
+}
+
+Reply Router::sharedReply(ReplyCache &replies, const httplib::Request &request, RequestContext &context,
+                          const Handler &handler)
+{
+    const std::string key = context.principal().schoolId().toStdString() + ' ' + request.target;
+    if (QByteArray kept = replies.find(key); !kept.isEmpty())
+        return Reply::okEncoded(std::move(kept));
+    // Taken before the handler reads: a write that lands meanwhile makes this reply unservable.
+    const quint64 generation = replies.generation();
+    Reply reply = handler(context);
+    if (reply.status == 200) {
+        reply.encoded = reply.encode();
+        replies.store(key, generation, reply.encoded);
+    }
+    return reply;
 }
 
 Reply Router::dispatch(const RouteServices &services, const httplib::Request &request, const Access &access,
@@ -93,16 +130,21 @@ Reply Router::dispatch(const RouteServices &services, const httplib::Request &re
             const std::optional<TokenClaims> claims
                 = services.tokens.verify(bearerToken(request), TokenKind::Access);
             if (claims)
-                principal = Principal::load(*database, claims->staffId, claims->schoolId);
+                principal = Principal::load(*database, *claims);
             if (!principal)
                 return Reply::failure(401, u"Your session has expired. Please sign in again."_s);
+            if (principal->mustChangePassword() && !access.withTemporaryPassword)
+                return Reply::failure(403, u"Choose a new password before doing anything else."_s);
             if (access.kind == Access::Kind::Roles && !principal->hasAnyRole(access.roles))
                 return Reply::failure(403, u"Your role does not allow you to do this."_s);
         }
         // Keys belong to a staff member: public writes (sign-in and the like) have nobody to
         // keep them for, and a sign-in reply holds tokens that must not be stored.
         const bool keyed = principal && IdempotentWrites::applies(request);
+        const bool shared = principal && access.sameForTheSchool;
         RequestContext context(request, *database, std::move(principal));
+        if (shared)
+            return sharedReply(services.replies, request, context, handler);
         return keyed ? services.writes.run(context, handler) : handler(context);
     } catch (const HttpError &refusal) {
         return Reply::failure(refusal.status(), refusal.message());

@@ -10,21 +10,34 @@
 
 class ConnectionPool;
 class IdempotentWrites;
+class ReplyCache;
 class TokenSigner;
 namespace httplib {
 class Server;
 }
 
-// Who may call a route: anybody, any signed-in staff member, or only some roles.
+// Who may call a route: anybody, any signed-in staff member, or only some roles. A staff
+// member still on a temporary password reaches only the routes the password change needs.
 struct Access
 {
     enum class Kind { Public, SignedIn, Roles };
     Kind kind = Kind::SignedIn;
     QStringList roles;
+    bool withTemporaryPassword = false;
+    // The reply depends on the caller's school and the request alone, never on who asks,
+    // so one built reply may answer everyone of the school until the next write.
+    bool sameForTheSchool = false;
 
-    static Access anybody() { return { Kind::Public, {} }; }
-    static Access signedIn() { return { Kind::SignedIn, {} }; }
-    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles) }; }
+    static Access anybody() { return { Kind::Public, {}, true, false }; }
+    static Access signedIn() { return { Kind::SignedIn, {}, false, false }; }
+    static Access onlyRoles(QStringList roles) { return { Kind::Roles, std::move(roles), false, false }; }
+    static Access signedInWithTemporaryPassword() { return { Kind::SignedIn, {}, true, false }; }
+    Access sameReplyForTheSchool() const
+    {
+        Access shared = *this;
+        shared.sameForTheSchool = true;
+        return shared;
+    }
 };
 
 // What the routes share; owned by the server and outliving every request.
@@ -33,12 +46,13 @@ struct RouteServices
     ConnectionPool &pool;
     const TokenSigner &tokens;
     const IdempotentWrites &writes;
+    ReplyCache &replies;
 };
 
 // Registers the routes under /api/v1 and gives every handler the same treatment:
 // the token check (401), the role check (403), a pooled connection, a signed-in write
-// with an Idempotency-Key applied at most once, and the conversion of refusals and
-// failures into JSON replies with a `message`.
+// with an Idempotency-Key applied at most once, a school-wide reply built once per write, and the conversion
+// of refusals and failures into JSON replies with a `message`.
 class Router final
 {
 public:
@@ -58,7 +72,11 @@ public:
     static bool isPublicPath(const std::string &path);
 
 private:
-    std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler);
+    // A route that changes data empties the reply cache once it has run.
+    std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler,
+                                                                            bool changesData);
+    static Reply sharedReply(ReplyCache &replies, const httplib::Request &request, RequestContext &context,
+                             const Handler &handler);
     static Reply dispatch(const RouteServices &services, const httplib::Request &request,
                           const Access &access, const Handler &handler);
 
@@ -68,3 +86,6 @@ private:
 
 // The bearer token of a request, empty when there is none.
 QString bearerToken(const httplib::Request &request);
+// The address of the client: the peer's, or behind a reverse proxy on this machine the last
+// address the proxy added to X-Forwarded-For.
+QString clientAddress(const httplib::Request &request);

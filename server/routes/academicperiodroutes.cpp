@@ -270,12 +270,12 @@ Reply createSection(RequestContext &context)
 void registerAcademicPeriodRoutes(Router &router)
 {
     const Access administrators = Access::onlyRoles(Roles::administrators());
-    router.get("/session", Access::signedIn(), Sessions);
+    router.get("/session", Access::signedIn().sameReplyForTheSchool(), Sessions);
     router.post("/session/create", administrators, createSession);
     router.patch(R"(/session/deactivate/([^/]+))", administrators, activateSession);
-    router.get("/term", Access::signedIn(), Terms);
+    router.get("/term", Access::signedIn().sameReplyForTheSchool(), Terms);
     router.post("/term", administrators, createTerm);
     router.patch(R"(/term/([^/]+))", administrators, activateTerm);
-    router.get("/section", Access::signedIn(), Sections);
+    router.get("/section", Access::signedIn().sameReplyForTheSchool(), Sections);
     router.post("/section/create", administrators, createSection);
 }

@@ -122,8 +122,8 @@ Reply subjectAllocations(RequestContext &context)
 
 void registerAcademicRoutes(Router &router)
 {
-    router.get("/class", Access::signedIn(), classes);
+    router.get("/class", Access::signedIn().sameReplyForTheSchool(), classes);
     router.get("/teacherClass/history", Access::onlyRoles(Roles::administrators()), FormMasterHistory);
-    router.get("/subject", Access::signedIn(), Subjects);
-    router.get("/subject-class/get", Access::signedIn(), subjectAllocations);
+    router.get("/subject", Access::signedIn().sameReplyForTheSchool(), Subjects);
+    router.get("/subject-class/get", Access::signedIn().sameReplyForTheSchool(), subjectAllocations);
 }

@@ -1,6 +1,9 @@
 #include "routes/authroutes.h"
 
+#include "auth/hashingslots.h"
 #include "auth/passwordhasher.h"
+#include "auth/signinsessions.h"
+#include "auth/signinthrottle.h"
 #include "auth/tokensigner.h"
 #include "http/httperror.h"
 #include "http/router.h"
@@ -29,6 +32,20 @@ const QString &unknownAccountHash()
     return hash;
 }
 
+Reply tooManyFailures(std::chrono::seconds wait)
+{
+    const auto minutes = std::chrono::ceil<std::chrono::minutes>(wait).count();
+    const QString howLong = minutes == 1 ? u"1 minute"_s : u"%1 minutes"_s.arg(minutes);
+    return Reply::retryLater(
+        429, u"Too many failed sign-in attempts. Please wait %1 and try again."_s.arg(howLong), wait);
+}
+
+Reply busyHashing()
+{
+    return Reply::retryLater(503, u"The server is busy signing other people in. Please try again."_s,
+                             std::chrono::seconds(1));
+}
+
 // The signed-in user record: the staff record with its school and the school's features.
 QJsonObject userRecord(Database &database, const QString &staffId)
 {
@@ -43,44 +60,84 @@ QJsonObject userRecord(Database &database, const QString &staffId)
     return user;
 }
 
-QJsonObject tokenPair(const TokenSigner &tokens, const QString &staffId, const QString &schoolId)
+struct Account
 {
-    return { { u"token"_s, tokens.issue(staffId, schoolId, TokenKind::Access) },
-             { u"refresh_token"_s, tokens.issue(staffId, schoolId, TokenKind::Refresh) } };
-}
+    QString staffId;
+    QString schoolId;
+    QString passwordHash;
+    bool active = false;
+    bool mustChangePassword = false;
+    qint64 caCount = 2;
+};
 
-Reply login(RequestContext &context, const TokenSigner &tokens)
+// Read to the end before anything is written: a read still open on the connection would pin an
+// old snapshot, and the sign-in's own write would then fail beside other sign-ins.
+std::optional<Account> findAccount(Database &database, const QString &email)
 {
-    const JsonBody body = context.body();
-    const QString email = body.requiredText(u"email"_s, MaxEmailLength).trimmed();
-    const QString password = body.requiredText(u"password"_s, MaxPasswordLength);
-    Database &database = context.database();
     Statement row
         = database.query("SELECT s.id, s.school_id, s.password_hash, s.status, s.password_update_required, "
                          "COALESCE(c.no_of_ca, 2) FROM staff s "
                          "LEFT JOIN school_settings c ON c.school_id = s.school_id WHERE s.email = ?",
                          { email });
-    const bool found = row.next();
-    const bool matches = PasswordHasher::verify(found ? row.text(2) : unknownAccountHash(), password);
-    if (!found || !matches)
+    if (!row.next())
+        return std::nullopt;
+    return Account { row.text(0),         row.text(1),   row.text(2), row.text(3) == u"active"_s,
+                     row.integer(4) != 0, row.integer(5) };
+}
+
+Reply login(RequestContext &context, const SignInSessions &sessions, PasswordChecks checks)
+{
+    const JsonBody body = context.body();
+    const QString email = body.requiredText(u"email"_s, MaxEmailLength).trimmed();
+    const QString password = body.requiredText(u"password"_s, MaxPasswordLength);
+    // Unknown addresses count too, so the answers do not tell which accounts exist.
+    const QString account = email.toLower();
+    const QString address = clientAddress(context.request());
+    if (const std::optional<std::chrono::seconds> wait = checks.throttle.refusal(account, address))
+        return tooManyFailures(*wait);
+    Database &database = context.database();
+    const std::optional<Account> found = findAccount(database, email);
+    bool matches = false;
+    {
+        std::optional<HashingSlots::Slot> slot = checks.hashing.take();
+        if (!slot)
+            return busyHashing();
+        matches = PasswordHasher::verify(found ? found->passwordHash : unknownAccountHash(), password);
+    }
+    if (!found || !matches) {
+        checks.throttle.recordFailure(account, address);
         return Reply::failure(401, u"Incorrect email or password."_s);
-    if (row.text(3) != u"active"_s)
+    }
+    checks.throttle.recordSuccess(account);
+    if (!found->active)
         return Reply::failure(403, u"This account has been deactivated. Please contact your school."_s);
-    const QString staffId = row.text(0);
-    QJsonObject payload = tokenPair(tokens, staffId, row.text(1));
-    payload.insert(u"staffMember"_s, userRecord(database, staffId));
-    payload.insert(u"passwordUpdateRequired"_s, row.integer(4) != 0);
-    payload.insert(u"noOfCa"_s, row.integer(5));
+    QJsonObject payload = sessions.start(database, found->staffId, found->schoolId);
+    payload.insert(u"staffMember"_s, userRecord(database, found->staffId));
+    payload.insert(u"passwordUpdateRequired"_s, found->mustChangePassword);
+    payload.insert(u"noOfCa"_s, found->caCount);
     return Reply::ok({ { u"message"_s, u"Signed in."_s }, { u"data"_s, payload } });
 }
 
-Reply refreshAccessToken(RequestContext &context, const TokenSigner &tokens)
+Reply refreshAccessToken(RequestContext &context, const TokenSigner &tokens, const SignInSessions &sessions)
 {
     const std::optional<TokenClaims> claims
         = tokens.verify(bearerToken(context.request()), TokenKind::Refresh);
-    if (!claims || !Principal::load(context.database(), claims->staffId, claims->schoolId))
+    if (!claims || !Principal::load(context.database(), *claims))
         return Reply::failure(401, SessionExpired);
-    return Reply::ok({ { u"data"_s, tokenPair(tokens, claims->staffId, claims->schoolId) } });
+    const std::optional<QJsonObject> pair = sessions.rotate(context.database(), *claims);
+    if (!pair)
+        return Reply::failure(401, SessionExpired);
+    return Reply::ok({ { u"data"_s, *pair } });
+}
+
+// Ends the sign-in of the refresh token sent as bearer. Always answers 200: a token that
+// no longer works has nothing left to end, and signing out must never fail for the user.
+Reply logout(RequestContext &context, const TokenSigner &tokens)
+{
+    if (const std::optional<TokenClaims> claims
+        = tokens.verify(bearerToken(context.request()), TokenKind::Refresh))
+        SignInSessions::end(context.database(), claims->sessionId);
+    return Reply::ok({ { u"message"_s, u"Signed out."_s } });
 }
 
 Reply me(RequestContext &context)
@@ -89,7 +146,7 @@ Reply me(RequestContext &context)
     return Reply::ok({ { u"data"_s, user }, { u"staffMember"_s, user } });
 }
 
-Reply updatePassword(RequestContext &context)
+Reply updatePassword(RequestContext &context, PasswordChecks checks)
 {
     const JsonBody body = context.body();
     const QString current = body.requiredText(u"currentPassword"_s, MaxPasswordLength);
@@ -101,16 +158,30 @@ Reply updatePassword(RequestContext &context)
         throw HttpError(400, u"The new password must differ from the current one."_s);
     Database &database = context.database();
     const QString staffId = context.principal().staffId();
+    // A stolen access token must not become a way to guess the password either.
+    const QString account = u"staff:"_s + staffId;
+    const QString address = clientAddress(context.request());
+    if (const std::optional<std::chrono::seconds> wait = checks.throttle.refusal(account, address))
+        return tooManyFailures(*wait);
+    std::optional<HashingSlots::Slot> slot = checks.hashing.take();
+    if (!slot)
+        return busyHashing();
     {
         // Scoped so the read is finished before the write: a read still open on this
         // connection would pin an old snapshot and make the UPDATE fail under concurrent writes.
         Statement row = database.query("SELECT password_hash FROM staff WHERE id = ?", { staffId });
         // 400, not 401: a wrong current password must not make the client refresh its token.
-        if (!row.next() || !PasswordHasher::verify(row.text(0), current))
+        if (!row.next() || !PasswordHasher::verify(row.text(0), current)) {
+            checks.throttle.recordFailure(account, address);
             throw HttpError(400, u"The current password is not correct."_s);
+        }
     }
+    const QString hash = PasswordHasher::hash(replacement);
+    slot.reset();
     database.execute("UPDATE staff SET password_hash = ?, password_update_required = 0 WHERE id = ?",
-                     { PasswordHasher::hash(replacement), staffId });
+                     { hash, staffId });
+    // Whoever knew the old password is signed out everywhere else; this sign-in goes on.
+    SignInSessions::endOthers(database, staffId, context.principal().sessionId());
     return Reply::ok({ { u"message"_s, u"Your password has been changed."_s } });
 }
 
@@ -131,14 +202,20 @@ Reply refuseResetCode(RequestContext &)
 
 } // namespace
 
-void registerAuthRoutes(Router &router, const TokenSigner &tokens)
+void registerAuthRoutes(Router &router, const TokenSigner &tokens, const SignInSessions &sessions,
+                        PasswordChecks checks)
 {
     router.post("/staff/login", Access::anybody(),
-                [&tokens](RequestContext &context) { return login(context, tokens); });
+                [&sessions, checks](RequestContext &context) { return login(context, sessions, checks); });
     router.get("/staff/refresh-access-token", Access::anybody(),
-               [&tokens](RequestContext &context) { return refreshAccessToken(context, tokens); });
-    router.get("/staff/me", Access::signedIn(), me);
-    router.put("/staff/update-password", Access::signedIn(), updatePassword);
+               [&tokens, &sessions](RequestContext &context) {
+                   return refreshAccessToken(context, tokens, sessions);
+               });
+    router.post("/staff/logout", Access::anybody(),
+                [&tokens](RequestContext &context) { return logout(context, tokens); });
+    router.get("/staff/me", Access::signedInWithTemporaryPassword(), me);
+    router.put("/staff/update-password", Access::signedInWithTemporaryPassword(),
+               [checks](RequestContext &context) { return updatePassword(context, checks); });
     router.post("/staff/forget-password", Access::anybody(), forgetPassword);
     router.post("/staff/verify-email-otp", Access::anybody(), refuseResetCode);
     router.post("/staff/reset-password", Access::anybody(), refuseResetCode);

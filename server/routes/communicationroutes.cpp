@@ -202,7 +202,7 @@ void registerCommunicationRoutes(Router &router)
 {
     router.get("/notification", Access::signedIn(), notifications);
     router.get("/complain/school", Access::signedIn(), complaints);
-    router.get("/calendar", Access::signedIn(), Calendar);
+    router.get("/calendar", Access::signedIn().sameReplyForTheSchool(), Calendar);
     router.post("/calendar", Access::onlyRoles(Roles::administrators()), addEvent);
     router.put(R"(/calendar/([^/]+))", Access::onlyRoles(Roles::administrators()), editEvent);
     router.remove(R"(/calendar/([^/]+))", Access::onlyRoles(Roles::administrators()), deleteEvent);

@@ -144,8 +144,9 @@ Reply inventory(RequestContext &context)
 
 void registerFinanceRoutes(Router &router)
 {
-    router.get("/schoolfees", Access::onlyRoles(MoneyReaders), FeeSchedules);
-    router.get("/payment/get-all-school-fees-transaction", Access::onlyRoles(MoneyReaders), Transactions);
-    router.get("/expenses", Access::onlyRoles(MoneyReaders), Expenses);
-    router.get("/inventory", Access::onlyRoles(InventoryReaders), inventory);
+    router.get("/schoolfees", Access::onlyRoles(MoneyReaders).sameReplyForTheSchool(), FeeSchedules);
+    router.get("/payment/get-all-school-fees-transaction",
+               Access::onlyRoles(MoneyReaders).sameReplyForTheSchool(), Transactions);
+    router.get("/expenses", Access::onlyRoles(MoneyReaders).sameReplyForTheSchool(), Expenses);
+    router.get("/inventory", Access::onlyRoles(InventoryReaders).sameReplyForTheSchool(), inventory);
 }

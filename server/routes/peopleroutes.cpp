@@ -154,6 +154,6 @@ Reply staffMembers(RequestContext &context)
 
 void registerPeopleRoutes(Router &router)
 {
-    router.get("/student", Access::signedIn(), students);
-    router.get("/staff", Access::onlyRoles(Roles::administrators()), staffMembers);
+    router.get("/student", Access::signedIn().sameReplyForTheSchool(), students);
+    router.get("/staff", Access::onlyRoles(Roles::administrators()).sameReplyForTheSchool(), staffMembers);
 }

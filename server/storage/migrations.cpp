@@ -154,8 +154,24 @@ CREATE INDEX IF NOT EXISTS terms_name ON terms(session_id, term);
 CREATE INDEX IF NOT EXISTS sections_name ON sections(school_id, name COLLATE NOCASE);
 )sql";
 
+// One row per sign-in: the id of its only refresh token still usable, and when the sign-in
+// ends. Deleting the row ends the sign-in. A password reset (a temporary password) and a
+// deactivation end every sign-in of the account here, whichever route makes them.
+constexpr const char *SignInSessions = R"sql(
+CREATE TABLE IF NOT EXISTS sign_in_sessions (
+    id TEXT PRIMARY KEY, staff_id TEXT NOT NULL REFERENCES staff(id) ON DELETE CASCADE,
+    live_token_id TEXT NOT NULL, expires_at INTEGER NOT NULL, created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS sign_in_sessions_staff ON sign_in_sessions(staff_id);
+CREATE INDEX IF NOT EXISTS sign_in_sessions_expiry ON sign_in_sessions(expires_at);
+CREATE TRIGGER IF NOT EXISTS staff_credentials_revoked AFTER UPDATE OF password_hash, status ON staff
+WHEN NEW.status <> 'active' OR NEW.password_update_required <> 0
+BEGIN
+    DELETE FROM sign_in_sessions WHERE staff_id = NEW.id;
+END;
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes };
+constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions };
 
 } // namespace
 

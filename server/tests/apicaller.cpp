@@ -25,6 +25,8 @@ ServerReply toReply(const httplib::Result &result)
     reply.status = result->status;
     reply.raw = QByteArray::fromStdString(result->body);
     reply.body = QJsonDocument::fromJson(reply.raw).object();
+    for (const auto &[name, value] : result->headers)
+        reply.headers.insert(QByteArray::fromStdString(name).toLower(), QByteArray::fromStdString(value));
     return reply;
 }
 
@@ -65,6 +67,15 @@ ServerReply ApiCaller::get(const QString &path, const QString &token) const
     return toReply(m_client->Get(fullPath(path).toStdString(), headersFor(token)));
 }
 
+ServerReply ApiCaller::getWith(const QString &path, const QString &token,
+                               const QList<std::pair<QByteArray, QByteArray>> &headers) const
+{
+    httplib::Headers all = headersFor(token);
+    for (const auto &[name, value] : headers)
+        all.emplace(name.toStdString(), value.toStdString());
+    return toReply(m_client->Get(fullPath(path).toStdString(), all));
+}
+
 ServerReply ApiCaller::post(const QString &path, const QByteArray &body, const QString &token) const
 {
     return send("POST", path, body, token);
@@ -85,8 +96,15 @@ ServerReply ApiCaller::remove(const QString &path, const QString &token) const
     return send("DELETE", path, {}, token);
 }
 
+ServerReply ApiCaller::signInFrom(const QString &forwardedFor, const QByteArray &body) const
+{
+    const httplib::Headers headers { { "X-Forwarded-For", forwardedFor.toStdString() } };
+    return toReply(m_client->Post(fullPath(u"/staff/login"_s).toStdString(), headers, body.toStdString(),
+                                  "application/json"));
+}
+
 ServerReply ApiCaller::send(const std::string &method, const QString &path, const QByteArray &body,
-                         const QString &token, const QString &idempotencyKey) const
+                            const QString &token, const QString &idempotencyKey) const
 {
     httplib::Request request;
     request.method = method;

@@ -25,6 +25,7 @@ public:
     int port() const { return m_process.port(); }
     const ApiCaller &api() const { return *m_api; }
     QString log() const { return m_process.log(); }
+    qint64 peakMemoryKiB() const { return m_process.peakMemoryKiB(); }
 
     // The demo accounts from demo-accounts.json.
     QJsonArray accounts() const;

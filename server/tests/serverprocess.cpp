@@ -1,6 +1,7 @@
 #include "serverprocess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,6 +62,15 @@ int ServerProcess::terminate()
 QString ServerProcess::log() const
 {
     return m_output;
+}
+
+qint64 ServerProcess::peakMemoryKiB() const
+{
+    QFile status(u"/proc/%1/status"_s.arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression peak(u"^VmHWM:\\s+(\\d+) kB$"_s, QRegularExpression::MultilineOption);
+    return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
 ServerProcess::Run ServerProcess::run(const QStringList &arguments)

@@ -17,6 +17,8 @@ public:
     // Sends SIGTERM and waits for the exit; returns the exit code, or -1 on a crash or hang.
     int terminate();
     QString log() const;
+    // The most memory the running server has held at once (VmHWM), in KiB; 0 when unknown.
+    qint64 peakMemoryKiB() const;
 
     struct Run
     {

@@ -1,7 +1,10 @@
-// Sign-in, token refresh, token expiry, public paths and the password change,
-// against the real server binary.
+// Sign-in, token refresh and rotation, sign-out, token expiry, public paths, the temporary
+// password and the password change, against the real server binary.
 #include "demoserver.h"
+#include "storage/database.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QJsonDocument>
 #include <QTest>
 #include <QThread>
@@ -13,6 +16,11 @@ namespace {
 QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+int refreshStatus(const DemoServer &server, const QString &refreshToken)
+{
+    return server.api().get(u"/staff/refresh-access-token"_s, refreshToken).status;
 }
 
 } // namespace
@@ -35,13 +43,20 @@ private Q_SLOTS:
     void refreshIssuesWorkingTokens();
     void refreshRefusesOtherTokens_data();
     void refreshRefusesOtherTokens();
+    void refreshTokenIsSingleUse();
+    void signOutEndsTheSignIn();
+    void resetAndDeactivationEndEverySignIn_data();
+    void resetAndDeactivationEndEverySignIn();
 
     void protectedPathsNeedAValidToken_data();
     void protectedPathsNeedAValidToken();
     void publicPathsAnswerWithoutToken_data();
     void publicPathsAnswerWithoutToken();
 
+    void temporaryPasswordReachesOnlyThePasswordChange_data();
+    void temporaryPasswordReachesOnlyThePasswordChange();
     void passwordChangeClearsTheRequirement();
+    void passwordChangeEndsOtherSignIns();
     void passwordChangeRefusesBadInput_data();
     void passwordChangeRefusesBadInput();
 
@@ -106,8 +121,8 @@ void ServerAuthTest::signInRefusesWrongPair()
 {
     QFETCH(QString, email);
     QFETCH(QString, password);
-    const ServerReply reply = m_server.api().post(u"/staff/login"_s,
-                                               json({ { u"email"_s, email }, { u"password"_s, password } }));
+    const ServerReply reply = m_server.api().post(
+        u"/staff/login"_s, json({ { u"email"_s, email }, { u"password"_s, password } }));
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.message(), u"Incorrect email or password."_s);
     QVERIFY(!reply.body.contains(u"data"_s));
@@ -170,6 +185,66 @@ void ServerAuthTest::refreshRefusesOtherTokens()
     QVERIFY(!reply.message().isEmpty());
 }
 
+void ServerAuthTest::refreshTokenIsSingleUse()
+{
+    const QJsonObject session = m_server.signIn(m_server.emailFor(u"exam-officer"_s));
+    const QString first = session.value(u"refresh_token"_s).toString();
+    const ServerReply refreshed = m_server.api().get(u"/staff/refresh-access-token"_s, first);
+    QCOMPARE(refreshed.status, 200);
+    const QString second = refreshed.at(u"data.refresh_token"_s).toString();
+    QVERIFY(!second.isEmpty() && second != first);
+
+    QCOMPARE(refreshStatus(m_server, first), 401);
+    // The spent token came back, so a copy is loose: the sign-in it belongs to is over.
+    QCOMPARE(refreshStatus(m_server, second), 401);
+    QVERIFY2(!m_server.signIn(m_server.emailFor(u"exam-officer"_s)).isEmpty(),
+             "the account itself still signs in");
+}
+
+void ServerAuthTest::signOutEndsTheSignIn()
+{
+    const QString email = m_server.emailFor(u"admin-officer"_s);
+    const QString signedOut = m_server.signIn(email).value(u"refresh_token"_s).toString();
+    const QString elsewhere = m_server.signIn(email).value(u"refresh_token"_s).toString();
+
+    const ServerReply reply = m_server.api().post(u"/staff/logout"_s, {}, signedOut);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(refreshStatus(m_server, signedOut), 401);
+    QCOMPARE(refreshStatus(m_server, elsewhere), 200);
+    QCOMPARE(m_server.api().post(u"/staff/logout"_s, {}, signedOut).status, 200);
+    QCOMPARE(m_server.api().post(u"/staff/logout"_s, {}, u"a.b"_s).status, 200);
+}
+
+void ServerAuthTest::resetAndDeactivationEndEverySignIn_data()
+{
+    // The server has no route for these yet; the school's tools change the staff row, as a
+    // head's reset or deactivation will.
+    QTest::addColumn<QString>("staffType");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("password reset to a temporary one")
+        << u"non-academic"_s
+        << u"UPDATE staff SET password_hash = 'reset', password_update_required = 1 WHERE email = ?"_s;
+    QTest::newRow("deactivated, then active again")
+        << u"proprietor"_s
+        << u"UPDATE staff SET status = 'inactive' WHERE email = ?; "
+           "UPDATE staff SET status = 'active' WHERE email = ?"_s;
+}
+
+void ServerAuthTest::resetAndDeactivationEndEverySignIn()
+{
+    QFETCH(QString, staffType);
+    QFETCH(QString, change);
+    const QString email = m_server.emailFor(staffType);
+    const QString refresh = m_server.signIn(email).value(u"refresh_token"_s).toString();
+    QVERIFY(!refresh.isEmpty());
+    {
+        Database database(QDir(m_server.dataDir()).filePath(u"quillory.db"_s));
+        for (const QString &statement : change.split(u"; "_s))
+            database.execute(statement.toStdString(), { email });
+    }
+    QCOMPARE(refreshStatus(m_server, refresh), 401);
+}
+
 void ServerAuthTest::protectedPathsNeedAValidToken_data()
 {
     const QString refresh
@@ -222,6 +297,30 @@ void ServerAuthTest::publicPathsAnswerWithoutToken()
              "a public path must be answered by its own handler");
 }
 
+void ServerAuthTest::temporaryPasswordReachesOnlyThePasswordChange_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("own record") << u"/staff/me"_s << 200;
+    QTest::newRow("students") << u"/student?limit=1000"_s << 403;
+    QTest::newRow("school") << u"/schools/director/school"_s << 403;
+    QTest::newRow("settings") << u"/school-settings"_s << 403;
+    QTest::newRow("current term") << u"/staff/last-term-session"_s << 403;
+    QTest::newRow("staff directory") << u"/staff?limit=300"_s << 403;
+}
+
+void ServerAuthTest::temporaryPasswordReachesOnlyThePasswordChange()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    const QString token = m_server.signIn(m_server.emailOfNewcomer()).value(u"token"_s).toString();
+    QVERIFY(!token.isEmpty());
+    const ServerReply reply = m_server.api().get(path, token);
+    QCOMPARE(reply.status, status);
+    if (status == 403)
+        QVERIFY2(reply.message().contains(u"new password"_s), qPrintable(reply.message()));
+}
+
 void ServerAuthTest::passwordChangeClearsTheRequirement()
 {
     const QString newcomer = m_server.emailOfNewcomer();
@@ -239,9 +338,25 @@ void ServerAuthTest::passwordChangeClearsTheRequirement()
 
     QCOMPARE(m_server.api().get(u"/staff/me"_s, token).at(u"data.passwordUpdateRequired"_s),
              QJsonValue(false));
+    QCOMPARE(m_server.api().get(u"/student?limit=5"_s, token).status, 200);
     QVERIFY(m_server.signIn(newcomer).isEmpty());
     const QJsonObject again = m_server.signIn(newcomer, chosen);
     QCOMPARE(again.value(u"passwordUpdateRequired"_s), QJsonValue(false));
+}
+
+void ServerAuthTest::passwordChangeEndsOtherSignIns()
+{
+    const QString email = m_server.emailFor(u"counselor"_s);
+    const QJsonObject changing = m_server.signIn(email);
+    const QString elsewhere = m_server.signIn(email).value(u"refresh_token"_s).toString();
+    const ServerReply changed
+        = m_server.api().put(u"/staff/update-password"_s,
+                             json({ { u"currentPassword"_s, DemoServer::testPassword() },
+                                    { u"newPassword"_s, u"counsel-2026-x"_s } }),
+                             changing.value(u"token"_s).toString());
+    QCOMPARE(changed.status, 200);
+    QCOMPARE(refreshStatus(m_server, elsewhere), 401);
+    QCOMPARE(refreshStatus(m_server, changing.value(u"refresh_token"_s).toString()), 200);
 }
 
 void ServerAuthTest::passwordChangeRefusesBadInput_data()
@@ -269,17 +384,23 @@ void ServerAuthTest::passwordChangeRefusesBadInput()
 void ServerAuthTest::expiredTokensAreRefused()
 {
     DemoServer shortLived;
-    QVERIFY2(shortLived.start({ u"--access-token-ttl"_s, u"1"_s, u"--refresh-token-ttl"_s, u"2"_s }),
+    QVERIFY2(shortLived.start({ u"--access-token-ttl"_s, u"1"_s, u"--refresh-token-ttl"_s, u"4"_s }),
              qPrintable(shortLived.log()));
+    const qint64 signedInAt = QDateTime::currentSecsSinceEpoch();
     const QJsonObject session = shortLived.signIn(shortLived.emailFor(u"principal"_s));
     const QString access = session.value(u"token"_s).toString();
-    const QString refresh = session.value(u"refresh_token"_s).toString();
     QCOMPARE(shortLived.api().get(u"/staff/me"_s, access).status, 200);
     // Expiry is counted in whole seconds: a little over the lifetime must have passed.
     QTRY_COMPARE_WITH_TIMEOUT(shortLived.api().get(u"/staff/me"_s, access).status, 401, 5000);
-    QCOMPARE(shortLived.api().get(u"/staff/refresh-access-token"_s, refresh).status, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(shortLived.api().get(u"/staff/refresh-access-token"_s, refresh).status, 401,
-                              5000);
+
+    QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() >= signedInAt + 2);
+    const ServerReply refreshed = shortLived.api().get(u"/staff/refresh-access-token"_s,
+                                                       session.value(u"refresh_token"_s).toString());
+    QCOMPARE(refreshed.status, 200);
+    // The new refresh token would last until at least signedInAt + 6 if each use started a
+    // new lifetime; the sign-in's own lifetime ends by signedInAt + 5.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() >= signedInAt + 5, 6000);
+    QCOMPARE(refreshStatus(shortLived, refreshed.at(u"data.refresh_token"_s).toString()), 401);
     QCOMPARE(shortLived.terminate(), 0);
 }
 

@@ -48,7 +48,11 @@ private Q_SLOTS:
     void badWriteBodiesAreRefused_data();
     void badWriteBodiesAreRefused();
     void oversizedBodyIsRefused();
+    void rangeHeadersAreIgnored_data();
+    void rangeHeadersAreIgnored();
     void writesNeedTheirRole();
+    void schoolWideRepliesFollowEveryWrite();
+    void schoolWideRepliesStillCheckWhoAsks();
     void manyConcurrentRequestsAreServed();
     void sigtermDuringWritesKeepsAcknowledgedWrites();
 
@@ -200,6 +204,57 @@ void ServerRobustnessTest::oversizedBodyIsRefused()
     QVERIFY(!reply.message().isEmpty());
     QCOMPARE(calendarCount(), before);
     QCOMPARE(m_server.api().get(u"/test"_s).status, 200);
+}
+
+void ServerRobustnessTest::rangeHeadersAreIgnored_data()
+{
+    // Each range of a multi-range request would repeat the whole reply in a part of its own.
+    QByteArray manyRanges = "bytes=0-";
+    while (manyRanges.size() < 8000)
+        manyRanges += ",0-";
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QByteArray>("range");
+    QTest::newRow("many whole ranges") << true << manyRanges;
+    QTest::newRow("many ranges unsigned") << false << manyRanges;
+    QTest::newRow("one part") << true << QByteArray("bytes=10-20");
+    QTest::newRow("past the end") << true << QByteArray("bytes=99999999-");
+}
+
+void ServerRobustnessTest::rangeHeadersAreIgnored()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QByteArray, range);
+    const QString path = u"/student?limit=1000"_s;
+    const QString token = signedIn ? m_director : QString();
+    const ServerReply whole = m_server.api().get(path, token);
+    const ServerReply ranged = m_server.api().getWith(path, token, { { "Range", range } });
+    QCOMPARE(ranged.status, whole.status);
+    QCOMPARE(ranged.raw.size(), whole.raw.size());
+    QCOMPARE(ranged.raw, whole.raw);
+    QVERIFY(!ranged.headers.contains("content-range"));
+}
+
+void ServerRobustnessTest::schoolWideRepliesFollowEveryWrite()
+{
+    // Lists the whole school shares are built once per write; a reader must never see one
+    // from before a write that was answered.
+    const QString other = m_server.tokenFor(u"admin-officer"_s);
+    for (int round = 0; round < 3; ++round) {
+        const qint64 before = m_server.api().get(u"/calendar"_s, other).at(u"total"_s).toInteger();
+        QCOMPARE(m_server.api().get(u"/calendar"_s, m_director).at(u"total"_s).toInteger(), before);
+        const QString title = u"Kept reply %1"_s.arg(round);
+        QCOMPARE(m_server.api().post(u"/calendar"_s, eventBody(title), m_director).status, 201);
+        const ServerReply after = m_server.api().get(u"/calendar"_s, other);
+        QCOMPARE(after.at(u"total"_s).toInteger(), before + 1);
+        QVERIFY(after.raw.contains(title.toUtf8()));
+    }
+}
+
+void ServerRobustnessTest::schoolWideRepliesStillCheckWhoAsks()
+{
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s, m_director).status, 200);
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s, m_server.tokenFor(u"teacher"_s)).status, 403);
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s).status, 401);
 }
 
 void ServerRobustnessTest::writesNeedTheirRole()

@@ -1,3 +1,4 @@
+#include "core/views/authnotice.h"
 #include "core/views/formfield.h"
 #include "core/views/passwordupdatescreen.h"
 #include "core/views/signinscreen.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void typingAndEnterSignsInWithTheTrimmedAddress();
     void buttonIsInertWhileSigningIn();
     void refusedSignInShowsTheServersMessage();
+    void throttledSignInSaysHowLongToWait_data();
+    void throttledSignInSaysHowLongToWait();
     void passwordRulesComeBeforeTheServer();
     void passwordUpdateFailures_data();
     void passwordUpdateFailures();
@@ -134,6 +137,50 @@ void TestSignInScreens::refusedSignInShowsTheServersMessage()
     QTRY_COMPARE(m_stores->auth.error().value_or(QString()), u"Invalid email or password"_s);
     QVERIFY(!m_stores->auth.isAuthenticated());
     QCOMPARE(screen.passwordField()->edit()->text(), u"wrong"_s);
+    QVERIFY(screen.submitButton()->isEnabled());
+}
+
+void TestSignInScreens::throttledSignInSaysHowLongToWait_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the server's own words")
+        << QByteArray(
+               R"({"message":"Too many failed sign-in attempts. Please wait 4 minutes and try again."})")
+        << QByteArray("230") << u"Too many failed sign-in attempts. Please wait 4 minutes and try again."_s;
+    QTest::newRow("a bare refusal, minutes rounded up")
+        << QByteArray() << QByteArray("61")
+        << u"Too many sign-in attempts. Please wait 2 minutes and try again."_s;
+    QTest::newRow("a bare refusal without a wait")
+        << QByteArray() << QByteArray()
+        << u"Too many sign-in attempts. Please wait 1 minute and try again."_s;
+}
+
+void TestSignInScreens::throttledSignInSaysHowLongToWait()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(QString, shown);
+    ScriptedResponse refusal { 429, body };
+    if (!retryAfter.isEmpty())
+        refusal.headers = { { "Retry-After", retryAfter } };
+    m_server->route("POST", "/staff/login", refusal);
+    SignInScreen screen(m_stores->auth, m_stores->network);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.emailField()->edit()->setText(u"teacher@school.example"_s);
+    screen.passwordField()->edit()->setText(u"guess"_s);
+
+    QTest::keyClick(screen.passwordField()->edit(), Qt::Key_Return);
+
+    QTRY_COMPARE(m_stores->auth.error().value_or(QString()), shown);
+    const QList<AuthNotice *> notices = screen.findChildren<AuthNotice *>();
+    QVERIFY2(std::any_of(notices.cbegin(), notices.cend(),
+                         [&shown](const AuthNotice *notice) {
+                             return notice->isVisible() && notice->text().contains(shown);
+                         }),
+             "the sign-in screen shows the wait");
     QVERIFY(screen.submitButton()->isEnabled());
 }
 
