@@ -60,6 +60,46 @@ void collect(const QJsonValue &value, QStringList &found)
     }
 }
 
+// Rebuilds only what holds localId: copying a whole payload for one text is what a strip
+// over a long queue would spend its time on. True when value changed.
+bool replaceIn(QJsonValue &value, const QString &localId, const QString &reference)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (!text.contains(localId))
+            return false;
+        value = QString(text).replace(localId, reference);
+        return true;
+    }
+    bool changed = false;
+    if (value.isArray()) {
+        QJsonArray items = value.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonValue item = items.at(i);
+            if (replaceIn(item, localId, reference)) {
+                items.replace(i, item);
+                changed = true;
+            }
+        }
+        if (changed)
+            value = items;
+    } else if (value.isObject()) {
+        QJsonObject record = value.toObject();
+        QList<std::pair<QString, QJsonValue>> replacements;
+        for (auto field = record.constBegin(); field != record.constEnd(); ++field) {
+            QJsonValue item = field.value();
+            if (replaceIn(item, localId, reference))
+                replacements.append({ field.key(), item });
+        }
+        for (const auto &[key, item] : std::as_const(replacements))
+            record.insert(key, item);
+        changed = !replacements.isEmpty();
+        if (changed)
+            value = record;
+    }
+    return changed;
+}
+
 std::optional<QString> idOf(const QJsonValue &value)
 {
     const QJsonObject record = value.toObject();
@@ -105,21 +145,9 @@ QString replacedInPath(const QString &path, const QString &localId, const QStrin
 
 QJsonValue replacedInPayload(const QJsonValue &payload, const QString &localId, const QString &reference)
 {
-    if (payload.isString())
-        return QString(payload.toString()).replace(localId, reference);
-    if (payload.isArray()) {
-        QJsonArray items;
-        for (const QJsonValue &item : payload.toArray())
-            items.append(replacedInPayload(item, localId, reference));
-        return items;
-    }
-    if (payload.isObject()) {
-        QJsonObject record = payload.toObject();
-        for (auto field = record.begin(); field != record.end(); ++field)
-            field.value() = replacedInPayload(field.value(), localId, reference);
-        return record;
-    }
-    return payload;
+    QJsonValue replaced = payload;
+    replaceIn(replaced, localId, reference);
+    return replaced;
 }
 
 std::optional<QString> referenceFor(const QueuedMutation &create, const QJsonValue &reply)

@@ -27,6 +27,15 @@ public:
         return found == m_index.cend() ? nullptr : &m_mutations.at(*found);
     }
 
+    // The local ids the write carries, worked out once per write.
+    const QStringList &referencesOf(const QueuedMutation &mutation)
+    {
+        auto known = m_references.find(mutation.localId);
+        if (known == m_references.end())
+            known = m_references.insert(mutation.localId, LocalRecordIds::referencedBy(mutation));
+        return *known;
+    }
+
     // The names the creates of localIds give their records.
     QHash<QString, QString> namesOf(const QStringList &localIds)
     {
@@ -51,8 +60,7 @@ public:
                 blocker = QString();
                 break;
             }
-            if (earlier->status == MutationStatus::Failed
-                || blockerOf(*earlier, LocalRecordIds::referencedBy(*earlier))) {
+            if (earlier->status == MutationStatus::Failed || blockerOf(*earlier, referencesOf(*earlier))) {
                 blocker = localId;
                 break;
             }
@@ -70,9 +78,10 @@ private:
         const QueuedMutation *create = find(localId);
         m_names.insert(localId, std::nullopt); // a write cannot name itself, even through others
         if (create) {
-            if (const WriteKind *kind = m_catalog.kindOf(*create); kind && kind->recordName)
-                name = kind->recordName(
-                    m_catalog.valuesOf(*create, namesOf(LocalRecordIds::referencedBy(*create))));
+            if (const WriteKind *kind = m_catalog.kindOf(*create); kind && kind->recordName) {
+                const QStringList &references = referencesOf(*create);
+                name = kind->recordName(m_catalog.valuesOf(*create, references, namesOf(references)));
+            }
         }
         m_names.insert(localId, name);
         return name;
@@ -81,6 +90,7 @@ private:
     const QList<QueuedMutation> &m_mutations;
     const WriteCatalog &m_catalog;
     QHash<QString, qsizetype> m_index;
+    QHash<QString, QStringList> m_references;
     QHash<QString, std::optional<QString>> m_names;
     QHash<QString, std::optional<QString>> m_blockers;
 };
@@ -124,9 +134,9 @@ QList<WaitingRow> forList(const QList<QueuedMutation> &mutations, const WriteCat
     // Only rows that build on other writes look further into the queue, and only at those.
     QueueLookup queue(mutations, catalog);
     for (const auto &[mutation, kind] : std::as_const(ofList)) {
-        const QStringList references = LocalRecordIds::referencedBy(*mutation);
+        const QStringList references = queue.referencesOf(*mutation);
         const QHash<QString, QString> names = queue.namesOf(references);
-        const QJsonObject values = catalog.valuesOf(*mutation, names);
+        const QJsonObject values = catalog.valuesOf(*mutation, references, names);
         WaitingRow row;
         row.localId = mutation->localId;
         row.action = kind->action;

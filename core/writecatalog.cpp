@@ -57,8 +57,14 @@ const WriteKind *WriteCatalog::kindOf(const QueuedMutation &mutation) const
 QJsonObject WriteCatalog::valuesOf(const QueuedMutation &mutation,
                                    const QHash<QString, QString> &localNames) const
 {
+    return valuesOf(mutation, LocalRecordIds::referencedBy(mutation), localNames);
+}
+
+QJsonObject WriteCatalog::valuesOf(const QueuedMutation &mutation, const QStringList &references,
+                                   const QHash<QString, QString> &localNames) const
+{
     QJsonValue payload = mutation.payload;
-    for (const QString &localId : LocalRecordIds::referencedBy(mutation)) {
+    for (const QString &localId : references) {
         const QString name = localNames.value(localId, u"a record not yet created"_s);
         payload = LocalRecordIds::replacedInPayload(payload, localId, name);
     }

@@ -42,6 +42,9 @@ public:
     // The values a kind's words are made from; references to records created offline
     // read as those records' names.
     QJsonObject valuesOf(const QueuedMutation &mutation, const QHash<QString, QString> &localNames) const;
+    // The same when the local ids the write carries are known already.
+    QJsonObject valuesOf(const QueuedMutation &mutation, const QStringList &references,
+                         const QHash<QString, QString> &localNames) const;
     // The write's words, or "Create · General" for a write no screen described.
     QString describe(const QueuedMutation &mutation, const QHash<QString, QString> &localNames = {}) const;
     // The names of the records the queued creates of this list will make, by the create's localId.
