@@ -173,6 +173,7 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const RecordedRequest &reque
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         target->write(head + "\r\n" + response.body);
-        target->disconnectFromHost();
+        if (!response.holdOpen)
+            target->disconnectFromHost();
     });
 }

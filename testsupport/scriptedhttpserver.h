@@ -30,6 +30,7 @@ struct ScriptedResponse
     // Content-Length announced instead of the body's size: a larger one makes a body cut short.
     std::optional<qint64> announcedLength;
     bool omitContentLength = false; // the body then ends when the connection closes
+    bool holdOpen = false; // after writing, keep the connection open: the rest never comes
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 whose answers a test scripts route by

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void bodyThatIsNotJsonIsKeptAsText();
     void unreadRepliesAreCachedUnparsed();
     void silentServerEndsInTimeout();
+    void brokenTransfersAreNetworkFailures_data();
+    void brokenTransfersAreNetworkFailures();
     void foreignOriginsNeverReachTheNetwork();
 
     void directWritesCarryAKeyKeptByTheirRepeat_data();
@@ -450,6 +452,51 @@ void TestApiClient::silentServerEndsInTimeout()
     QCOMPARE(result.error().message, QStringLiteral("Network Error"));
     QVERIFY(!result.error().reply);
     QVERIFY(m_client->offline);
+}
+
+void TestApiClient::brokenTransfersAreNetworkFailures_data()
+{
+    QTest::addColumn<ScriptedResponse>("reply");
+    const QByteArray terms = R"({"data":[{"_id":"t9","name":"Third Term"}]})";
+    ScriptedResponse cut { 200, terms.left(20) };
+    cut.announcedLength = terms.size();
+    QTest::newRow("connection closed mid-body") << cut;
+    ScriptedResponse falseCompression { 200, terms };
+    falseCompression.headers = { { "Content-Encoding", "gzip" } };
+    QTest::newRow("claims a compression it does not have") << falseCompression;
+    ScriptedResponse stalled { 200, terms.left(20) };
+    stalled.announcedLength = terms.size();
+    stalled.holdOpen = true;
+    QTest::newRow("time-out after the headers") << stalled;
+    ScriptedResponse cutRefusal { 422, R"({"message":"Choose a session first."})" };
+    cutRefusal.announcedLength = cutRefusal.body.size() + 100;
+    QTest::newRow("refusal closed mid-body") << cutRefusal;
+}
+
+// The fragment such a transfer leaves is neither shown nor cached: reads come from the
+// offline cache and writes fail without a reply, so the mutation queue keeps them.
+void TestApiClient::brokenTransfersAreNetworkFailures()
+{
+    QFETCH(ScriptedResponse, reply);
+    const QJsonArray goodTerms { QJsonObject { { u"_id"_s, u"t1"_s } } };
+    const QString key = cacheKeyFor(u"/term"_s, {});
+    m_client->cache.put(key, goodTerms, u"/term"_s);
+    m_server->route("GET", "/term", reply);
+    m_server->route("POST", "/term/create", reply);
+    const RequestOptions quickTimeout { {}, {}, 500 };
+
+    const ApiResult read = QuilloryTest::waitFor(m_client->api.get(u"/term"_s, quickTimeout));
+    QVERIFY(read.ok());
+    QVERIFY(read.value().fromOfflineCache);
+    QCOMPARE(read.value().data, QJsonValue(goodTerms));
+    QCOMPARE(m_client->cache.get(key)->data, QJsonValue(goodTerms));
+    QVERIFY(m_client->offline);
+
+    const ApiResult write
+        = QuilloryTest::waitFor(m_client->api.post(u"/term/create"_s, QJsonObject {}, quickTimeout));
+    QVERIFY(!write.ok());
+    QCOMPARE(write.error().kind, FailureKind::Network);
+    QVERIFY(!write.error().reply);
 }
 
 void TestApiClient::foreignOriginsNeverReachTheNetwork()
