@@ -98,3 +98,6 @@ struct ApiFailure
 };
 
 using ApiResult = Result<ApiReply, ApiFailure>;
+
+// Whether a body starts as the JSON text of a list or a record does (not whether the rest is valid).
+bool startsAsListOrRecord(QByteArrayView body);

@@ -18,17 +18,6 @@ bool methodCarriesBody(const QByteArray &method)
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
-// Whether a body starts as the JSON text of a list or a record does (not whether the rest is valid).
-bool looksLikeListOrRecord(const QByteArray &body)
-{
-    for (const char c : body) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        return c == '[' || c == '{';
-    }
-    return false;
-}
-
 QJsonValue parseBody(const QByteArray &body)
 {
     QJsonParseError error;
@@ -109,7 +98,7 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
     const TransportReply &answer = result.value();
     ApiReply reply;
     const bool succeeded = answer.status >= 200 && answer.status <= 299;
-    if (!request.parseReply && succeeded && looksLikeListOrRecord(answer.body)) {
+    if (!request.parseReply && succeeded && startsAsListOrRecord(answer.body)) {
         reply.data = QJsonValue(QJsonValue::Undefined);
         reply.jsonText = answer.body;
     } else {
