@@ -167,6 +167,14 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
     co_return result;
 }
 
+std::optional<ApiReply> ApiClient::cachedReply(const QString &path, const QueryParams &params) const
+{
+    ApiRequest request;
+    request.path = path;
+    request.params = params;
+    return offlineFallback(request);
+}
+
 std::optional<ApiReply> ApiClient::offlineFallback(const ApiRequest &request) const
 {
     bool approximate = false;

@@ -86,6 +86,7 @@ enum class FailureKind {
     BadRequest, // the server answered below 500 outside 200-299
     BadResponse, // the server answered 500 or above
     NotStored, // no reply, and the write could not be kept on this computer to send later
+    Unreadable, // the server answered with more than the client takes in
 };
 
 struct ApiFailure

@@ -196,12 +196,22 @@ void AcademicPeriodPage::showOfflineNotice()
     m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
 }
 
-void AcademicPeriodPage::showLoad(const ListLoad &load)
+void AcademicPeriodPage::showLoads()
 {
-    if (!load.error.isEmpty())
-        m_error->setMessage(load.error);
+    showErrors();
     showOfflineNotice();
     showChooserAndCreate();
+}
+
+void AcademicPeriodPage::showErrors()
+{
+    m_error->setMessage(firstError({ &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad }));
+}
+
+void AcademicPeriodPage::startReload(ListLoad &load)
+{
+    load.error.clear();
+    showErrors();
 }
 
 void AcademicPeriodPage::onCreateClicked()
@@ -232,7 +242,6 @@ void AcademicPeriodPage::reportRefusal(const QString &text)
 QCoro::Task<> AcademicPeriodPage::reloadAll(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
-    m_error->setMessage({});
     m_refreshSpinner->start({});
     auto sessions = loadSessions(showLoading);
     auto terms = loadTerms(showLoading);
@@ -249,6 +258,7 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
     ++m_loadsRunning;
+    startReload(m_sessionsLoad);
     if (showLoading)
         m_sessionsPane->showLoading();
     auto reading = loadList(m_api, AcademicPeriodRules::sessionsList());
@@ -259,7 +269,7 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
     m_sessionsPane->setRecords(m_sessionsLoad.records);
     m_termDialog->setSessions(AcademicPeriodRules::sessionNames(m_sessionsLoad.records),
                               AcademicPeriodRules::preferredSession(m_sessionsLoad.records));
-    showLoad(m_sessionsLoad);
+    showLoads();
     --m_loadsRunning;
 }
 
@@ -267,6 +277,7 @@ QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
     ++m_loadsRunning;
+    startReload(m_termsLoad);
     if (showLoading)
         m_termsPane->showLoading();
     auto reading = loadList(m_api, AcademicPeriodRules::termsList());
@@ -275,7 +286,7 @@ QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
         co_return;
     m_termsLoad = std::move(load);
     m_termsPane->setRecords(m_termsLoad.records);
-    showLoad(m_termsLoad);
+    showLoads();
     --m_loadsRunning;
 }
 
@@ -283,6 +294,7 @@ QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
     ++m_loadsRunning;
+    startReload(m_sectionsLoad);
     if (showLoading)
         m_sectionsPane->showLoading();
     auto reading = loadList(m_api, AcademicPeriodRules::sectionsList());
@@ -291,7 +303,7 @@ QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
         co_return;
     m_sectionsLoad = std::move(load);
     m_sectionsPane->setRecords(m_sectionsLoad.records);
-    showLoad(m_sectionsLoad);
+    showLoads();
     --m_loadsRunning;
 }
 
@@ -342,7 +354,6 @@ QCoro::Task<> AcademicPeriodPage::saveSection()
 
 void AcademicPeriodPage::showWritten(const WriteOutcome &outcome)
 {
-    m_error->setMessage({});
     if (outcome.pending)
         m_written->showQueued();
 }
