@@ -77,7 +77,7 @@ private:
     void signOut();
     void applyTokens(const QString &accessToken, const QString &refreshToken);
     void onTokensChanged();
-    void resolveCaCount(const QJsonObject &payload, const QJsonObject &staff);
+    void resolveCaCount(const std::optional<QJsonValue> &caCount);
     void setUser(const std::optional<QJsonObject> &user);
     void setAuthenticated(bool authenticated);
     void setLoading(bool loading);

@@ -357,6 +357,36 @@ void TestAuthStore::failedSignInKeepsTheUserOut_data()
     QTest::newRow("answered without a token")
         << true << 200 << QByteArray("{\"message\":\"Welcome\",\"data\":{\"user\":{\"_id\":\"u1\"}}}")
         << QStringLiteral("Login failed. Please check credentials.");
+    const QString unreadable
+        = QStringLiteral("The server sent a sign-in reply Quillory could not read. Please try again later.");
+    QTest::newRow("an empty list for the staff record, a date for a flag, 1e308 assessments")
+        << true << 200
+        << QByteArray(R"({"data":{"token":"a1","refresh_token":"r1","staffMember":[],)"
+                      R"("passwordUpdateRequired":"2026-01-05T00:00:00.000Z","noOfCa":1e308}})")
+        << unreadable;
+    QTest::newRow("a staff record without an id")
+        << true << 200 << QByteArray(R"({"token":"a1","staffMember":{"name":"Ada Obi"}})") << unreadable;
+    QTest::newRow("a date for the password flag")
+        << true << 200
+        << QByteArray(R"({"token":"a1","passwordUpdateRequired":"2026-01-05","user":{"_id":"u1"}})")
+        << unreadable;
+    QTest::newRow("a text for the director flag")
+        << true << 200 << QByteArray(R"({"token":"a1","user":{"_id":"u1","isUniversalDirector":"yes"}})")
+        << unreadable;
+    QTest::newRow("1e308 assessments")
+        << true << 200 << QByteArray(R"({"token":"a1","noOfCa":1e308,"user":{"_id":"u1"}})") << unreadable;
+    QTest::newRow("a number for the token")
+        << true << 200 << QByteArray(R"({"token":12345,"user":{"_id":"u1"}})") << unreadable;
+    QTest::newRow("a record for the refresh token")
+        << true << 200 << QByteArray(R"({"token":"a1","refresh_token":{},"user":{"_id":"u1"}})")
+        << unreadable;
+    QTest::newRow("a refresh token beyond any token's size")
+        << true << 200
+        << QByteArray(R"({"token":"a1","refresh_token":")" + QByteArray(9000, 'r')
+                      + R"(","user":{"_id":"u1"}})")
+        << unreadable;
+    QTest::newRow("a token with a line break") << true << 200 << QByteArray(R"({"token":"a1
+X-Other: 1","user":{"_id":"u1"}})") << unreadable;
 }
 
 void TestAuthStore::failedSignInKeepsTheUserOut()
