@@ -16,6 +16,8 @@ struct RequestOptions
     std::optional<int> timeoutMs;
     // See ApiRequest::parseReply.
     bool parseReply = true;
+    // See ApiRequest::maxReplyBytes.
+    qint64 maxReplyBytes = ReplyLimits::replyBytes;
 };
 
 // The client every screen and store uses to reach the School API server. It

@@ -5,6 +5,7 @@
 #include "core/errortext.h"
 #include "core/mutationqueue.h"
 #include "core/offlinecache.h"
+#include "core/replylimits.h"
 #include "core/schoolstore.h"
 #include "core/securestorage.h"
 #include "core/sessiontokens.h"
@@ -95,6 +96,18 @@ QJsonObject demoUser()
     };
 }
 
+// Tokens that are not tokens, or a user record too large or with a name too long to show,
+// would come back at every start (a 20 MB name held the window up): such a session is dropped.
+std::optional<QString> unusableStoredSession(const QString &access, const QString &refresh,
+                                             const QString &userText)
+{
+    if (!ReplyLimits::isUsableToken(access) || (!refresh.isEmpty() && !ReplyLimits::isUsableToken(refresh)))
+        return QStringLiteral("a stored token is not a token");
+    if (userText.size() > ReplyLimits::replyBytes)
+        return QStringLiteral("the stored user record is larger than any sign-in gives");
+    return std::nullopt;
+}
+
 std::optional<QJsonObject> parseUserRecord(const QString &text)
 {
     QJsonParseError error;
@@ -119,10 +132,9 @@ QString userRecordText(const QJsonObject &user)
     return QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact));
 }
 
-void logRestoreFailed()
+void logRestoreFailed(const QString &why)
 {
-    qCWarning(lcAuthStore).noquote() << "[authStore] Failed to restore session from secure storage:"
-                                     << "the stored user record is not a JSON record";
+    qCWarning(lcAuthStore).noquote() << "[authStore] Failed to restore session from secure storage:" << why;
 }
 
 void logCaCountResolved(const QJsonValue &value)
@@ -213,11 +225,22 @@ QCoro::Task<> AuthStore::initAuth()
         co_return;
 
     if (access && userText) {
-        if (const std::optional<QJsonObject> user = parseUserRecord(*userText)) {
+        std::optional<QJsonObject> user;
+        std::optional<QString> problem
+            = unusableStoredSession(*access, refresh.value_or(QString()), *userText);
+        if (!problem) {
+            user = parseUserRecord(*userText);
+            if (!user)
+                problem = u"the stored user record is not a JSON record"_s;
+            else if (!ReplyLimits::isUsableLabel(user->value(nameField).toString()))
+                problem = u"the stored user's name is too long to show"_s;
+        }
+        if (problem) {
+            logRestoreFailed(*problem);
+            forgetStoredSession();
+        } else {
             signIn(*access, refresh.value_or(QString()), *user);
             m_schoolStore.fetchSettings();
-        } else {
-            logRestoreFailed();
         }
     }
     m_isAuthReady = true;
@@ -381,6 +404,13 @@ QCoro::Task<> AuthStore::endSession()
     m_schoolStore.removePersistedCopy();
     signOut();
     m_endingSession = false;
+}
+
+void AuthStore::forgetStoredSession()
+{
+    // Not awaited: nothing waits on the keys being gone, and the window must not.
+    for (const QString &key : { tokenKey, refreshTokenKey, userKey })
+        m_secureStorage.secureDelete(key);
 }
 
 void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, const QJsonObject &user)

@@ -1,5 +1,6 @@
 #include "core/httpclient.h"
 
+#include "core/errortext.h"
 #include "core/httptransport.h"
 #include "core/requesturl.h"
 
@@ -37,6 +38,7 @@ TransportRequest toTransportRequest(const ApiRequest &request, const QUrl &baseU
     out.method = request.method.toUpper();
     out.url = buildRequestUrl(baseUrl, request.path, request.params);
     out.timeoutMs = timeoutMs;
+    out.maxReplyBytes = request.maxReplyBytes;
 
     const bool multipart = std::holds_alternative<MultipartForm>(request.body);
     const bool sendsBody = methodCarriesBody(out.method) && request.hasBody();
@@ -89,6 +91,8 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
     auto sending = m_transport.send(toTransportRequest(request, m_baseUrl, timeoutMs));
     const TransportResult result = co_await sending;
+    if (!result && result.error().oversized)
+        co_return Failure { ApiFailure { unreadableReplyText(), FailureKind::Unreadable, std::nullopt } };
     if (!result) {
         const QString message
             = result.error().message.isEmpty() ? u"Network Error"_s : result.error().message;

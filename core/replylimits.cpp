@@ -18,3 +18,8 @@ bool ReplyLimits::isUsableLabel(const QString &label)
 {
     return label.size() <= labelLength;
 }
+
+QString ReplyLimits::boundedLabel(const QString &label)
+{
+    return isUsableLabel(label) ? label : label.left(labelLength - 1) + QChar(0x2026);
+}

@@ -23,5 +23,7 @@ bool isUsableToken(const QString &token);
 bool isUsableIdentifier(const QString &identifier);
 // Within labelLength.
 bool isUsableLabel(const QString &label);
+// The label cut to labelLength, ending in an ellipsis where it was cut.
+QString boundedLabel(const QString &label);
 
 } // namespace ReplyLimits

@@ -115,6 +115,6 @@ Result<SignInPayload, Problem> SignInPayload::read(const ApiReply &reply)
     const QJsonValue passwordUpdate = isPresent(payloadFlag) ? payloadFlag : staffFlag;
     read.user = read.staff;
     read.user.insert(passwordUpdateRequiredField, passwordUpdate.toBool(false));
-    read.user.insert(nameField, AuthStore::displayNameOf(read.staff));
+    read.user.insert(nameField, ReplyLimits::boundedLabel(AuthStore::displayNameOf(read.staff)));
     return read;
 }

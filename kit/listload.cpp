@@ -2,6 +2,7 @@
 
 #include "core/apiclient.h"
 #include "core/errortext.h"
+#include "core/replylimits.h"
 
 #include <QJsonObject>
 
@@ -69,8 +70,10 @@ QString firstError(std::initializer_list<const ListLoad *> loads)
 
 QCoro::Task<ListLoad> loadList(ApiClient &api, ListRequest request)
 {
+    RequestOptions options { request.params };
+    options.maxReplyBytes = ReplyLimits::listReplyBytes;
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto reading = api.get(request.path, { request.params });
+    auto reading = api.get(request.path, std::move(options));
     const ApiResult result = co_await reading;
     ListLoad load = readList(result, request);
     if (!isUnreadable(result, request) || (result && result.value().fromOfflineCache))

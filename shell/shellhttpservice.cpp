@@ -119,6 +119,23 @@ QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)
         }
     });
 
+    // Refused as it arrives, so a reply of any size costs no more than the limit.
+    bool oversized = false;
+    if (request.maxReplyBytes > 0) {
+        const qint64 limit = request.maxReplyBytes;
+        const auto refuseBeyond = [reply, limit, &oversized](qint64 bytes) {
+            if (bytes <= limit || oversized)
+                return;
+            oversized = true;
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseBeyond] {
+            refuseBeyond(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [refuseBeyond](qint64 received, qint64) { refuseBeyond(received); });
+    }
+
     bool timedOut = false;
     QTimer timeout;
     if (request.timeoutMs > 0) {
@@ -137,6 +154,11 @@ QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)
         co_return Failure { TransportError { u"Request cancelled"_s } };
     reply->deleteLater();
 
+    if (oversized) {
+        qCWarning(lcShell).noquote() << "Refused a reply of more than" << request.maxReplyBytes
+                                     << "bytes from" << request.url.toString(QUrl::RemoveQuery);
+        co_return Failure { TransportError { u"The reply is larger than the client takes in"_s, true } };
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QByteArray body = reply->readAll();
     if (!status.isValid() || transferFailed(*reply, status.toInt(), body.size())) {

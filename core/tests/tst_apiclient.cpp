@@ -1,6 +1,7 @@
 #include "core/apiclient.h"
 #include "core/errortext.h"
 #include "core/offlinecache.h"
+#include "core/replylimits.h"
 #include "core/requesturl.h"
 #include "core/sessiontokens.h"
 #include "shell/shellhttpservice.h"
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void silentServerEndsInTimeout();
     void brokenTransfersAreNetworkFailures_data();
     void brokenTransfersAreNetworkFailures();
+    void oversizedRepliesAreRefusedUnread_data();
+    void oversizedRepliesAreRefusedUnread();
     void foreignOriginsNeverReachTheNetwork();
 
     void directWritesCarryAKeyKeptByTheirRepeat_data();
@@ -202,6 +205,13 @@ void TestApiClient::refreshReplyVariants_data()
                                      << "old-refresh";
     QTest::newRow("not json") << QByteArray("token=abc") << false << "old-access"
                               << "old-refresh";
+    QTest::newRow("a refresh token beyond any token's size")
+        << QByteArray(R"({"token":"a5","refresh_token":")" + QByteArray(100000, 'r') + "\"}") << false
+        << "old-access"
+        << "old-refresh";
+    QTest::newRow("an access token with a line break")
+        << QByteArray(R"({"token":"a6\r\nX-Other: 1"})") << false << "old-access"
+        << "old-refresh";
 }
 
 void TestApiClient::refreshReplyVariants()
@@ -497,6 +507,39 @@ void TestApiClient::brokenTransfersAreNetworkFailures()
     QVERIFY(!write.ok());
     QCOMPARE(write.error().kind, FailureKind::Network);
     QVERIFY(!write.error().reply);
+}
+
+void TestApiClient::oversizedRepliesAreRefusedUnread_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("length announced") << true;
+    QTest::newRow("body ending when the connection closes") << false;
+}
+
+// A 20 MB session name held the window up for 42 s: no call reads more than it needs.
+void TestApiClient::oversizedRepliesAreRefusedUnread()
+{
+    QFETCH(bool, announced);
+    const QByteArray hugeName(20 * 1024 * 1024, 'x');
+    ScriptedResponse huge { 200, R"({"data":{"session":")" + hugeName + R"(","term":"First Term"}})" };
+    huge.omitContentLength = !announced;
+    m_server->route("GET", "/staff/last-term-session", huge);
+    m_server->route("GET", "/student", huge);
+
+    const ApiResult period = QuilloryTest::waitFor(m_client->api.get(u"/staff/last-term-session"_s));
+    QVERIFY(!period.ok());
+    QCOMPARE(period.error().kind, FailureKind::Unreadable);
+    QCOMPARE(errorText(period.error(), u"Could not load."_s),
+             u"The server sent a reply Quillory could not read."_s);
+    QVERIFY(!m_client->offline);
+    QVERIFY(!m_client->cache.get(cacheKeyFor(u"/staff/last-term-session"_s, {})));
+
+    // A whole list may be larger.
+    RequestOptions list;
+    list.maxReplyBytes = ReplyLimits::listReplyBytes;
+    const ApiResult students = QuilloryTest::waitFor(m_client->api.get(u"/student"_s, list));
+    QVERIFY(students.ok());
+    QCOMPARE(students.value().payload().toObject().value("session"_L1).toString().size(), hugeName.size());
 }
 
 void TestApiClient::foreignOriginsNeverReachTheNetwork()

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void failedSignInKeepsTheUserOut();
     void sessionSurvivesRestart();
     void unreadableSavedSessionIsIgnored();
+    void unusableSavedSessionIsDropped_data();
+    void unusableSavedSessionIsDropped();
     void demoSignInNeedsNoServerAndMeetsTheRealOne();
     void ownSignOutForgetsEverything_data();
     void ownSignOutForgetsEverything();
@@ -450,6 +452,50 @@ void TestAuthStore::unreadableSavedSessionIsIgnored()
     QVERIFY(m_session->auth.isAuthReady());
     QVERIFY(!m_session->auth.isAuthenticated());
     QVERIFY(m_session->tokens.accessToken().isEmpty());
+}
+
+void TestAuthStore::unusableSavedSessionIsDropped_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("refresh");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("why");
+    const QString user = QStringLiteral(R"({"_id":"u1","name":"Ada Obi"})");
+    QTest::newRow("a 20 MB refresh token")
+        << QStringLiteral("a1") << QString(20 * 1024 * 1024, QLatin1Char('r')) << user
+        << QStringLiteral("a stored token is not a token");
+    QTest::newRow("an access token with a line break")
+        << QStringLiteral("a1\r\nX-Other: 1") << QStringLiteral("r1") << user
+        << QStringLiteral("a stored token is not a token");
+    QTest::newRow("a name too long to show")
+        << QStringLiteral("a1") << QStringLiteral("r1")
+        << QStringLiteral(R"({"_id":"u1","name":"%1"})").arg(QString(2000, QLatin1Char('x')))
+        << QStringLiteral("the stored user's name is too long to show");
+}
+
+void TestAuthStore::unusableSavedSessionIsDropped()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, refresh);
+    QFETCH(QString, user);
+    QFETCH(QString, why);
+    SecureStorage &storage = m_session->secureStorage;
+    QVERIFY(QuilloryTest::waitFor(storage.secureSet(AuthStore::tokenKey, access)));
+    QVERIFY(QuilloryTest::waitFor(storage.secureSet(AuthStore::refreshTokenKey, refresh)));
+    QVERIFY(QuilloryTest::waitFor(storage.secureSet(AuthStore::userKey, user)));
+    restart();
+
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("[authStore] Failed to restore session from secure storage: ") + why));
+    QCoro::waitFor(m_session->auth.initAuth());
+
+    QVERIFY(m_session->auth.isAuthReady());
+    QVERIFY(!m_session->auth.isAuthenticated());
+    QVERIFY(m_session->tokens.refreshToken().isEmpty());
+    for (const QString &key : sessionKeys)
+        QTRY_VERIFY2(!m_session->secret(key), qPrintable(key));
+    QCOMPARE(m_server->requests().size(), 0);
 }
 
 void TestAuthStore::demoSignInNeedsNoServerAndMeetsTheRealOne()
