@@ -20,6 +20,20 @@ std::optional<QJsonArray> listIn(const ApiReply &reply, const QString &key)
     return std::nullopt;
 }
 
+// The server was asked for no more than `limit` records: any more would only be laid out on the UI thread.
+QJsonArray withinLimit(const QJsonArray &records, const QueryParams &params)
+{
+    for (const auto &[name, value] : params) {
+        if (name != QLatin1String("limit") || !value.isDouble() || records.size() <= value.toInteger())
+            continue;
+        QJsonArray kept;
+        for (qsizetype index = 0; index < value.toInteger(); ++index)
+            kept.append(records.at(index));
+        return kept;
+    }
+    return records;
+}
+
 bool isUnreadable(const ApiResult &result, const ListRequest &request)
 {
     if (!result)
@@ -43,7 +57,7 @@ ListLoad readList(const ApiResult &result, const ListRequest &request)
         load.error = unreadableReplyText();
         return load;
     }
-    load.records = *records;
+    load.records = withinLimit(*records, request.params);
     load.fromOfflineCache = reply.fromOfflineCache;
     load.offlineApproximate = reply.offlineApproximate;
     load.cachedAt = reply.cachedAt;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void offlineMarksTravelWithTheReplyAlsoForABareList();
     void unreadableReplyShowsTheCachedListWithTheError_data();
     void unreadableReplyShowsTheCachedListWithTheError();
+    void recordsBeyondTheLimitAreLeftOut();
     void firstListFromTheCacheIsTheOneNoticed();
 
 private:
@@ -185,6 +186,20 @@ void TestListLoad::unreadableReplyShowsTheCachedListWithTheError()
 
     const ListLoad again = load(request);
     QCOMPARE(names(again.records), QStringList { u"A"_s });
+}
+
+// A 100,000-item reply to a request for 100 would be laid out whole on the UI thread.
+void TestListLoad::recordsBeyondTheLimitAreLeftOut()
+{
+    QByteArray body = R"({"data":[)";
+    for (int index = 0; index < 100000; ++index)
+        body += (index ? "," : "") + QByteArray(R"({"name":"N)") + QByteArray::number(index) + "\"}";
+    m_server->route("GET", "/items", json(200, body + "]}"));
+
+    const ListLoad loaded = load({ u"/items"_s, { { u"limit"_s, 100 } }, u"items"_s, u"Failed."_s });
+    QCOMPARE(loaded.records.size(), 100);
+    QCOMPARE(names(loaded.records).constLast(), u"N99"_s);
+    QVERIFY(loaded.error.isEmpty());
 }
 
 void TestListLoad::firstListFromTheCacheIsTheOneNoticed()
