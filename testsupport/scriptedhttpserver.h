@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/recordedrequest.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -9,15 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-struct RecordedRequest
-{
-    QByteArray method;
-    QByteArray target; // exactly as it came on the request line, query included
-    QByteArray path; // the target without its query string
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-};
 
 struct ScriptedResponse
 {
