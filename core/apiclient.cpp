@@ -2,6 +2,7 @@
 
 #include "core/corelogging.h"
 #include "core/offlinecache.h"
+#include "core/replylimits.h"
 #include "core/requesturl.h"
 #include "core/sessiontokens.h"
 
@@ -31,6 +32,11 @@ QString firstText(const QJsonObject &record, QLatin1String name, QLatin1String o
     return text.isEmpty() ? record.value(otherName).toString() : text;
 }
 
+void logUnusableRefreshReply()
+{
+    qCWarning(lcApiClient) << "[apiClient] Refused a token refresh reply whose tokens are not tokens";
+}
+
 // The new pair from a refresh reply (at the top level or inside `data`); a reply
 // without a new refresh token keeps the one that was used.
 std::optional<TokenPair> tokensFromRefreshReply(const ApiReply &reply, const QString &usedRefreshToken)
@@ -41,6 +47,11 @@ std::optional<TokenPair> tokensFromRefreshReply(const ApiReply &reply, const QSt
         return std::nullopt;
     const QString refreshToken
         = firstText(body, QLatin1String("refresh_token"), QLatin1String("refreshToken"));
+    if (!ReplyLimits::isUsableToken(accessToken)
+        || (!refreshToken.isEmpty() && !ReplyLimits::isUsableToken(refreshToken))) {
+        logUnusableRefreshReply();
+        return std::nullopt;
+    }
     return TokenPair { accessToken, refreshToken.isEmpty() ? usedRefreshToken : refreshToken };
 }
 
@@ -117,6 +128,7 @@ QCoro::Task<ApiResult> ApiClient::send(ApiRequest request, RequestOptions option
     request.headers = std::move(options.headers);
     request.timeoutMs = options.timeoutMs;
     request.parseReply = options.parseReply;
+    request.maxReplyBytes = options.maxReplyBytes;
     return this->request(std::move(request));
 }
 
@@ -165,6 +177,14 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
             co_return std::move(*fallback);
     }
     co_return result;
+}
+
+std::optional<ApiReply> ApiClient::cachedReply(const QString &path, const QueryParams &params) const
+{
+    ApiRequest request;
+    request.path = path;
+    request.params = params;
+    return offlineFallback(request);
 }
 
 std::optional<ApiReply> ApiClient::offlineFallback(const ApiRequest &request) const

@@ -16,6 +16,8 @@ struct RequestOptions
     std::optional<int> timeoutMs;
     // See ApiRequest::parseReply.
     bool parseReply = true;
+    // See ApiRequest::maxReplyBytes.
+    qint64 maxReplyBytes = ReplyLimits::replyBytes;
 };
 
 // The client every screen and store uses to reach the School API server. It
@@ -45,6 +47,10 @@ public:
     QCoro::Task<ApiResult> put(QString path, RequestBody body, RequestOptions options = {});
     QCoro::Task<ApiResult> patch(QString path, RequestBody body, RequestOptions options = {});
     QCoro::Task<ApiResult> request(ApiRequest request);
+
+    // What a read of path with params gets when no network answers it: the offline cache's
+    // copy, with its marks. For a reply that came but could not be used.
+    std::optional<ApiReply> cachedReply(const QString &path, const QueryParams &params) const;
 
     // Single-flight: callers that arrive while a refresh runs share its outcome.
     QCoro::Task<bool> refreshAccessToken();

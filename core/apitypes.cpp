@@ -32,3 +32,13 @@ QJsonValue ApiReply::payload() const
     }
     return data;
 }
+
+bool startsAsListOrRecord(QByteArrayView body)
+{
+    for (const char c : body) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        return c == '[' || c == '{';
+    }
+    return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/replylimits.h"
 #include "core/result.h"
 
 #include <QByteArray>
@@ -54,6 +55,9 @@ struct ApiRequest
     // False when the caller reads nothing of a successful reply's body (a prefetch): a JSON list
     // or record is then kept as it came, unparsed, and the offline cache parses it if ever asked.
     bool parseReply = true;
+    // A longer reply is refused unread (FailureKind::Unreadable): ReplyLimits::listReplyBytes
+    // for whole lists, the default for everything else.
+    qint64 maxReplyBytes = ReplyLimits::replyBytes;
 
     QString header(const QString &name) const;
     void setHeader(const QString &name, const QString &value);
@@ -87,6 +91,7 @@ enum class FailureKind {
     BadResponse, // the server answered 500 or above
     NotStored, // no reply, and the write could not be kept on this computer to send later
     NotSendable, // never sent: it builds on a record that will not be created; the message says so
+    Unreadable, // the server answered with more than the client takes in (ApiRequest::maxReplyBytes)
 };
 
 struct ApiFailure
@@ -99,3 +104,6 @@ struct ApiFailure
 };
 
 using ApiResult = Result<ApiReply, ApiFailure>;
+
+// Whether a body starts as the JSON text of a list or a record does (not whether the rest is valid).
+bool startsAsListOrRecord(QByteArrayView body);

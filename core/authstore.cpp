@@ -5,16 +5,16 @@
 #include "core/errortext.h"
 #include "core/mutationqueue.h"
 #include "core/offlinecache.h"
+#include "core/replylimits.h"
 #include "core/schoolstore.h"
 #include "core/securestorage.h"
 #include "core/sessiontokens.h"
+#include "core/signinpayload.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -24,104 +24,16 @@ const QLatin1String idField("_id");
 const QLatin1String nameField("name");
 const QLatin1String emailField("email");
 const QLatin1String staffTypeField("staffType");
-const QLatin1String noOfCaField("noOfCa");
 const QLatin1String passwordUpdateRequiredField("passwordUpdateRequired");
 
 const QString loginFailedText = QStringLiteral("Login failed. Please check credentials.");
+const QString unreadableSignInText
+    = QStringLiteral("The server sent a sign-in reply Quillory could not read. Please try again later.");
 
 // Placeholders the School API server never accepts: the demonstration session
 // is signed out as soon as it meets a real server.
 const QString demoAccessToken = QStringLiteral("demo-access-token-offline");
 const QString demoRefreshToken = QStringLiteral("demo-refresh-token-offline");
-
-struct SignInReply
-{
-    QJsonObject payload;
-    QString accessToken;
-    QString refreshToken;
-    QJsonObject staff;
-    QJsonObject user;
-};
-
-bool isPresent(const QJsonValue &value)
-{
-    return !value.isUndefined() && !value.isNull();
-}
-
-// How the server's loosely typed flags read as a yes or no.
-bool isTruthy(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double:
-        return value.toDouble() != 0 && !std::isnan(value.toDouble());
-    case QJsonValue::String:
-        return !value.toString().isEmpty();
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        return true;
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return false;
-    }
-    return false;
-}
-
-QString firstText(const QJsonObject &record, QLatin1String name, QLatin1String otherName)
-{
-    const QString text = record.value(name).toString();
-    return text.isEmpty() ? record.value(otherName).toString() : text;
-}
-
-QJsonObject firstRecord(const QJsonObject &payload, QLatin1String name, QLatin1String otherName)
-{
-    for (QLatin1String field : { name, otherName }) {
-        if (payload.value(field).isObject())
-            return payload.value(field).toObject();
-    }
-    return payload;
-}
-
-// The servers in use have answered sign-in in two shapes (token, refresh_token,
-// staffMember or accessToken, refreshToken, user), with or without a `data` envelope.
-std::optional<SignInReply> parseSignInReply(const ApiReply &reply)
-{
-    SignInReply parsed;
-    parsed.payload = reply.payload().toObject();
-    parsed.accessToken = firstText(parsed.payload, QLatin1String("token"), QLatin1String("accessToken"));
-    if (parsed.accessToken.isEmpty())
-        return std::nullopt;
-    parsed.refreshToken
-        = firstText(parsed.payload, QLatin1String("refresh_token"), QLatin1String("refreshToken"));
-    if (parsed.refreshToken.isEmpty())
-        parsed.refreshToken = parsed.accessToken;
-
-    parsed.staff = firstRecord(parsed.payload, QLatin1String("staffMember"), QLatin1String("user"));
-    parsed.user = parsed.staff;
-    const QJsonValue passwordUpdate = isPresent(parsed.payload.value(passwordUpdateRequiredField))
-        ? parsed.payload.value(passwordUpdateRequiredField)
-        : parsed.staff.value(passwordUpdateRequiredField);
-    parsed.user.insert(passwordUpdateRequiredField, isTruthy(passwordUpdate));
-    parsed.user.insert(nameField, AuthStore::displayNameOf(parsed.staff));
-    return parsed;
-}
-
-std::optional<QJsonValue> caCountOnSignIn(const QJsonObject &payload, const QJsonObject &staff)
-{
-    const QJsonValue candidates[] = {
-        payload.value(noOfCaField),
-        staff.value(noOfCaField),
-        staff.value(QLatin1String("schoolSettings")).toObject().value(noOfCaField),
-        payload.value(QLatin1String("schoolSettings")).toObject().value(noOfCaField),
-        payload.value(QLatin1String("examSettings")).toObject().value(noOfCaField),
-    };
-    for (const QJsonValue &candidate : candidates) {
-        if (isPresent(candidate))
-            return candidate;
-    }
-    return std::nullopt;
-}
 
 QString textOf(const QJsonValue &value)
 {
@@ -160,9 +72,11 @@ QString loginErrorText(const ApiFailure &failure)
     return failure.message.isEmpty() ? loginFailedText : failure.message;
 }
 
-ApiFailure missingTokenFailure(const ApiReply &reply)
+ApiFailure refusedReplyFailure(const ApiReply &reply, SignInPayload::Problem problem)
 {
-    return ApiFailure { loginFailedText, FailureKind::BadResponse, reply };
+    const QString message
+        = problem == SignInPayload::Problem::MissingToken ? loginFailedText : unreadableSignInText;
+    return ApiFailure { message, FailureKind::BadResponse, reply };
 }
 
 QJsonObject loginBody(const QString &email, const QString &password)
@@ -195,6 +109,18 @@ QJsonObject demoUser()
     };
 }
 
+// Tokens that are not tokens, or a user record too large or with a name too long to show,
+// would come back at every start (a 20 MB name held the window up): such a session is dropped.
+std::optional<QString> unusableStoredSession(const QString &access, const QString &refresh,
+                                             const QString &userText)
+{
+    if (!ReplyLimits::isUsableToken(access) || (!refresh.isEmpty() && !ReplyLimits::isUsableToken(refresh)))
+        return QStringLiteral("a stored token is not a token");
+    if (userText.size() > ReplyLimits::replyBytes)
+        return QStringLiteral("the stored user record is larger than any sign-in gives");
+    return std::nullopt;
+}
+
 std::optional<QJsonObject> parseUserRecord(const QString &text)
 {
     QJsonParseError error;
@@ -219,10 +145,9 @@ QString userRecordText(const QJsonObject &user)
     return QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact));
 }
 
-void logRestoreFailed()
+void logRestoreFailed(const QString &why)
 {
-    qCWarning(lcAuthStore).noquote() << "[authStore] Failed to restore session from secure storage:"
-                                     << "the stored user record is not a JSON record";
+    qCWarning(lcAuthStore).noquote() << "[authStore] Failed to restore session from secure storage:" << why;
 }
 
 void logCaCountResolved(const QJsonValue &value)
@@ -313,11 +238,22 @@ QCoro::Task<> AuthStore::initAuth()
         co_return;
 
     if (access && userText) {
-        if (const std::optional<QJsonObject> user = parseUserRecord(*userText)) {
+        std::optional<QJsonObject> user;
+        std::optional<QString> problem
+            = unusableStoredSession(*access, refresh.value_or(QString()), *userText);
+        if (!problem) {
+            user = parseUserRecord(*userText);
+            if (!user)
+                problem = u"the stored user record is not a JSON record"_s;
+            else if (!ReplyLimits::isUsableLabel(user->value(nameField).toString()))
+                problem = u"the stored user's name is too long to show"_s;
+        }
+        if (problem) {
+            logRestoreFailed(*problem);
+            forgetStoredSession();
+        } else {
             signIn(*access, refresh.value_or(QString()), *user);
             m_schoolStore.fetchSettings();
-        } else {
-            logRestoreFailed();
         }
     }
     m_isAuthReady = true;
@@ -336,11 +272,15 @@ QCoro::Task<AuthStore::LoginResult> AuthStore::login(QString email, QString pass
         co_return result ? LoginResult(result.value().payload()) : LoginResult(Failure { result.error() });
 
     std::optional<ApiFailure> failure;
-    std::optional<SignInReply> reply;
-    if (!result)
+    std::optional<SignInPayload> reply;
+    if (!result) {
         failure = result.error();
-    else if (reply = parseSignInReply(result.value()); !reply)
-        failure = missingTokenFailure(result.value());
+    } else if (Result<SignInPayload, SignInPayload::Problem> read = SignInPayload::read(result.value());
+               !read) {
+        failure = refusedReplyFailure(result.value(), read.error());
+    } else {
+        reply = std::move(read).value();
+    }
     if (failure) {
         setError(loginErrorText(*failure));
         setLoading(false);
@@ -353,7 +293,7 @@ QCoro::Task<AuthStore::LoginResult> AuthStore::login(QString email, QString pass
         co_return QJsonValue(reply->payload);
     signIn(reply->accessToken, reply->refreshToken, reply->user);
     setLoading(false);
-    resolveCaCount(reply->payload, reply->staff);
+    resolveCaCount(reply->caCount);
     logSignedIn(reply->user);
     co_return QJsonValue(reply->payload);
 }
@@ -482,6 +422,13 @@ QCoro::Task<> AuthStore::endSession()
     m_endingSession = false;
 }
 
+void AuthStore::forgetStoredSession()
+{
+    // Not awaited: nothing waits on the keys being gone, and the window must not.
+    for (const QString &key : { tokenKey, refreshTokenKey, userKey })
+        m_secureStorage.secureDelete(key);
+}
+
 void AuthStore::signIn(const QString &accessToken, const QString &refreshToken, const QJsonObject &user)
 {
     // Before the signed-in state shows, so that the sign-in sync finds the writes a
@@ -521,11 +468,11 @@ void AuthStore::onTokensChanged()
     m_secureStorage.secureSet(refreshTokenKey, m_tokens.refreshToken());
 }
 
-void AuthStore::resolveCaCount(const QJsonObject &payload, const QJsonObject &staff)
+void AuthStore::resolveCaCount(const std::optional<QJsonValue> &caCount)
 {
-    if (const std::optional<QJsonValue> value = caCountOnSignIn(payload, staff)) {
-        m_schoolStore.setNoOfCa(*value);
-        logCaCountResolved(*value);
+    if (caCount) {
+        m_schoolStore.setNoOfCa(*caCount);
+        logCaCountResolved(*caCount);
         return;
     }
     logCaCountMissing();

@@ -73,11 +73,13 @@ private:
     QCoro::Task<> storeSession(QString accessToken, QString refreshToken, QJsonObject user);
     // Forgets the session, the cached data, the queue and the stored school context.
     QCoro::Task<> endSession();
+    // A saved session that fails its checks at start, so it does not come back at the next.
+    void forgetStoredSession();
     void signIn(const QString &accessToken, const QString &refreshToken, const QJsonObject &user);
     void signOut();
     void applyTokens(const QString &accessToken, const QString &refreshToken);
     void onTokensChanged();
-    void resolveCaCount(const QJsonObject &payload, const QJsonObject &staff);
+    void resolveCaCount(const std::optional<QJsonValue> &caCount);
     void setUser(const std::optional<QJsonObject> &user);
     void setAuthenticated(bool authenticated);
     void setLoading(bool loading);

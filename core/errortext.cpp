@@ -10,10 +10,16 @@ QString serverMessage(const ApiReply &reply)
 
 QString errorText(const ApiFailure &failure, const QString &fallback)
 {
-    if (failure.kind == FailureKind::NotStored || failure.kind == FailureKind::NotSendable)
+    if (failure.kind == FailureKind::NotStored || failure.kind == FailureKind::NotSendable
+        || failure.kind == FailureKind::Unreadable)
         return failure.message;
     if (!failure.reply)
         return QStringLiteral("You appear to be offline. This needs an internet connection.");
     const QString message = serverMessage(*failure.reply);
     return message.isEmpty() ? fallback : message;
+}
+
+QString unreadableReplyText()
+{
+    return QStringLiteral("The server sent a reply Quillory could not read.");
 }

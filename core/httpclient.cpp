@@ -1,5 +1,6 @@
 #include "core/httpclient.h"
 
+#include "core/errortext.h"
 #include "core/httptransport.h"
 #include "core/requesturl.h"
 
@@ -16,17 +17,6 @@ const QString contentTypeHeader = u"Content-Type"_s;
 bool methodCarriesBody(const QByteArray &method)
 {
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
-}
-
-// Whether a body starts as the JSON text of a list or a record does (not whether the rest is valid).
-bool looksLikeListOrRecord(const QByteArray &body)
-{
-    for (const char c : body) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        return c == '[' || c == '{';
-    }
-    return false;
 }
 
 QJsonValue parseBody(const QByteArray &body)
@@ -48,6 +38,7 @@ TransportRequest toTransportRequest(const ApiRequest &request, const QUrl &baseU
     out.method = request.method.toUpper();
     out.url = buildRequestUrl(baseUrl, request.path, request.params);
     out.timeoutMs = timeoutMs;
+    out.maxReplyBytes = request.maxReplyBytes;
 
     const bool multipart = std::holds_alternative<MultipartForm>(request.body);
     const bool sendsBody = methodCarriesBody(out.method) && request.hasBody();
@@ -100,6 +91,8 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
     // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
     auto sending = m_transport.send(toTransportRequest(request, m_baseUrl, timeoutMs));
     const TransportResult result = co_await sending;
+    if (!result && result.error().oversized)
+        co_return Failure { ApiFailure { unreadableReplyText(), FailureKind::Unreadable, std::nullopt } };
     if (!result) {
         const QString message
             = result.error().message.isEmpty() ? u"Network Error"_s : result.error().message;
@@ -109,7 +102,7 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
     const TransportReply &answer = result.value();
     ApiReply reply;
     const bool succeeded = answer.status >= 200 && answer.status <= 299;
-    if (!request.parseReply && succeeded && looksLikeListOrRecord(answer.body)) {
+    if (!request.parseReply && succeeded && startsAsListOrRecord(answer.body)) {
         reply.data = QJsonValue(QJsonValue::Undefined);
         reply.jsonText = answer.body;
     } else {

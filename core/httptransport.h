@@ -12,6 +12,7 @@ struct TransportRequest
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::variant<std::monostate, QByteArray, MultipartForm> body;
     int timeoutMs = 0; // 0: no time-out
+    qint64 maxReplyBytes = 0; // 0: no limit; a longer body is refused as it arrives
 };
 
 struct TransportReply
@@ -26,6 +27,7 @@ struct TransportReply
 struct TransportError
 {
     QString message;
+    bool oversized = false; // the server answered, with more than maxReplyBytes
 };
 
 using TransportResult = Result<TransportReply, TransportError>;

@@ -1,5 +1,6 @@
 #include "core/offlinecache.h"
 
+#include "core/apitypes.h"
 #include "core/corelogging.h"
 #include "core/localsettingsstore.h"
 #include "core/offlinedatabase.h"
@@ -71,6 +72,12 @@ std::optional<CacheEntry> entryOfRecord(const QByteArray &text)
 void warnUnreadableRecord(const QString &key)
 {
     qCWarning(lcOfflineCache).noquote() << "[offlineCache] Skipping the unreadable stored entry" << key;
+}
+
+void logKeptOverUnreadable(const QString &key)
+{
+    qCWarning(lcOfflineCache).noquote()
+        << "[offlineCache] Keeping the stored list or record of" << key << "over a reply that held neither";
 }
 
 void warnUnreadableLegacyCopy(const QString &key)
@@ -162,15 +169,43 @@ void OfflineCache::migrateLegacyCopies()
     }
 }
 
+bool OfflineCache::Slot::holdsListOrRecord() const
+{
+    if (unparsedData)
+        return startsAsListOrRecord(*unparsedData);
+    return data.isArray() || data.isObject();
+}
+
 void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path,
                        const QByteArray &dataText)
 {
     CacheEntry entry { data, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path) };
     // Data left unparsed (undefined, with its text) is parsed on the first read, as after hydrate.
     const bool unparsed = data.isUndefined() && !dataText.isEmpty();
-    set({ key, entry.cachedAt, entry.endpoint, entry.data,
-          unparsed ? std::optional<QByteArray>(dataText) : std::nullopt });
-    writeInBackground(key, entry, dataText);
+    Slot slot { key,
+                entry.cachedAt,
+                entry.endpoint,
+                entry.data,
+                unparsed ? std::optional<QByteArray>(dataText) : std::nullopt,
+                nullptr,
+                ++m_putCount };
+
+    const auto found = m_indexByKey.constFind(key);
+    Slot *current = found == m_indexByKey.constEnd() ? nullptr : &m_entries[*found];
+    if (current && current->holdsListOrRecord() && !slot.holdsListOrRecord()) {
+        logKeptOverUnreadable(key);
+        return;
+    }
+    if (!unparsed) {
+        set(std::move(slot));
+        writeInBackground(key, entry, dataText);
+        return;
+    }
+    // A copy still being checked hands on the one it replaced: that is the last one known good.
+    if (current)
+        slot.replaced = current->replaced ? current->replaced : std::make_shared<Slot>(std::move(*current));
+    set(std::move(slot));
+    checkAndWriteInBackground(key, entry, dataText, m_putCount);
 }
 
 void OfflineCache::set(Slot slot)
@@ -196,18 +231,59 @@ void OfflineCache::writeInBackground(const QString &key, const CacheEntry &entry
     });
 }
 
+void OfflineCache::checkAndWriteInBackground(const QString &key, const CacheEntry &entry,
+                                             const QByteArray &dataText, quint64 putNumber)
+{
+    if (!m_worker)
+        return;
+    m_worker->post([this, key, entry, dataText, putNumber] {
+        const bool readable = valueOf(dataText).has_value();
+        if (readable)
+            m_database->write(key, { entry.cachedAt, entry.endpoint, dataText });
+        // Queued to the cache's own thread; dropped unheard if the cache is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, key, putNumber, readable] { onTextChecked(key, putNumber, readable); },
+            Qt::QueuedConnection);
+    });
+}
+
+void OfflineCache::onTextChecked(const QString &key, quint64 putNumber, bool readable)
+{
+    const auto found = m_indexByKey.constFind(key);
+    if (found == m_indexByKey.constEnd() || m_entries[*found].putNumber != putNumber)
+        return;
+    Slot &slot = m_entries[*found];
+    if (readable) {
+        slot.replaced.reset();
+        return;
+    }
+    // Not read yet, or it would have been found out and replaced already.
+    warnUnreadableRecord(key);
+    if (slot.replaced)
+        slot = std::move(*slot.replaced);
+    else
+        drop(*found);
+}
+
 std::optional<CacheEntry> OfflineCache::readAt(size_t index) const
 {
-    const Slot &slot = m_entries[index];
+    Slot &slot = m_entries[index];
     if (slot.unparsedData) {
         std::optional<QJsonValue> data = valueOf(*slot.unparsedData);
         if (!data) {
             warnUnreadableRecord(slot.key);
-            drop(index);
-            return std::nullopt;
+            if (!slot.replaced) {
+                drop(index);
+                return std::nullopt;
+            }
+            // The one it replaced is what the database still holds.
+            Slot replaced = std::move(*slot.replaced);
+            slot = std::move(replaced);
+            return readAt(index);
         }
         slot.data = std::move(*data);
         slot.unparsedData.reset();
+        slot.replaced.reset();
     }
     return CacheEntry { slot.data, slot.cachedAt, slot.endpoint };
 }

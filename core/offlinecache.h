@@ -41,6 +41,9 @@ public:
     // dataText, when given, is data's JSON text as it came: stored as it is, it spares
     // the worker writing the value out again. With data undefined, the text is parsed
     // only when the entry is first read.
+    // An entry holding a list or a record is never replaced by data that holds neither
+    // (text, a number, null, nothing), nor by a text that proves not to be JSON: a broken
+    // reply must not take the place of the good copy that offline reads depend on.
     void put(const QString &key, const QJsonValue &data, const QString &path = {},
              const QByteArray &dataText = {});
     std::optional<CacheEntry> get(const QString &key) const;
@@ -62,10 +65,20 @@ private:
         // Parsed from unparsedData on the first read, which then lets go of the text.
         mutable QJsonValue data;
         mutable std::optional<QByteArray> unparsedData;
+        // A text put here is checked on the worker; until then the list or record it
+        // replaced waits here, to come back if the text is not JSON.
+        std::shared_ptr<Slot> replaced;
+        quint64 putNumber = 0;
+
+        bool holdsListOrRecord() const;
     };
 
     void set(Slot slot);
     void writeInBackground(const QString &key, const CacheEntry &entry, const QByteArray &dataText = {});
+    // Checks dataText on the worker before it is stored, and reports back which it was.
+    void checkAndWriteInBackground(const QString &key, const CacheEntry &entry, const QByteArray &dataText,
+                                   quint64 putNumber);
+    void onTextChecked(const QString &key, quint64 putNumber, bool readable);
     void takeStoredEntries(std::vector<OfflineDatabase::Row> stored);
     void migrateLegacyCopies();
     // The entry at index with its data parsed, or nothing when the stored data
@@ -78,6 +91,7 @@ private:
     // (its stored data being unreadable), hence mutable.
     mutable std::vector<Slot> m_entries;
     mutable QHash<QString, size_t> m_indexByKey;
+    quint64 m_putCount = 0;
 
     LocalSettingsStore *m_settings = nullptr;
     // Touched only on the worker thread, through work handed to m_worker.

@@ -5,6 +5,7 @@
 #include "core/errortext.h"
 #include "core/localsettingsstore.h"
 #include "core/persisteddocument.h"
+#include "core/replylimits.h"
 
 #include <QPointer>
 
@@ -67,6 +68,25 @@ QJsonObject defaultState()
     };
 }
 
+// A session's or a term's name, or a school record's name, that the window can lay out.
+bool holdsUsableNames(const QJsonValue &value)
+{
+    const QJsonValue name = value.isObject() ? value.toObject().value(QLatin1String("schoolName")) : value;
+    return !name.isString() || ReplyLimits::isUsableLabel(name.toString());
+}
+
+void logDroppedLongName(QLatin1String field)
+{
+    qCWarning(lcSchoolStore).noquote()
+        << "[schoolStore] Dropping the stored" << QString(field) << "at start: its name is too long to show";
+}
+
+void logRefusedLongName(QLatin1String field)
+{
+    qCWarning(lcSchoolStore).noquote()
+        << "[schoolStore] Keeping the current" << QString(field) << "over one whose name is too long to show";
+}
+
 // A stored field of the wrong type falls back to its default; the others are kept.
 QJsonObject checkedState(QJsonObject state, const QJsonObject &defaults)
 {
@@ -79,6 +99,13 @@ QJsonObject checkedState(QJsonObject state, const QJsonObject &defaults)
         state.insert(rule.name, defaults.value(rule.name));
     }
     state.insert(noOfCaField, SchoolStore::caCountFrom(state.value(noOfCaField)));
+    // A name too long to lay out, stored before such names were refused, would hold the window up.
+    for (QLatin1String field : { currentSessionField, currentTermField, schoolField }) {
+        if (holdsUsableNames(state.value(field)))
+            continue;
+        logDroppedLongName(field);
+        state.insert(field, defaults.value(field));
+    }
     return state;
 }
 
@@ -224,6 +251,10 @@ std::optional<QString> SchoolStore::dashboardLoadError() const
 
 void SchoolStore::setSchool(const QJsonObject &school)
 {
+    if (!holdsUsableNames(school)) {
+        logRefusedLongName(schoolField);
+        return;
+    }
     announce(update({ { schoolField, school } }));
 }
 
@@ -234,6 +265,11 @@ void SchoolStore::setDashboardOverview(const QJsonObject &overview)
 
 void SchoolStore::setAcademicPeriod(const std::optional<QString> &session, const std::optional<QString> &term)
 {
+    if (!ReplyLimits::isUsableLabel(session.value_or(QString()))
+        || !ReplyLimits::isUsableLabel(term.value_or(QString()))) {
+        logRefusedLongName(currentSessionField);
+        return;
+    }
     announce(
         update({ { currentSessionField, textOrNull(session) }, { currentTermField, textOrNull(term) } }));
 }

@@ -5,6 +5,7 @@
 #include "core/corelogging.h"
 #include "core/networkstatus.h"
 #include "core/prefetchplan.h"
+#include "core/replylimits.h"
 #include "core/schoolstore.h"
 
 #include <QJsonArray>
@@ -189,6 +190,7 @@ QCoro::Task<bool> SyncService::prefetch(QString path, QueryParams params)
     // Only kept for later: a list is parsed if and when it is first read from the cache.
     RequestOptions options { std::move(params) };
     options.parseReply = false;
+    options.maxReplyBytes = ReplyLimits::listReplyBytes;
     auto reading = m_api.get(path, std::move(options));
     const ApiResult result = co_await reading;
     co_return reachedServer(result);

@@ -36,10 +36,17 @@ struct ListLoad
 };
 
 // The records of a reply: the payload when it is a list, else the list under `key`
-// in the payload or in the body.
+// in the payload or in the body. A reply holding none of these (HTML, an empty body,
+// a number, a record without the list) is a failure to read it, never an empty list.
 ListLoad readList(const ApiResult &result, const ListRequest &request);
 
 // The first of the lists that the offline cache answered, if any: the one the offline notice speaks of.
 const ListLoad *firstFromOfflineCache(std::initializer_list<const ListLoad *> loads);
+// The first error among the lists: what a banner shared by them shows, until each list's
+// own reload clears its error.
+QString firstError(std::initializer_list<const ListLoad *> loads);
+
+// The list as the server gives it; when the server's reply cannot be read, the
+// error says so and the records are the offline cache's copy, marked as such, if any.
 
 QCoro::Task<ListLoad> loadList(ApiClient &api, ListRequest request);

@@ -1,5 +1,7 @@
 #include "kit/recordtablemodel.h"
 
+#include "core/replylimits.h"
+
 #include <QFont>
 
 RecordTableModel::RecordTableModel(QList<RecordColumn> columns, QObject *parent)
@@ -43,7 +45,8 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
         // A cell with a widget shows only the widget; its text would show through behind it.
         if (column.widget || !column.text)
             return {};
-        return column.text(m_records.at(index.row()));
+        // A name of megabytes would be laid out whole before the view elides it, at every paint.
+        return ReplyLimits::boundedLabel(column.text(m_records.at(index.row())));
     case Qt::FontRole:
         if (column.emphasised) {
             QFont font;

@@ -18,6 +18,28 @@ int defaultPort(const QString &scheme)
     return scheme == QLatin1String("https") ? 443 : 80;
 }
 
+// Qt reports an HTTP error status through these codes, with the reply read as far as it came.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// Whether the transfer itself failed, whatever status had arrived: a connection closed
+// mid-body, a body shorter than announced, a compression it does not have, a time-out
+// after the headers. The bytes read are then a fragment, never a reply.
+bool transferFailed(const QNetworkReply &reply, int status, qsizetype bodySize)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error != QNetworkReply::NoError && !(status >= 400 && isStatusError(error)))
+        return true;
+    // An error status can hide a cut body; a decoded body has no announced size to meet.
+    bool announced = false;
+    const qint64 length = reply.rawHeader("Content-Length").toLongLong(&announced);
+    return announced && !reply.hasRawHeader("Content-Encoding") && bodySize < length;
+}
+
 QHttpMultiPart *buildMultipart(const MultipartForm &form, QObject *parent)
 {
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
@@ -97,6 +119,23 @@ QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)
         }
     });
 
+    // Refused as it arrives, so a reply of any size costs no more than the limit.
+    bool oversized = false;
+    if (request.maxReplyBytes > 0) {
+        const qint64 limit = request.maxReplyBytes;
+        const auto refuseBeyond = [reply, limit, &oversized](qint64 bytes) {
+            if (bytes <= limit || oversized)
+                return;
+            oversized = true;
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseBeyond] {
+            refuseBeyond(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [refuseBeyond](qint64 received, qint64) { refuseBeyond(received); });
+    }
+
     bool timedOut = false;
     QTimer timeout;
     if (request.timeoutMs > 0) {
@@ -115,8 +154,14 @@ QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)
         co_return Failure { TransportError { u"Request cancelled"_s } };
     reply->deleteLater();
 
+    if (oversized) {
+        qCWarning(lcShell).noquote() << "Refused a reply of more than" << request.maxReplyBytes
+                                     << "bytes from" << request.url.toString(QUrl::RemoveQuery);
+        co_return Failure { TransportError { u"The reply is larger than the client takes in"_s, true } };
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    QByteArray body = reply->readAll();
+    if (!status.isValid() || transferFailed(*reply, status.toInt(), body.size())) {
         qCInfo(lcShell).noquote() << "No reply from" << request.url.toString(QUrl::RemoveQuery) << "-"
                                   << (timedOut ? u"timed out after %1 ms"_s.arg(request.timeoutMs)
                                                : reply->errorString());
@@ -128,6 +173,6 @@ QCoro::Task<TransportResult> ShellHttpService::send(TransportRequest request)
     answer.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     answer.finalUrl = reply->url();
     answer.headers = reply->rawHeaderPairs();
-    answer.body = reply->readAll();
+    answer.body = std::move(body);
     co_return answer;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/recordedrequest.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -9,15 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-struct RecordedRequest
-{
-    QByteArray method;
-    QByteArray target; // exactly as it came on the request line, query included
-    QByteArray path; // the target without its query string
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-};
 
 struct ScriptedResponse
 {
@@ -30,6 +23,7 @@ struct ScriptedResponse
     // Content-Length announced instead of the body's size: a larger one makes a body cut short.
     std::optional<qint64> announcedLength;
     bool omitContentLength = false; // the body then ends when the connection closes
+    bool holdOpen = false; // after writing, keep the connection open: the rest never comes
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 whose answers a test scripts route by

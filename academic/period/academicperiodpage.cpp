@@ -231,12 +231,22 @@ void AcademicPeriodPage::showOfflineNotice()
     m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
 }
 
-void AcademicPeriodPage::showLoad(const ListLoad &load)
+void AcademicPeriodPage::showLoads()
 {
-    if (!load.error.isEmpty())
-        m_error->setMessage(load.error);
+    showErrors();
     showOfflineNotice();
     showChooserAndCreate();
+}
+
+void AcademicPeriodPage::showErrors()
+{
+    m_error->setMessage(firstError({ &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad }));
+}
+
+void AcademicPeriodPage::startReload(ListLoad &load)
+{
+    load.error.clear();
+    showErrors();
 }
 
 void AcademicPeriodPage::onCreateClicked()
@@ -267,7 +277,6 @@ void AcademicPeriodPage::reportRefusal(const QString &text)
 QCoro::Task<> AcademicPeriodPage::reloadAll(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
-    m_error->setMessage({});
     m_refreshSpinner->start({});
     auto sessions = loadSessions(showLoading);
     auto terms = loadTerms(showLoading);
@@ -284,6 +293,7 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
     ++m_loadsRunning;
+    startReload(m_sessionsLoad);
     if (showLoading)
         m_sessionsPane->showLoading();
     auto reading = loadList(m_api, AcademicPeriodRules::sessionsList());
@@ -293,7 +303,7 @@ QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
     m_sessionsLoad = std::move(load);
     m_sessionsPane->setRecords(m_sessionsLoad.records);
     offerSessions();
-    showLoad(m_sessionsLoad);
+    showLoads();
     --m_loadsRunning;
 }
 
@@ -301,6 +311,7 @@ QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
     ++m_loadsRunning;
+    startReload(m_termsLoad);
     if (showLoading)
         m_termsPane->showLoading();
     auto reading = loadList(m_api, AcademicPeriodRules::termsList());
@@ -309,7 +320,7 @@ QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
         co_return;
     m_termsLoad = std::move(load);
     m_termsPane->setRecords(m_termsLoad.records);
-    showLoad(m_termsLoad);
+    showLoads();
     --m_loadsRunning;
 }
 
@@ -317,6 +328,7 @@ QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
     ++m_loadsRunning;
+    startReload(m_sectionsLoad);
     if (showLoading)
         m_sectionsPane->showLoading();
     auto reading = loadList(m_api, AcademicPeriodRules::sectionsList());
@@ -325,7 +337,7 @@ QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
         co_return;
     m_sectionsLoad = std::move(load);
     m_sectionsPane->setRecords(m_sectionsLoad.records);
-    showLoad(m_sectionsLoad);
+    showLoads();
     --m_loadsRunning;
 }
 
@@ -376,7 +388,6 @@ QCoro::Task<> AcademicPeriodPage::saveSection()
 
 void AcademicPeriodPage::showWritten(const WriteOutcome &outcome)
 {
-    m_error->setMessage({});
     if (outcome.pending)
         m_written->showQueued();
 }

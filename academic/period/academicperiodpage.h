@@ -70,8 +70,11 @@ private:
     void showBadge();
     void showChooserAndCreate();
     void showOfflineNotice();
-    // Shows a list as read: its records, the shared error banner and the offline notice.
-    void showLoad(const ListLoad &load);
+    // Shows the lists as read: the shared error banner, the offline notice and the counts.
+    void showLoads();
+    // The banner shows a list's error until that list is read again.
+    void showErrors();
+    void startReload(ListLoad &load);
 
     QCoro::Task<> loadSessions(bool showLoading);
     QCoro::Task<> loadTerms(bool showLoading);

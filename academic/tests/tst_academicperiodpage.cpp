@@ -74,6 +74,7 @@ private Q_SLOTS:
     void paneFollowsTheActiveTab();
     void sectionsPageByTheChosenSize();
     void cachedListsShowTheOfflineNotice();
+    void unreadableListShowsItsCachedCopyUntilItsOwnReload();
     void createsOnlineThenReloads_data() { addWriteRows(); }
     void createsOnlineThenReloads();
     void createsOfflineIntoTheQueue_data() { addWriteRows(); }
@@ -341,6 +342,36 @@ QByteArray listPath(const QString &kind)
 }
 
 } // namespace
+
+void TestAcademicPeriodPage::unreadableListShowsItsCachedCopyUntilItsOwnReload()
+{
+    openPage();
+    ScriptedResponse errorPage { 200, "<html><body><h1>502 Bad Gateway</h1></body></html>" };
+    errorPage.contentType = "text/html";
+    m_server->route("GET", "/session", errorPage);
+    const auto page = openPage();
+    QCOMPARE(page->errorBanner()->message(), u"The server sent a reply Quillory could not read."_s);
+    QVERIFY(page->errorBanner()->isVisible());
+    QCOMPARE(page->sessionsPane()->rowsShown(), 2);
+    QVERIFY(page->offlineNotice()->isVisible());
+    const QList<QPushButton *> chooser
+        = page->findChild<QWidget *>(u"paneChooser"_s)->findChildren<QPushButton *>();
+    QCOMPARE(chooser.at(0)->text(), u"Academic Sessions (2)"_s);
+
+    // A section saved and its list reloaded say nothing about the sessions.
+    m_server->route("POST", "/section/create", ScriptedResponse { 201, R"({"data":{"_id":"n1"}})" });
+    save(*page, u"section"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!anyDialogOpen(*page), 10000);
+    QVERIFY(AcademicPeriodDriver::settle(*page));
+    QCOMPARE(page->errorBanner()->message(), u"The server sent a reply Quillory could not read."_s);
+
+    m_server->route("GET", "/session", ScriptedResponse { 200, sessionsBody(3) });
+    page->refreshButton()->click();
+    QVERIFY(AcademicPeriodDriver::settle(*page));
+    QVERIFY(!page->errorBanner()->isVisible());
+    QVERIFY(!page->offlineNotice()->isVisible());
+    QCOMPARE(page->sessionsPane()->rowsShown(), 3);
+}
 
 void TestAcademicPeriodPage::createsOnlineThenReloads()
 {

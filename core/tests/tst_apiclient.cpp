@@ -1,6 +1,7 @@
 #include "core/apiclient.h"
 #include "core/errortext.h"
 #include "core/offlinecache.h"
+#include "core/replylimits.h"
 #include "core/requesturl.h"
 #include "core/sessiontokens.h"
 #include "shell/shellhttpservice.h"
@@ -81,6 +82,10 @@ private Q_SLOTS:
     void bodyThatIsNotJsonIsKeptAsText();
     void unreadRepliesAreCachedUnparsed();
     void silentServerEndsInTimeout();
+    void brokenTransfersAreNetworkFailures_data();
+    void brokenTransfersAreNetworkFailures();
+    void oversizedRepliesAreRefusedUnread_data();
+    void oversizedRepliesAreRefusedUnread();
     void foreignOriginsNeverReachTheNetwork();
 
     void directWritesCarryAKeyKeptByTheirRepeat_data();
@@ -200,6 +205,13 @@ void TestApiClient::refreshReplyVariants_data()
                                      << "old-refresh";
     QTest::newRow("not json") << QByteArray("token=abc") << false << "old-access"
                               << "old-refresh";
+    QTest::newRow("a refresh token beyond any token's size")
+        << QByteArray(R"({"token":"a5","refresh_token":")" + QByteArray(100000, 'r') + "\"}") << false
+        << "old-access"
+        << "old-refresh";
+    QTest::newRow("an access token with a line break")
+        << QByteArray(R"({"token":"a6\r\nX-Other: 1"})") << false << "old-access"
+        << "old-refresh";
 }
 
 void TestApiClient::refreshReplyVariants()
@@ -450,6 +462,84 @@ void TestApiClient::silentServerEndsInTimeout()
     QCOMPARE(result.error().message, QStringLiteral("Network Error"));
     QVERIFY(!result.error().reply);
     QVERIFY(m_client->offline);
+}
+
+void TestApiClient::brokenTransfersAreNetworkFailures_data()
+{
+    QTest::addColumn<ScriptedResponse>("reply");
+    const QByteArray terms = R"({"data":[{"_id":"t9","name":"Third Term"}]})";
+    ScriptedResponse cut { 200, terms.left(20) };
+    cut.announcedLength = terms.size();
+    QTest::newRow("connection closed mid-body") << cut;
+    ScriptedResponse falseCompression { 200, terms };
+    falseCompression.headers = { { "Content-Encoding", "gzip" } };
+    QTest::newRow("claims a compression it does not have") << falseCompression;
+    ScriptedResponse stalled { 200, terms.left(20) };
+    stalled.announcedLength = terms.size();
+    stalled.holdOpen = true;
+    QTest::newRow("time-out after the headers") << stalled;
+    ScriptedResponse cutRefusal { 422, R"({"message":"Choose a session first."})" };
+    cutRefusal.announcedLength = cutRefusal.body.size() + 100;
+    QTest::newRow("refusal closed mid-body") << cutRefusal;
+}
+
+// The fragment such a transfer leaves is neither shown nor cached: reads come from the
+// offline cache and writes fail without a reply, so the mutation queue keeps them.
+void TestApiClient::brokenTransfersAreNetworkFailures()
+{
+    QFETCH(ScriptedResponse, reply);
+    const QJsonArray goodTerms { QJsonObject { { u"_id"_s, u"t1"_s } } };
+    const QString key = cacheKeyFor(u"/term"_s, {});
+    m_client->cache.put(key, goodTerms, u"/term"_s);
+    m_server->route("GET", "/term", reply);
+    m_server->route("POST", "/term/create", reply);
+    const RequestOptions quickTimeout { {}, {}, 500 };
+
+    const ApiResult read = QuilloryTest::waitFor(m_client->api.get(u"/term"_s, quickTimeout));
+    QVERIFY(read.ok());
+    QVERIFY(read.value().fromOfflineCache);
+    QCOMPARE(read.value().data, QJsonValue(goodTerms));
+    QCOMPARE(m_client->cache.get(key)->data, QJsonValue(goodTerms));
+    QVERIFY(m_client->offline);
+
+    const ApiResult write
+        = QuilloryTest::waitFor(m_client->api.post(u"/term/create"_s, QJsonObject {}, quickTimeout));
+    QVERIFY(!write.ok());
+    QCOMPARE(write.error().kind, FailureKind::Network);
+    QVERIFY(!write.error().reply);
+}
+
+void TestApiClient::oversizedRepliesAreRefusedUnread_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("length announced") << true;
+    QTest::newRow("body ending when the connection closes") << false;
+}
+
+// A 20 MB session name held the window up for 42 s: no call reads more than it needs.
+void TestApiClient::oversizedRepliesAreRefusedUnread()
+{
+    QFETCH(bool, announced);
+    const QByteArray hugeName(20 * 1024 * 1024, 'x');
+    ScriptedResponse huge { 200, R"({"data":{"session":")" + hugeName + R"(","term":"First Term"}})" };
+    huge.omitContentLength = !announced;
+    m_server->route("GET", "/staff/last-term-session", huge);
+    m_server->route("GET", "/student", huge);
+
+    const ApiResult period = QuilloryTest::waitFor(m_client->api.get(u"/staff/last-term-session"_s));
+    QVERIFY(!period.ok());
+    QCOMPARE(period.error().kind, FailureKind::Unreadable);
+    QCOMPARE(errorText(period.error(), u"Could not load."_s),
+             u"The server sent a reply Quillory could not read."_s);
+    QVERIFY(!m_client->offline);
+    QVERIFY(!m_client->cache.get(cacheKeyFor(u"/staff/last-term-session"_s, {})));
+
+    // A whole list may be larger.
+    RequestOptions list;
+    list.maxReplyBytes = ReplyLimits::listReplyBytes;
+    const ApiResult students = QuilloryTest::waitFor(m_client->api.get(u"/student"_s, list));
+    QVERIFY(students.ok());
+    QCOMPARE(students.value().payload().toObject().value("session"_L1).toString().size(), hugeName.size());
 }
 
 void TestApiClient::foreignOriginsNeverReachTheNetwork()

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void failedSignInKeepsTheUserOut();
     void sessionSurvivesRestart();
     void unreadableSavedSessionIsIgnored();
+    void unusableSavedSessionIsDropped_data();
+    void unusableSavedSessionIsDropped();
     void demoSignInNeedsNoServerAndMeetsTheRealOne();
     void ownSignOutForgetsEverything_data();
     void ownSignOutForgetsEverything();
@@ -357,6 +359,36 @@ void TestAuthStore::failedSignInKeepsTheUserOut_data()
     QTest::newRow("answered without a token")
         << true << 200 << QByteArray("{\"message\":\"Welcome\",\"data\":{\"user\":{\"_id\":\"u1\"}}}")
         << QStringLiteral("Login failed. Please check credentials.");
+    const QString unreadable
+        = QStringLiteral("The server sent a sign-in reply Quillory could not read. Please try again later.");
+    QTest::newRow("an empty list for the staff record, a date for a flag, 1e308 assessments")
+        << true << 200
+        << QByteArray(R"({"data":{"token":"a1","refresh_token":"r1","staffMember":[],)"
+                      R"("passwordUpdateRequired":"2026-01-05T00:00:00.000Z","noOfCa":1e308}})")
+        << unreadable;
+    QTest::newRow("a staff record without an id")
+        << true << 200 << QByteArray(R"({"token":"a1","staffMember":{"name":"Ada Obi"}})") << unreadable;
+    QTest::newRow("a date for the password flag")
+        << true << 200
+        << QByteArray(R"({"token":"a1","passwordUpdateRequired":"2026-01-05","user":{"_id":"u1"}})")
+        << unreadable;
+    QTest::newRow("a text for the director flag")
+        << true << 200 << QByteArray(R"({"token":"a1","user":{"_id":"u1","isUniversalDirector":"yes"}})")
+        << unreadable;
+    QTest::newRow("1e308 assessments")
+        << true << 200 << QByteArray(R"({"token":"a1","noOfCa":1e308,"user":{"_id":"u1"}})") << unreadable;
+    QTest::newRow("a number for the token")
+        << true << 200 << QByteArray(R"({"token":12345,"user":{"_id":"u1"}})") << unreadable;
+    QTest::newRow("a record for the refresh token")
+        << true << 200 << QByteArray(R"({"token":"a1","refresh_token":{},"user":{"_id":"u1"}})")
+        << unreadable;
+    QTest::newRow("a refresh token beyond any token's size")
+        << true << 200
+        << QByteArray(R"({"token":"a1","refresh_token":")" + QByteArray(9000, 'r')
+                      + R"(","user":{"_id":"u1"}})")
+        << unreadable;
+    QTest::newRow("a token with a line break") << true << 200 << QByteArray(R"({"token":"a1
+X-Other: 1","user":{"_id":"u1"}})") << unreadable;
 }
 
 void TestAuthStore::failedSignInKeepsTheUserOut()
@@ -420,6 +452,50 @@ void TestAuthStore::unreadableSavedSessionIsIgnored()
     QVERIFY(m_session->auth.isAuthReady());
     QVERIFY(!m_session->auth.isAuthenticated());
     QVERIFY(m_session->tokens.accessToken().isEmpty());
+}
+
+void TestAuthStore::unusableSavedSessionIsDropped_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("refresh");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("why");
+    const QString user = QStringLiteral(R"({"_id":"u1","name":"Ada Obi"})");
+    QTest::newRow("a 20 MB refresh token")
+        << QStringLiteral("a1") << QString(20 * 1024 * 1024, QLatin1Char('r')) << user
+        << QStringLiteral("a stored token is not a token");
+    QTest::newRow("an access token with a line break")
+        << QStringLiteral("a1\r\nX-Other: 1") << QStringLiteral("r1") << user
+        << QStringLiteral("a stored token is not a token");
+    QTest::newRow("a name too long to show")
+        << QStringLiteral("a1") << QStringLiteral("r1")
+        << QStringLiteral(R"({"_id":"u1","name":"%1"})").arg(QString(2000, QLatin1Char('x')))
+        << QStringLiteral("the stored user's name is too long to show");
+}
+
+void TestAuthStore::unusableSavedSessionIsDropped()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, refresh);
+    QFETCH(QString, user);
+    QFETCH(QString, why);
+    SecureStorage &storage = m_session->secureStorage;
+    QVERIFY(QuilloryTest::waitFor(storage.secureSet(AuthStore::tokenKey, access)));
+    QVERIFY(QuilloryTest::waitFor(storage.secureSet(AuthStore::refreshTokenKey, refresh)));
+    QVERIFY(QuilloryTest::waitFor(storage.secureSet(AuthStore::userKey, user)));
+    restart();
+
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("[authStore] Failed to restore session from secure storage: ") + why));
+    QCoro::waitFor(m_session->auth.initAuth());
+
+    QVERIFY(m_session->auth.isAuthReady());
+    QVERIFY(!m_session->auth.isAuthenticated());
+    QVERIFY(m_session->tokens.refreshToken().isEmpty());
+    for (const QString &key : sessionKeys)
+        QTRY_VERIFY2(!m_session->secret(key), qPrintable(key));
+    QCOMPARE(m_server->requests().size(), 0);
 }
 
 void TestAuthStore::demoSignInNeedsNoServerAndMeetsTheRealOne()

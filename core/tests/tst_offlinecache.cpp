@@ -62,6 +62,8 @@ private Q_SLOTS:
     void cleanup();
 
     void restartWithoutNetworkServesTheSameList();
+    void brokenReplyNeverReplacesTheGoodCopy_data();
+    void brokenReplyNeverReplacesTheGoodCopy();
     void namedEntryWinsLatestForPath();
     void entriesOfTheSameMillisecondKeepTheFirstInserted();
     void storedEntriesComeBackInKeyOrderPastUnreadableOnes();
@@ -131,6 +133,61 @@ void TestOfflineCache::restartWithoutNetworkServesTheSameList()
     QCOMPARE(offline.value().statusText, QStringLiteral("OK (Offline Cache)"));
     QCOMPARE(offline.value().payload(), QJsonValue(students));
     QCOMPARE(offline.value().data.toObject().value(QLatin1String("_offlineApproximate")), QJsonValue(false));
+}
+
+void TestOfflineCache::brokenReplyNeverReplacesTheGoodCopy_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("parseReply");
+    QTest::newRow("HTML error page with 200")
+        << 200 << QByteArray("<html><body>Bad gateway</body></html>") << true;
+    QTest::newRow("empty 200") << 200 << QByteArray() << true;
+    QTest::newRow("null") << 200 << QByteArray("null") << true;
+    QTest::newRow("a number") << 200 << QByteArray("42") << true;
+    QTest::newRow("a string") << 200 << QByteArray("\"terms\"") << true;
+    QTest::newRow("204") << 204 << QByteArray() << true;
+    const QByteArray overNested = QByteArray(10000, '[') + QByteArray(10000, ']');
+    QTest::newRow("over-nested") << 200 << overNested << true;
+    QTest::newRow("over-nested, left unparsed") << 200 << overNested << false;
+    QTest::newRow("truncated JSON, left unparsed") << 200 << QByteArray(R"({"data":[{"_id":"t2")") << false;
+    QTest::newRow("invalid UTF-8, left unparsed") << 200 << QByteArray("[\"\xff\xfe\"]") << false;
+}
+
+void TestOfflineCache::brokenReplyNeverReplacesTheGoodCopy()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, parseReply);
+    ScriptedHttpServer server;
+    QVERIFY(server.listen());
+    const QJsonArray terms { QJsonObject { { QStringLiteral("_id"), QStringLiteral("t1") } } };
+    server.route("GET", "/term", ScriptedResponse { 200, QJsonDocument(terms).toJson() });
+    RequestOptions options;
+    options.parseReply = parseReply;
+    {
+        ShellHttpService transport(server.apiBaseUrl());
+        SessionTokens tokens;
+        ApiClient api(transport, server.apiBaseUrl(), tokens, m_storage->cache);
+        QCoro::waitFor(m_storage->cache.hydrate());
+        QVERIFY(QuilloryTest::waitFor(api.get(QStringLiteral("/term"))).ok());
+        ScriptedResponse broken { status, body };
+        broken.contentType = "text/html";
+        server.route("GET", "/term", broken);
+        QuilloryTest::waitFor(api.get(QStringLiteral("/term"), options));
+        QCOMPARE(m_storage->cache.get(termKey)->data, QJsonValue(terms));
+    }
+    server.close();
+
+    m_storage = restart();
+    ShellHttpService transport(server.apiBaseUrl());
+    SessionTokens tokens;
+    ApiClient api(transport, server.apiBaseUrl(), tokens, m_storage->cache);
+    const ApiResult offline = QuilloryTest::waitFor(api.get(QStringLiteral("/term")));
+
+    QVERIFY(offline.ok());
+    QVERIFY(offline.value().fromOfflineCache);
+    QCOMPARE(offline.value().data, QJsonValue(terms));
 }
 
 void TestOfflineCache::namedEntryWinsLatestForPath()

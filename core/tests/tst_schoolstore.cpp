@@ -319,6 +319,17 @@ void TestSchoolStore::badStoredStateFallsBackToDefaults_data()
     QTest::newRow("one field of the wrong type")
         << QStringLiteral("{\"state\":{\"classes\":\"JSS 1\",\"currentTerm\":\"First Term\"},\"version\":0}")
         << QStringLiteral("classes of the wrong type") << QStringLiteral("First Term");
+    // Saved before such names were refused, it held every later start up for 90 s.
+    QTest::newRow("a 20 MB session name")
+        << QStringLiteral("{\"state\":{\"currentSession\":\"%1\",\"currentTerm\":\"First Term\"},"
+                          "\"version\":0}")
+               .arg(QString(20 * 1024 * 1024, QLatin1Char('x')))
+        << QStringLiteral("Dropping the stored currentSession at start") << QStringLiteral("First Term");
+    QTest::newRow("a school name too long to show")
+        << QStringLiteral("{\"state\":{\"school\":{\"schoolName\":\"%1\"},\"currentTerm\":\"First Term\"},"
+                          "\"version\":0}")
+               .arg(QString(2000, QLatin1Char('x')))
+        << QStringLiteral("Dropping the stored school at start") << QStringLiteral("First Term");
 }
 
 void TestSchoolStore::badStoredStateFallsBackToDefaults()
@@ -332,6 +343,8 @@ void TestSchoolStore::badStoredStateFallsBackToDefaults()
     m_fixture = restart();
 
     QVERIFY(m_fixture->school.classes().isEmpty());
+    QVERIFY(!m_fixture->school.currentSession());
+    QVERIFY(!m_fixture->school.school());
     QCOMPARE(m_fixture->school.currentTerm().value_or(QString()), expectedTerm);
     QCOMPARE(m_fixture->school.noOfCa(), 2);
 }

@@ -322,6 +322,12 @@ void TestSyncService::syncDownReadsThePeriod_data()
                                  << std::optional<QString>();
     QTest::newRow("no session changes nothing") << QByteArray(R"({"data":{"term":"First Term"}})")
                                                 << u"2024/2025"_s << std::optional(u"Third Term"_s);
+    QTest::newRow("a 20 MB session name changes nothing") << QByteArray(
+        R"({"data":{"session":")" + QByteArray(20 * 1024 * 1024, 'x') + R"(","term":"First Term"}})")
+                                                          << u"2024/2025"_s << std::optional(u"Third Term"_s);
+    QTest::newRow("a term name too long to show changes nothing")
+        << QByteArray(R"({"data":{"session":"2025/2026","term":")" + QByteArray(2000, 'x') + R"("}})")
+        << u"2024/2025"_s << std::optional(u"Third Term"_s);
 }
 
 void TestSyncService::syncDownReadsThePeriod()

@@ -39,6 +39,9 @@ private Q_SLOTS:
     void readsRecordsOrTheErrorToShow();
     void offlineMarksTravelWithTheReplyAlsoForABareList_data();
     void offlineMarksTravelWithTheReplyAlsoForABareList();
+    void unreadableReplyShowsTheCachedListWithTheError_data();
+    void unreadableReplyShowsTheCachedListWithTheError();
+    void recordsBeyondTheLimitAreLeftOut();
     void firstListFromTheCacheIsTheOneNoticed();
 
 private:
@@ -83,8 +86,17 @@ void TestListLoad::readsRecordsOrTheErrorToShow_data()
         << QString();
     QTest::newRow("under the key in the body") << 200 << R"({"items":[{"name":"D"}],"message":"ok"})"_ba
                                                << false << QStringList { u"D"_s } << QString();
+    const QString unreadable = u"The server sent a reply Quillory could not read."_s;
     QTest::newRow("no list at all") << 200 << R"({"data":{"total":0}})"_ba << false << QStringList()
-                                    << QString();
+                                    << unreadable;
+    QTest::newRow("HTML error page with 200")
+        << 200 << "<html><body>Bad gateway</body></html>"_ba << false << QStringList() << unreadable;
+    QTest::newRow("empty 200") << 200 << QByteArray() << false << QStringList() << unreadable;
+    QTest::newRow("204") << 204 << QByteArray() << true << QStringList() << unreadable;
+    QTest::newRow("null") << 200 << "null"_ba << false << QStringList() << unreadable;
+    QTest::newRow("a number") << 200 << "42"_ba << false << QStringList() << unreadable;
+    QTest::newRow("a text where the list goes")
+        << 200 << R"({"data":{"items":"none"}})"_ba << false << QStringList() << unreadable;
     QTest::newRow("refusal with the server's message")
         << 403 << R"({"message":"Your role does not allow you to do this."})"_ba << false << QStringList()
         << u"Your role does not allow you to do this."_s;
@@ -144,6 +156,50 @@ void TestListLoad::offlineMarksTravelWithTheReplyAlsoForABareList()
     QCOMPARE(offline.offlineApproximate, approximate);
     QVERIFY(offline.cachedAt.has_value());
     QVERIFY(*offline.cachedAt >= before && *offline.cachedAt <= QDateTime::currentDateTimeUtc());
+}
+
+void TestListLoad::unreadableReplyShowsTheCachedListWithTheError_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("HTML error page with 200") << 200 << "<html><body>Bad gateway</body></html>"_ba;
+    QTest::newRow("empty 200") << 200 << QByteArray();
+    QTest::newRow("truncated JSON") << 200 << R"({"data":[{"name":"B"})"_ba;
+    QTest::newRow("a number") << 200 << "42"_ba;
+}
+
+void TestListLoad::unreadableReplyShowsTheCachedListWithTheError()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    const ListRequest request { u"/items"_s, { { u"limit"_s, 100 } }, u"items"_s, u"Failed."_s };
+    m_server->route("GET", "/items", json(200, R"({"data":[{"name":"A"}]})"));
+    QCOMPARE(names(load(request).records), QStringList { u"A"_s });
+
+    m_server->route("GET", "/items", json(status, body));
+    const ListLoad broken = load(request);
+    QCOMPARE(broken.error, u"The server sent a reply Quillory could not read."_s);
+    QCOMPARE(names(broken.records), QStringList { u"A"_s });
+    QVERIFY(broken.fromOfflineCache);
+    QVERIFY(!broken.offlineApproximate);
+    QVERIFY(broken.cachedAt.has_value());
+
+    const ListLoad again = load(request);
+    QCOMPARE(names(again.records), QStringList { u"A"_s });
+}
+
+// A 100,000-item reply to a request for 100 would be laid out whole on the UI thread.
+void TestListLoad::recordsBeyondTheLimitAreLeftOut()
+{
+    QByteArray body = R"({"data":[)";
+    for (int index = 0; index < 100000; ++index)
+        body += (index ? "," : "") + QByteArray(R"({"name":"N)") + QByteArray::number(index) + "\"}";
+    m_server->route("GET", "/items", json(200, body + "]}"));
+
+    const ListLoad loaded = load({ u"/items"_s, { { u"limit"_s, 100 } }, u"items"_s, u"Failed."_s });
+    QCOMPARE(loaded.records.size(), 100);
+    QCOMPARE(names(loaded.records).constLast(), u"N99"_s);
+    QVERIFY(loaded.error.isEmpty());
 }
 
 void TestListLoad::firstListFromTheCacheIsTheOneNoticed()

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void tableShowsOnePageAndMakesWidgetsOnlyForIt();
     void searchGoesBackToPageOneAndEmptiesCleanly();
     void tableModelsPassTheModelTester();
+    void namesTooLongToShowAreCut();
     void facesFollowTheLoad();
     void cardGridPagesWithItsSizes();
 };
@@ -102,6 +103,19 @@ void TestListViews::searchGoesBackToPageOneAndEmptiesCleanly()
     table.setMatcher({});
     QCOMPARE(table.rowsShown(), 10);
     QVERIFY(!table.isEmptyShown());
+}
+
+void TestListViews::namesTooLongToShowAreCut()
+{
+    RecordTable table(texts, { { u"Name"_s, nameOf, {}, true } });
+    const QString hugeName(20 * 1024 * 1024, u'x');
+    table.setRecords(
+        { QJsonObject { { u"name"_s, hugeName } }, QJsonObject { { u"name"_s, u"Ada Obi"_s } } });
+    const QString shown = table.textShown(0, 0);
+    QVERIFY(shown.size() < 1000);
+    QVERIFY(hugeName.startsWith(shown.chopped(1)));
+    QVERIFY(shown.endsWith(u'…'));
+    QCOMPARE(table.textShown(1, 0), u"Ada Obi"_s);
 }
 
 void TestListViews::tableModelsPassTheModelTester()
