@@ -1,5 +1,7 @@
 #include "kit/modaldialog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +56,8 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
+    // Escape closes; the first stop of the keyboard is the dialog's first field.
+    close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QToolButton::clicked, this, &ModalDialog::closeRequested);
 
     auto *header = new QHBoxLayout;
@@ -102,10 +107,16 @@ void ModalDialog::addFooterWidget(QWidget *widget)
     m_footer->setVisible(true);
 }
 
+void ModalDialog::setDefaultButton(QPushButton *button)
+{
+    m_defaultButton = button;
+}
+
 void ModalDialog::open()
 {
     if (isVisible())
         return;
+    m_opener = QApplication::focusWidget();
     m_backdrop = blurred(m_window->grab());
     setGeometry(m_window->rect());
     setHostInert(true);
@@ -143,6 +154,18 @@ void ModalDialog::hideEvent(QHideEvent *event)
 {
     setHostInert(false);
     QWidget::hideEvent(event);
+    returnFocus();
+}
+
+void ModalDialog::returnFocus()
+{
+    if (m_opener && m_opener->isVisible() && m_opener->isEnabled()) {
+        m_opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What opened the dialog is gone (a row it acted on, say): the focus rests on the
+    // window rather than on whatever came next, which may be a button that deletes.
+    m_window->setFocus(Qt::OtherFocusReason);
 }
 
 bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
@@ -156,6 +179,13 @@ void ModalDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         Q_EMIT closeRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QAbstractButton *pressed = focused && isAncestorOf(focused) ? focused : m_defaultButton.data();
+        if (pressed && pressed->isEnabled() && pressed->isVisible())
+            pressed->click();
         return;
     }
     QWidget::keyPressEvent(event);

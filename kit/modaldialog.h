@@ -8,12 +8,15 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // A dialog drawn inside the main window: a dimmed, blurred backdrop over the
 // whole window and a centred panel with a title, a close button, a scrolling
 // body and an optional footer of buttons. Pressing the backdrop, the close
 // button or Escape emits closeRequested(); the screen decides what closing means.
+// Return presses the focused button, else the default one. When it closes, the
+// focus goes back to what had it before it opened.
 class ModalDialog final : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     void setTitle(const QString &title);
     void setBody(QWidget *body);
     void addFooterWidget(QWidget *widget);
+    // The button Return presses wherever the focus is in the dialog.
+    void setDefaultButton(QPushButton *button);
 
     void open();
     bool isOpen() const { return isVisible(); }
@@ -46,6 +51,7 @@ protected:
 private:
     void placePanel();
     void setHostInert(bool inert);
+    void returnFocus();
 
     QWidget *m_window;
     QFrame *m_panel;
@@ -55,5 +61,7 @@ private:
     QHBoxLayout *m_footerButtons;
     QPixmap m_backdrop;
     QList<QPointer<QWidget>> m_disabled;
+    QPointer<QPushButton> m_defaultButton;
+    QPointer<QWidget> m_opener;
     int m_panelWidth;
 };

@@ -4,11 +4,11 @@
 #include "academic/period/createsectiondialog.h"
 #include "academic/period/createsessiondialog.h"
 #include "academic/period/createtermdialog.h"
+#include "kit/datefield.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +25,14 @@ template<typename T> T *field(ModalDialog *modal, const QString &name)
     if (!found)
         qFatal("no field %s", qPrintable(name));
     return found;
+}
+
+// Types the day as a user does, in the ISO form the field also takes.
+void typeDate(ModalDialog *modal, const QString &name, QDate date)
+{
+    QLineEdit *editor = field<DateField>(modal, name)->editor();
+    editor->clear();
+    QTest::keyClicks(editor, date.toString(Qt::ISODate));
 }
 
 void openDialog(AcademicPeriodPage &page, Pane pane)
@@ -48,9 +56,9 @@ void saveSession(AcademicPeriodPage &page, const QString &title, QDate open, QDa
     ModalDialog *modal = page.sessionDialog()->modal();
     field<QLineEdit>(modal, u"sessionTitle"_s)->setText(title);
     if (open.isValid())
-        field<QDateEdit>(modal, u"sessionStart"_s)->setDate(open);
+        typeDate(modal, u"sessionStart"_s, open);
     if (close.isValid())
-        field<QDateEdit>(modal, u"sessionEnd"_s)->setDate(close);
+        typeDate(modal, u"sessionEnd"_s, close);
     field<QPushButton>(modal, u"saveSession"_s)->click();
 }
 
@@ -62,8 +70,8 @@ void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &sess
     termField->setCurrentIndex(termField->findData(term));
     auto *sessionField = field<QComboBox>(modal, u"termSession"_s);
     sessionField->setCurrentIndex(sessionField->findData(session));
-    field<QDateEdit>(modal, u"termStart"_s)->setDate(open);
-    field<QDateEdit>(modal, u"termEnd"_s)->setDate(close);
+    typeDate(modal, u"termStart"_s, open);
+    typeDate(modal, u"termEnd"_s, close);
     field<QPushButton>(modal, u"saveTerm"_s)->click();
 }
 

@@ -6,10 +6,12 @@
 
 QString SignOutConfirmation::question(int unsentCount)
 {
-    return QStringLiteral(
-               "%1 change(s) made on this computer have not reached the server yet and will be lost if "
-               "you sign out. Sign out anyway?")
-        .arg(unsentCount);
+    const QString changes = unsentCount == 1
+        ? QStringLiteral("1 change made on this computer has not reached the server yet and will be lost if ")
+        : QStringLiteral(
+              "%1 changes made on this computer have not reached the server yet and will be lost if ")
+              .arg(unsentCount);
+    return changes + QStringLiteral("you sign out. Sign out anyway?");
 }
 
 bool SignOutConfirmation::confirm(QWidget *parent, const MutationQueue &queue)

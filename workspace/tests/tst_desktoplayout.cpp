@@ -132,6 +132,8 @@ private Q_SLOTS:
     void registeredScreensServeTheirTabIds();
     void sidebarFollowsTheSignedInUser();
     void paletteWorksFromAnywhereInTheWindow();
+    void paletteIsRunFromTheKeyboard();
+    void tabsANewUserMayNotOpenAreClosed();
     void twoQuickSyncClicksStartOneSync();
     void dashboardShowsTheOverviewAndItsFailure();
     void teacherDashboardShowsTheirOwnWork();
@@ -355,6 +357,70 @@ void TestDesktopLayout::paletteWorksFromAnywhereInTheWindow()
     // The header's search box toggles the same palette.
     QTest::mouseClick(m_rig->button(u"Search students, classes, records..."_s), Qt::LeftButton);
     QVERIFY(palette->isVisible());
+}
+
+void TestDesktopLayout::paletteIsRunFromTheKeyboard()
+{
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    CommandPalette *palette = layout.commandPalette();
+    QPushButton *opener = layout.sidebar()->itemButtons().first();
+    opener->setFocus();
+    QTest::keyClick(opener, Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(palette->input()->hasFocus());
+    QCOMPARE(palette->highlightedEntry(), palette->visibleEntries().first());
+    for (QPushButton *entry : palette->visibleEntries())
+        QVERIFY(labelTexts(entry).contains(u"Jump ↵"_s));
+
+    // Down twice, Up once, past the top to the last and back: the third entry is reached either way.
+    QTest::keyClick(palette->input(), Qt::Key_Down);
+    QTest::keyClick(palette->input(), Qt::Key_Down);
+    QTest::keyClick(palette->input(), Qt::Key_Up);
+    QCOMPARE(palette->highlightedEntry(), palette->visibleEntries().at(1));
+    QTest::keyClick(palette->input(), Qt::Key_Up);
+    QTest::keyClick(palette->input(), Qt::Key_Up);
+    QCOMPARE(palette->highlightedEntry(), palette->visibleEntries().last());
+
+    // Typing starts the highlight again at the first entry listed.
+    QTest::keyClicks(palette->input(), u"pay"_s);
+    QCOMPARE(accessibleNames({ palette->highlightedEntry() }), QStringList { u"Payment Transactions"_s });
+    QTest::keyClick(palette->input(), Qt::Key_Return);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"payments"_s);
+    QVERIFY(!palette->isVisible());
+    QTRY_VERIFY2(opener->hasFocus(), "the keyboard goes back to where it was");
+
+    palette->input()->setText(u"no such page"_s);
+    m_rig->workspace.setCommandPaletteOpen(true);
+    QVERIFY(!palette->highlightedEntry());
+    QTest::keyClick(palette->input(), Qt::Key_Return);
+    QVERIFY(palette->isVisible());
+
+    // The header names the shortcut as this platform writes it.
+#ifdef Q_OS_MACOS
+    const QString hint = u"⌘K"_s;
+#else
+    const QString hint = u"Ctrl+K"_s;
+#endif
+    QVERIFY(labelTexts(layout.headerBar()).contains(hint));
+}
+
+void TestDesktopLayout::tabsANewUserMayNotOpenAreClosed()
+{
+    signIn(u"director"_s);
+    m_rig->showLayout();
+    for (const QString &id : { u"students"_s, u"staffs"_s, u"subscriptions"_s, u"attendance"_s })
+        m_rig->workspace.openTab(id);
+    m_rig->closeLayout();
+    QCoro::waitFor(m_rig->stores.auth.logout());
+
+    signIn(u"teacher"_s);
+    m_rig->showLayout();
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Students"_s, u"Attendance"_s }));
+    QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
+
+    // Signing out leaves the layout as it was for whoever comes next.
+    QCoro::waitFor(m_rig->stores.auth.logout());
+    QVERIFY(m_rig->workspace.tab(u"attendance"_s));
 }
 
 void TestDesktopLayout::twoQuickSyncClicksStartOneSync()

@@ -240,7 +240,7 @@ void TestSignInScreens::signOutAsksWhileWritesWait()
 
     QCOMPARE(asked,
              waiting == 0 ? QString()
-                          : u"2 change(s) made on this computer have not reached the server yet and will be "
+                          : u"2 changes made on this computer have not reached the server yet and will be "
                             "lost if you sign out. Sign out anyway?"_s);
     if (!signedOut)
         QTest::qWait(200); // time enough for a sign-out that should not have started to finish
