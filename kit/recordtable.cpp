@@ -36,6 +36,12 @@ RecordTable::RecordTable(const ListPane::Texts &texts, QList<RecordColumn> colum
     // The page scrolls, not the table: it is always as tall as its rows.
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Pills and row actions keep the width they need, however many columns there are and
+    // however narrow the window; the text columns share the rest and elide.
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (m_model->column(column).widget)
+            m_view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 void RecordTable::setRecords(const QJsonArray &records)

@@ -1,8 +1,10 @@
 #include "core/views/signoutconfirmation.h"
 
 #include "core/mutationqueue.h"
+#include "kit/messagebox.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 QString SignOutConfirmation::question(int unsentCount)
 {
@@ -20,7 +22,11 @@ bool SignOutConfirmation::confirm(QWidget *parent, const MutationQueue &queue)
     const int unsent = int(queue.mutations().size());
     if (unsent == 0)
         return true;
-    return QMessageBox::question(parent, QStringLiteral("Sign out"), question(unsent),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox *box = MessageBox::make(QMessageBox::Question, QStringLiteral("Sign out"), question(unsent),
+                                        QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    const QPointer<QMessageBox> guard(box);
+    const int answer = box->exec();
+    delete guard.data();
+    return answer == QMessageBox::Yes;
 }

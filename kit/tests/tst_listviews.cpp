@@ -54,6 +54,7 @@ private Q_SLOTS:
     void tableModelsPassTheModelTester();
     void facesFollowTheLoad();
     void cardGridPagesWithItsSizes();
+    void rowActionsStayWhollyInViewWithManyColumns();
 };
 
 void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
@@ -160,6 +161,27 @@ void TestListViews::cardGridPagesWithItsSizes()
     grid.setRecords({});
     QVERIFY(grid.cards().isEmpty());
     QVERIFY(grid.isEmptyShown());
+}
+
+void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
+{
+    QList<RecordColumn> columns;
+    for (int column = 1; column <= 9; ++column)
+        columns.append({ u"Column %1"_s.arg(column), nameOf, {}, false });
+    columns.append(pupilColumns().last());
+    RecordTable table(texts, columns);
+    table.setRecords(pupils(3));
+    table.resize(640, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    auto *view = table.findChild<QTableView *>();
+    QWidget *action = table.widgetShown(0, 9);
+    QVERIFY(action);
+    QTRY_VERIFY(action->isVisible());
+    const QRect shown = action->geometry();
+    QVERIFY2(view->viewport()->rect().contains(shown), "the whole button lies inside the table");
+    QVERIFY2(shown.width() >= action->sizeHint().width(), "the button is not cut narrower than its text");
 }
 
 QTEST_MAIN(TestListViews)
