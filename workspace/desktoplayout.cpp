@@ -133,6 +133,11 @@ bool DesktopLayout::eventFilter(QObject *watched, QEvent *event)
         m_workspace.setCommandPaletteOpen(false);
         return true;
     }
+    if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape && m_accountMenu->isVisible()) {
+        m_accountMenu->hide();
+        m_header->accountButton()->setFocus(Qt::PopupFocusReason);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

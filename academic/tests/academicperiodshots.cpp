@@ -3,7 +3,10 @@
 //     academicperiodshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/createsessiondialog.h"
+#include "academic/period/createtermdialog.h"
 #include "academic/tests/academicperioddriver.h"
+#include "kit/datefield.h"
+#include "kit/modaldialog.h"
 #include "kit/theme.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
@@ -11,7 +14,11 @@
 #include "workspace/workspacestore.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +68,25 @@ int main(int argc, char *argv[])
     AcademicPeriodDriver::saveSession(page, u"25/26"_s, {}, {});
     save(u"academic-period-dialog.png"_s);
     page.sessionDialog()->closeAndClear();
+
+    // A date typed, the other being chosen: the calendar opens on this month.
+    page.setPane(Pane::Terms);
+    page.createButton()->click();
+    ModalDialog *termDialog = page.termDialog()->modal();
+    QTest::keyClicks(termDialog->findChild<DateField *>(u"termStart"_s)->editor(), u"2026-01-12"_s);
+    auto *termEnd = termDialog->findChild<DateField *>(u"termEnd"_s);
+    termEnd->openCalendar();
+    QTest::qWait(300);
+    QPixmap picture = page.grab();
+    {
+        // The calendar is a window of its own: drawn over the page where it stands.
+        QPainter painter(&picture);
+        QWidget *calendar = termEnd->calendar()->window();
+        painter.drawPixmap(page.mapFromGlobal(calendar->pos()), calendar->grab());
+    }
+    picture.save(folder.filePath(u"date-field.png"_s));
+    page.termDialog()->closeAndClear();
+    page.setPane(Pane::Sessions);
 
     // Without the server: the write is kept on this computer and the screen says so.
     server.terminate();

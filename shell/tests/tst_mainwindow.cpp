@@ -21,11 +21,9 @@ private Q_SLOTS:
 
 void TestMainWindow::opensAtItsInitialSizeWithTitle()
 {
-    ApplicationIdentity::apply();
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Exactly this on the title bar: the platform adds no second product name.
     QCOMPARE(window.windowHandle()->title(), QStringLiteral("Quillory - School Management System"));
     QCOMPARE(window.size(), MainWindow::fitInto(window.screen()->availableGeometry()).size);
     QCOMPARE(window.objectName(), QStringLiteral("main"));

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void paletteWorksFromAnywhereInTheWindow();
     void paletteIsRunFromTheKeyboard();
     void tabsANewUserMayNotOpenAreClosed();
+    void keyboardReachesThePageInFewSteps();
     void twoQuickSyncClicksStartOneSync();
     void dashboardShowsTheOverviewAndItsFailure();
     void teacherDashboardShowsTheirOwnWork();
@@ -389,6 +390,13 @@ void TestDesktopLayout::paletteIsRunFromTheKeyboard()
     QVERIFY(!palette->isVisible());
     QTRY_VERIFY2(opener->hasFocus(), "the keyboard goes back to where it was");
 
+    // Escape closes the account menu as well.
+    QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
+    auto *menu = layout.findChild<AccountMenu *>();
+    QVERIFY(menu->isVisible());
+    QTest::keyClick(layout.headerBar()->accountButton(), Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+
     palette->input()->setText(u"no such page"_s);
     m_rig->workspace.setCommandPaletteOpen(true);
     QVERIFY(!palette->highlightedEntry());
@@ -408,19 +416,59 @@ void TestDesktopLayout::tabsANewUserMayNotOpenAreClosed()
 {
     signIn(u"director"_s);
     m_rig->showLayout();
-    for (const QString &id : { u"students"_s, u"staffs"_s, u"subscriptions"_s, u"attendance"_s })
+    for (const QString &id : { u"students"_s, u"attendance"_s, u"staffs"_s, u"subscriptions"_s })
         m_rig->workspace.openTab(id);
     m_rig->closeLayout();
     QCoro::waitFor(m_rig->stores.auth.logout());
 
     signIn(u"teacher"_s);
     m_rig->showLayout();
-    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Students"_s, u"Attendance"_s }));
+    QCOMPARE(m_rig->tabTitles(),
+             (QStringList { u"School Dashboard"_s, u"Students Directory"_s, u"Attendance"_s }));
     QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
 
     // Signing out leaves the layout as it was for whoever comes next.
     QCoro::waitFor(m_rig->stores.auth.logout());
     QVERIFY(m_rig->workspace.tab(u"attendance"_s));
+}
+
+void TestDesktopLayout::keyboardReachesThePageInFewSteps()
+{
+    signIn(u"director"_s);
+    ScreenRegistry screens;
+    screens.add(ScreenId::AcademicPeriod,
+                [](const ScreenServices &, const QString &) { return new QLineEdit(u"the page"_s); });
+    DesktopLayout &layout = m_rig->showLayout(screens);
+    m_rig->workspace.openTab(u"students"_s);
+    m_rig->workspace.openTab(u"session"_s);
+    Sidebar *sidebar = layout.sidebar();
+    QAbstractButton *sessions = m_rig->button(u"Sessions"_s);
+    sessions->setFocus(Qt::TabFocusReason);
+    QVERIFY(sessions->hasFocus());
+
+    // Inside the sidebar the arrows move; the active item was where Tab landed.
+    QTest::keyClick(sessions, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), m_rig->button(u"Terms"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), sessions);
+
+    // Out of the sidebar to the page: one stop for the sidebar, one for the tabs, then the action row.
+    int steps = 0;
+    QWidget *page = layout.screenArea()->currentScreen();
+    while (QApplication::focusWidget() != page && steps < 12) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++steps;
+        QVERIFY2(!sidebar->isAncestorOf(QApplication::focusWidget()), "the sidebar is a single stop");
+    }
+    QVERIFY2(steps <= 4, qPrintable(u"%1 steps from the sidebar to the page"_s.arg(steps)));
+
+    // The tab strip is driven from the keyboard too.
+    QTabBar *tabs = layout.tabStrip()->tabBar();
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
+    QTest::keyClick(tabs, Qt::Key_Delete);
+    QVERIFY(!m_rig->workspace.tab(u"students"_s));
 }
 
 void TestDesktopLayout::twoQuickSyncClicksStartOneSync()

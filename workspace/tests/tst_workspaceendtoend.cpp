@@ -179,7 +179,7 @@ void TestWorkspaceEndToEnd::nextUserFindsNothingOfThePrevious()
 
     // The server refuses a teacher the school's figures, so none may show.
     QCOMPARE(m_rig->stores.school.dashboardOverview(), SchoolStore::emptyDashboardOverview());
-    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Students"_s }));
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Students Directory"_s }));
     QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
     QVERIFY2(!m_rig->workspace.isSidebarExpanded(), "the layout belongs to the computer and stays");
 }
