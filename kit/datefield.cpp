@@ -76,6 +76,8 @@ DateField::DateField(QWidget *parent)
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(m_earliest, m_latest);
+    // Room for six weeks of days under the month's name, so no row is cut.
+    m_calendar->setMinimumSize(300, 240);
 
     connect(m_button, &QToolButton::clicked, this, &DateField::openCalendar);
     connect(m_editor, &QLineEdit::editingFinished, this, &DateField::onEditingFinished);

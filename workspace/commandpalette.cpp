@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -187,7 +188,13 @@ void CommandPalette::highlight(qsizetype visibleIndex)
         return;
     m_highlighted->setProperty("highlighted", true);
     m_highlighted->style()->polish(m_highlighted);
-    if (auto *scroll = m_panel->findChild<QScrollArea *>())
+    auto *scroll = m_panel->findChild<QScrollArea *>();
+    if (!scroll)
+        return;
+    // The first entry shows the list from its top; the others just come into view.
+    if (m_highlighted == visible.constFirst())
+        scroll->verticalScrollBar()->setValue(0);
+    else
         scroll->ensureWidgetVisible(m_highlighted, 0, 8);
 }
 

@@ -1,9 +1,14 @@
+#include "kit/buttons.h"
 #include "kit/cardgrid.h"
 #include "kit/paginationbar.h"
 #include "kit/recordtable.h"
+#include "kit/statuspill.h"
+#include "kit/theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -165,10 +170,14 @@ void TestListViews::cardGridPagesWithItsSizes()
 
 void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
 {
+    Theme::apply(*qApp);
     QList<RecordColumn> columns;
     for (int column = 1; column <= 9; ++column)
         columns.append({ u"Column %1"_s.arg(column), nameOf, {}, false });
-    columns.append(pupilColumns().last());
+    // A row action as the screens make one: a styled button in a pill's holder.
+    columns.append({ u"Actions"_s, {}, [](const QJsonObject &, QWidget *parent) {
+                        return StatusPill::holding(Buttons::secondary(u"Make Active"_s), parent);
+                    } });
     RecordTable table(texts, columns);
     table.setRecords(pupils(3));
     table.resize(640, 400);
@@ -179,9 +188,11 @@ void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
     QWidget *action = table.widgetShown(0, 9);
     QVERIFY(action);
     QTRY_VERIFY(action->isVisible());
-    const QRect shown = action->geometry();
-    QVERIFY2(view->viewport()->rect().contains(shown), "the whole button lies inside the table");
-    QVERIFY2(shown.width() >= action->sizeHint().width(), "the button is not cut narrower than its text");
+    auto *button = action->findChild<QPushButton *>();
+    QTRY_VERIFY(button->width() >= button->sizeHint().width());
+    const QRect buttonShown(button->mapTo(view->viewport(), QPoint()), button->size());
+    QVERIFY2(view->viewport()->rect().contains(buttonShown), "the whole button lies inside the table");
+    QVERIFY2(button->width() >= button->sizeHint().width(), "the button is not cut narrower than its text");
 }
 
 QTEST_MAIN(TestListViews)
