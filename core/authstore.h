@@ -31,8 +31,7 @@ public:
 
     // Why the sign-in screen is back when a reachable server refused the demonstration.
     static inline const QString demonstrationEndedText
-        = QStringLiteral("The offline demonstration runs only without a connection to the school's server. "
-                         "Sign in with your staff account instead.");
+        = QStringLiteral("The offline demonstration runs only without a connection to the school's server.");
 
     AuthStore(ApiClient &api, SessionTokens &tokens, SecureStorage &secureStorage, OfflineCache &cache,
               MutationQueue &queue, SchoolStore &schoolStore, QObject *parent = nullptr);
