@@ -16,21 +16,26 @@
 
 namespace {
 
-// A soft copy of what lies under the dialog, drawn once when it opens.
+// A soft copy of what lies under the dialog, drawn once when it opens. The work is
+// done in device pixels, so a scaled screen gets the same picture, not a part of it.
 QPixmap blurred(const QPixmap &source)
 {
     if (source.isNull())
         return source;
+    QPixmap pixels = source;
+    pixels.setDevicePixelRatio(1.0);
     QGraphicsScene scene;
-    auto *item = scene.addPixmap(source);
+    auto *item = scene.addPixmap(pixels);
     auto *blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(6);
+    blur->setBlurRadius(6 * source.devicePixelRatio());
     item->setGraphicsEffect(blur);
-    QPixmap result(source.size());
-    result.setDevicePixelRatio(source.devicePixelRatio());
+    QPixmap result(pixels.size());
     result.fill(Qt::transparent);
-    QPainter painter(&result);
-    scene.render(&painter, QRectF(), item->boundingRect());
+    {
+        QPainter painter(&result);
+        scene.render(&painter, QRectF(result.rect()), item->boundingRect());
+    }
+    result.setDevicePixelRatio(source.devicePixelRatio());
     return result;
 }
 
@@ -38,6 +43,7 @@ QPixmap blurred(const QPixmap &source)
 
 ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     : QWidget(host->window())
+    , m_host(host)
     , m_window(host->window())
     , m_panel(new QFrame(this))
     , m_title(new QLabel(title, m_panel))
@@ -91,6 +97,11 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     hide();
 }
 
+ModalDialog::~ModalDialog()
+{
+    setHostInert(false);
+}
+
 void ModalDialog::setTitle(const QString &title)
 {
     m_title->setText(title);
@@ -116,6 +127,14 @@ void ModalDialog::open()
 {
     if (isVisible())
         return;
+    // A screen builds its dialogs before the workspace takes it in: the backdrop covers
+    // the window the screen is in by the time the dialog opens.
+    if (QWidget *top = m_host ? m_host->window() : m_window; top != m_window) {
+        m_window->removeEventFilter(this);
+        m_window = top;
+        setParent(top);
+        m_window->installEventFilter(this);
+    }
     m_opener = QApplication::focusWidget();
     m_backdrop = blurred(m_window->grab());
     setGeometry(m_window->rect());

@@ -26,6 +26,8 @@ public:
     static constexpr int wideWidth = 880;
 
     ModalDialog(QWidget *host, const QString &title, bool wide = false);
+    // Gone while open (its screen closed): the window takes input again.
+    ~ModalDialog() override;
 
     void setTitle(const QString &title);
     void setBody(QWidget *body);
@@ -53,6 +55,7 @@ private:
     void setHostInert(bool inert);
     void returnFocus();
 
+    QPointer<QWidget> m_host;
     QWidget *m_window;
     QFrame *m_panel;
     QLabel *m_title;
