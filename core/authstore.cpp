@@ -34,6 +34,7 @@ const QString unreadableSignInText
 // is signed out as soon as it meets a real server.
 const QString demoAccessToken = QStringLiteral("demo-access-token-offline");
 const QString demoRefreshToken = QStringLiteral("demo-refresh-token-offline");
+const QString demoUserId = QStringLiteral("director-demo-1");
 
 QString textOf(const QJsonValue &value)
 {
@@ -93,7 +94,7 @@ QJsonObject passwordUpdateBody(const QString &currentPassword, const QString &ne
 QJsonObject demoUser()
 {
     return {
-        { QStringLiteral("_id"), QStringLiteral("director-demo-1") },
+        { QStringLiteral("_id"), demoUserId },
         { QStringLiteral("name"), QStringLiteral("Dr. Ngozi Demo-Director") },
         { QStringLiteral("email"), QStringLiteral("director@demo.quillory.app") },
         { QStringLiteral("staffType"), QStringLiteral("director") },
@@ -179,6 +180,12 @@ void logQueueDropped(qsizetype count)
 {
     qCWarning(lcAuthStore).noquote() << "[authStore] The server ended the session of a user without an id;"
                                      << count << "unsent changes are dropped";
+}
+
+void logDemonstrationEnded(qsizetype count)
+{
+    qCInfo(lcAuthStore).noquote() << "[authStore] A School API server refused the offline demonstration;"
+                                  << count << "changes made in it are dropped";
 }
 
 } // namespace
@@ -308,6 +315,9 @@ QCoro::Task<> AuthStore::demoLogin()
     co_await storing;
     if (!self)
         co_return;
+    // The demonstration shows its own made-up school and nothing left from a real one.
+    m_schoolStore.forgetSchool();
+    m_schoolStore.setSchool(user.value(u"school"_s).toObject());
     signIn(demoAccessToken, demoRefreshToken, user);
     setLoading(false);
 }
@@ -334,11 +344,16 @@ QCoro::Task<> AuthStore::endRejectedSession()
     if (m_endingSession || !m_isAuthenticated)
         co_return;
     m_endingSession = true;
+    QPointer<AuthStore> self(this);
 
     // Held before anything else is forgotten, so a crash from here on keeps the writes.
+    // The demonstration's writes belong to nobody and go with it.
     const QString userId = m_user ? m_user->value(idField).toString() : QString();
+    const bool demonstration = userId == demoUserId;
     const qsizetype unsent = m_queue.mutations().size();
-    if (unsent > 0 && !userId.isEmpty()) {
+    if (demonstration) {
+        logDemonstrationEnded(unsent);
+    } else if (unsent > 0 && !userId.isEmpty()) {
         logQueueKept(unsent);
         m_queue.holdForUser(userId);
     } else if (unsent > 0) {
@@ -346,6 +361,9 @@ QCoro::Task<> AuthStore::endRejectedSession()
     }
 
     co_await endSession();
+    // Said on the sign-in screen, so the demonstration never ends without a word.
+    if (self && demonstration)
+        setError(demonstrationEndedText);
 }
 
 QCoro::Task<ApiResult> AuthStore::completePasswordUpdate(QString currentPassword, QString newPassword)
@@ -417,7 +435,7 @@ QCoro::Task<> AuthStore::endSession()
     if (!self)
         co_return;
     m_queue.clearQueue();
-    m_schoolStore.removePersistedCopy();
+    m_schoolStore.forgetSchool();
     signOut();
     m_endingSession = false;
 }

@@ -29,6 +29,10 @@ public:
 
     using LoginResult = Result<QJsonValue, ApiFailure>;
 
+    // Why the sign-in screen is back when a reachable server refused the demonstration.
+    static inline const QString demonstrationEndedText
+        = QStringLiteral("The offline demonstration runs only without a connection to the school's server.");
+
     AuthStore(ApiClient &api, SessionTokens &tokens, SecureStorage &secureStorage, OfflineCache &cache,
               MutationQueue &queue, SchoolStore &schoolStore, QObject *parent = nullptr);
 
@@ -50,7 +54,8 @@ public:
     // the cached data, the queue and the stored school context.
     QCoro::Task<> logout();
     // The sign-out forced by the server refusing the refresh token. The user did not
-    // choose it, so the unsent queue is kept for this user's next sign-in.
+    // choose it, so the unsent queue is kept for this user's next sign-in; the
+    // demonstration's writes are dropped and the sign-in screen says why it ended.
     QCoro::Task<> endRejectedSession();
     // A repeat of the same passwords after a failure without a reply carries the same
     // Idempotency-Key, so a change the server made but whose reply was lost is not refused.

@@ -395,7 +395,6 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
                 removeFromHeld(localId);
             }
             ++counts.success;
-            Q_EMIT mutationReplayed(mutation);
             continue;
         }
         const ApiFailure &failure = result.error();

@@ -111,8 +111,6 @@ public:
 
 Q_SIGNALS:
     void mutationsChanged();
-    // A queued write reached the server during a pass: lists it changes are out of date.
-    void mutationReplayed(const QueuedMutation &mutation);
     void syncingChanged(bool syncing);
     void heldChanged();
 

@@ -370,9 +370,13 @@ void SchoolStore::incrementStudentCount(bool active)
     setDashboardOverview(overview);
 }
 
-void SchoolStore::removePersistedCopy()
+void SchoolStore::forgetSchool()
 {
+    QJsonObject cleared = defaultState();
+    cleared.insert(isOfflineModeField, isOfflineMode());
+    const QStringList changed = update(cleared);
     m_settings.remove(storageKey);
+    announce(changed);
 }
 
 QStringList SchoolStore::update(const QJsonObject &fields)

@@ -55,8 +55,10 @@ public:
     // The dashboard moves with every student created, before the next sync brings the real figures.
     void incrementStudentCount(bool active = true);
 
-    // At sign-out. The context in memory stays, and its next change writes it all back.
-    void removePersistedCopy();
+    // At sign-out: one user's school never shows to whoever signs in next on this
+    // computer. Everything but the offline flag returns to its default, and the
+    // stored copy is removed.
+    void forgetSchool();
 
 Q_SIGNALS:
     void schoolChanged();

@@ -2,12 +2,17 @@
 
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
+#include "kit/datefield.h"
 #include "kit/modaldialog.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +42,13 @@ FormDialog::FormDialog(QWidget *host, const QString &title, const QString &saveT
     m_save = Buttons::primary(saveText);
     m_save->setObjectName(u"saveForm"_s);
     m_save->setDefault(true);
+    m_modal->setDefaultButton(m_save);
     m_spinner = new ButtonSpinner(m_save);
     m_modal->addFooterWidget(cancel);
     m_modal->addFooterWidget(m_save);
     connect(cancel, &QPushButton::clicked, m_modal, &ModalDialog::closeRequested);
-    connect(m_modal, &ModalDialog::closeRequested, m_modal, &QWidget::hide);
+    // A form left by Cancel starts clean the next time.
+    connect(m_modal, &ModalDialog::closeRequested, this, &FormDialog::closeAndClear);
     connect(m_save, &QPushButton::clicked, this, &FormDialog::onSaveClicked);
 }
 
@@ -53,6 +60,7 @@ FormDialog::~FormDialog()
 void FormDialog::open()
 {
     showError({});
+    watchFields();
     m_modal->open();
     // The first field, not the panel's title: the user starts typing at once.
     const QList<QWidget *> fields = m_body->findChildren<QWidget *>();
@@ -99,9 +107,44 @@ void FormDialog::closeAndClear()
     showError({});
 }
 
-void FormDialog::submitOnReturn(QLineEdit *field)
+void FormDialog::watchFields()
 {
-    connect(field, &QLineEdit::returnPressed, this, &FormDialog::onSaveClicked);
+    // Unique connections: fields a dialog adds later are watched from its next opening.
+    for (auto *field : m_body->findChildren<QLineEdit *>())
+        connect(field, &QLineEdit::textEdited, this, &FormDialog::onFieldEdited, Qt::UniqueConnection);
+    for (auto *field : m_body->findChildren<QComboBox *>())
+        connect(field, &QComboBox::activated, this, &FormDialog::onFieldEdited, Qt::UniqueConnection);
+    for (auto *field : m_body->findChildren<DateField *>())
+        connect(field, &DateField::edited, this, &FormDialog::onFieldEdited, Qt::UniqueConnection);
+    for (auto *field : m_body->findChildren<QPlainTextEdit *>())
+        connect(field, &QPlainTextEdit::textChanged, this, &FormDialog::onFieldEdited, Qt::UniqueConnection);
+    for (auto *field : m_body->findChildren<QTextEdit *>())
+        connect(field, &QTextEdit::textChanged, this, &FormDialog::onFieldEdited, Qt::UniqueConnection);
+    for (auto *field : m_body->findChildren<QAbstractButton *>())
+        connect(field, &QAbstractButton::toggled, this, &FormDialog::onFieldEdited, Qt::UniqueConnection);
+}
+
+void FormDialog::onFieldEdited()
+{
+    if (!m_modal->isOpen() || isSaving())
+        return;
+    showError({});
+    for (QWidget *field : m_body->findChildren<QWidget *>()) {
+        if (field->property("invalid").toBool())
+            markInvalid(field, false);
+    }
+}
+
+QString FormDialog::unreadableDate()
+{
+    for (DateField *field : m_body->findChildren<DateField *>()) {
+        if (field->isUnreadable()) {
+            markInvalid(field->editor(), true);
+            field->setFocus(Qt::OtherFocusReason);
+            return field->unreadableText();
+        }
+    }
+    return {};
 }
 
 void FormDialog::markInvalid(QWidget *field, bool invalid)
@@ -114,7 +157,11 @@ void FormDialog::onSaveClicked()
 {
     if (isSaving())
         return;
-    const QString found = problem();
+    // A date the field could not read is named before the form's own check, which
+    // would otherwise call it missing.
+    QString found = unreadableDate();
+    if (found.isEmpty())
+        found = problem();
     showError(found);
     if (found.isEmpty())
         Q_EMIT submitted();

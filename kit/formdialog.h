@@ -7,7 +7,6 @@
 
 class ButtonSpinner;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -16,6 +15,8 @@ class QWidget;
 // Save, the spinner while a save runs, and the line that shows a problem in place.
 // A screen's dialog adds only its fields and its one check; when the check passes the
 // dialog emits submitted() and the screen reads the values and sends the write.
+// Return saves from any field; Cancel, Escape and the backdrop close and clear the
+// form; a problem shown goes away as soon as the user changes a field.
 class FormDialog : public QObject
 {
     Q_OBJECT
@@ -46,8 +47,6 @@ protected:
     // Where the fields go, top to bottom; the problem line stays below them.
     QVBoxLayout *fields() const { return m_fields; }
     QWidget *body() const { return m_body; }
-    // Return in this field saves, as the Save button does.
-    void submitOnReturn(QLineEdit *field);
     // Draws a field as wrong until the next check.
     static void markInvalid(QWidget *field, bool invalid);
 
@@ -57,6 +56,11 @@ protected:
 
 private:
     void onSaveClicked();
+    void onFieldEdited();
+    // Every field in the body clears the problem line when the user changes it.
+    void watchFields();
+    // The first date field whose text is not a date, if any.
+    QString unreadableDate();
 
     QPointer<ModalDialog> m_modal;
     QWidget *m_body;

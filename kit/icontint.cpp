@@ -11,7 +11,9 @@ constexpr int sourceSize = 64;
 
 QPixmap IconTint::pixmap(const QString &path, const QColor &color, int size)
 {
-    QPixmap tinted = QIcon(path).pixmap(size, size);
+    // Exactly size × size pixels whatever the screen's scale: callers draw it by its
+    // pixels, and one drawn at the screen's ratio would be cut to its top-left part.
+    QPixmap tinted = QIcon(path).pixmap(QSize(size, size), 1.0);
     if (tinted.isNull())
         return tinted;
     QPainter painter(&tinted);

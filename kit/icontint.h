@@ -7,6 +7,7 @@
 // The line icons are drawn in one grey; these give them the colour a place needs.
 namespace IconTint {
 
+// size × size pixels, at a ratio of 1 on any screen.
 QPixmap pixmap(const QString &path, const QColor &color, int size);
 QIcon icon(const QString &path, const QColor &color);
 // One colour normally and another when the button is checked.

@@ -1,5 +1,7 @@
 #include "kit/modaldialog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -7,27 +9,33 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// A soft copy of what lies under the dialog, drawn once when it opens.
+// A soft copy of what lies under the dialog, drawn once when it opens. The work is
+// done in device pixels, so a scaled screen gets the same picture, not a part of it.
 QPixmap blurred(const QPixmap &source)
 {
     if (source.isNull())
         return source;
+    QPixmap pixels = source;
+    pixels.setDevicePixelRatio(1.0);
     QGraphicsScene scene;
-    auto *item = scene.addPixmap(source);
+    auto *item = scene.addPixmap(pixels);
     auto *blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(6);
+    blur->setBlurRadius(6 * source.devicePixelRatio());
     item->setGraphicsEffect(blur);
-    QPixmap result(source.size());
-    result.setDevicePixelRatio(source.devicePixelRatio());
+    QPixmap result(pixels.size());
     result.fill(Qt::transparent);
-    QPainter painter(&result);
-    scene.render(&painter, QRectF(), item->boundingRect());
+    {
+        QPainter painter(&result);
+        scene.render(&painter, QRectF(result.rect()), item->boundingRect());
+    }
+    result.setDevicePixelRatio(source.devicePixelRatio());
     return result;
 }
 
@@ -35,6 +43,7 @@ QPixmap blurred(const QPixmap &source)
 
 ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     : QWidget(host->window())
+    , m_host(host)
     , m_window(host->window())
     , m_panel(new QFrame(this))
     , m_title(new QLabel(title, m_panel))
@@ -53,6 +62,8 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
+    // Escape closes; the first stop of the keyboard is the dialog's first field.
+    close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QToolButton::clicked, this, &ModalDialog::closeRequested);
 
     auto *header = new QHBoxLayout;
@@ -86,6 +97,11 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     hide();
 }
 
+ModalDialog::~ModalDialog()
+{
+    setHostInert(false);
+}
+
 void ModalDialog::setTitle(const QString &title)
 {
     m_title->setText(title);
@@ -102,10 +118,24 @@ void ModalDialog::addFooterWidget(QWidget *widget)
     m_footer->setVisible(true);
 }
 
+void ModalDialog::setDefaultButton(QPushButton *button)
+{
+    m_defaultButton = button;
+}
+
 void ModalDialog::open()
 {
     if (isVisible())
         return;
+    // A screen builds its dialogs before the workspace takes it in: the backdrop covers
+    // the window the screen is in by the time the dialog opens.
+    if (QWidget *top = m_host ? m_host->window() : m_window; top != m_window) {
+        m_window->removeEventFilter(this);
+        m_window = top;
+        setParent(top);
+        m_window->installEventFilter(this);
+    }
+    m_opener = QApplication::focusWidget();
     m_backdrop = blurred(m_window->grab());
     setGeometry(m_window->rect());
     setHostInert(true);
@@ -143,6 +173,18 @@ void ModalDialog::hideEvent(QHideEvent *event)
 {
     setHostInert(false);
     QWidget::hideEvent(event);
+    returnFocus();
+}
+
+void ModalDialog::returnFocus()
+{
+    if (m_opener && m_opener->isVisible() && m_opener->isEnabled()) {
+        m_opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What opened the dialog is gone (a row it acted on, say): the focus rests on the
+    // window rather than on whatever came next, which may be a button that deletes.
+    m_window->setFocus(Qt::OtherFocusReason);
 }
 
 bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
@@ -156,6 +198,13 @@ void ModalDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         Q_EMIT closeRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QAbstractButton *pressed = focused && isAncestorOf(focused) ? focused : m_defaultButton.data();
+        if (pressed && pressed->isEnabled() && pressed->isVisible())
+            pressed->click();
         return;
     }
     QWidget::keyPressEvent(event);

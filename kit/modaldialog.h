@@ -8,12 +8,15 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // A dialog drawn inside the main window: a dimmed, blurred backdrop over the
 // whole window and a centred panel with a title, a close button, a scrolling
 // body and an optional footer of buttons. Pressing the backdrop, the close
 // button or Escape emits closeRequested(); the screen decides what closing means.
+// Return presses the focused button, else the default one. When it closes, the
+// focus goes back to what had it before it opened.
 class ModalDialog final : public QWidget
 {
     Q_OBJECT
@@ -23,10 +26,14 @@ public:
     static constexpr int wideWidth = 880;
 
     ModalDialog(QWidget *host, const QString &title, bool wide = false);
+    // Gone while open (its screen closed): the window takes input again.
+    ~ModalDialog() override;
 
     void setTitle(const QString &title);
     void setBody(QWidget *body);
     void addFooterWidget(QWidget *widget);
+    // The button Return presses wherever the focus is in the dialog.
+    void setDefaultButton(QPushButton *button);
 
     void open();
     bool isOpen() const { return isVisible(); }
@@ -46,7 +53,9 @@ protected:
 private:
     void placePanel();
     void setHostInert(bool inert);
+    void returnFocus();
 
+    QPointer<QWidget> m_host;
     QWidget *m_window;
     QFrame *m_panel;
     QLabel *m_title;
@@ -55,5 +64,7 @@ private:
     QHBoxLayout *m_footerButtons;
     QPixmap m_backdrop;
     QList<QPointer<QWidget>> m_disabled;
+    QPointer<QPushButton> m_defaultButton;
+    QPointer<QWidget> m_opener;
     int m_panelWidth;
 };

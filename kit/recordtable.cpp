@@ -1,6 +1,7 @@
 #include "kit/recordtable.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QTableView>
 
 namespace {
@@ -33,6 +34,8 @@ RecordTable::RecordTable(const ListPane::Texts &texts, QList<RecordColumn> colum
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_view->horizontalHeader()->setHighlightSections(false);
+    // Text columns may narrow far (they elide) before a row's actions would be pushed out of view.
+    m_view->horizontalHeader()->setMinimumSectionSize(32);
     // The page scrolls, not the table: it is always as tall as its rows.
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,7 +90,48 @@ void RecordTable::showRows(Pagination::Slice rows)
                 m_view->setIndexWidget(m_window->index(row, column), makeWidget(record, m_view));
         }
     }
+    fitWidgetColumns();
     fitHeight();
+}
+
+void RecordTable::showEvent(QShowEvent *event)
+{
+    PagedList::showEvent(event);
+    fitWidgetColumns();
+}
+
+void RecordTable::fitWidgetColumns()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    QList<std::pair<int, int>> needed; // column, width of its widest widget
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!m_model->column(column).widget)
+            continue;
+        int width = header->sectionSizeHint(column);
+        for (int row = 0; row < m_window->rowCount(); ++row) {
+            if (QWidget *cell = m_view->indexWidget(m_window->index(row, column))) {
+                // Polished first: the style sheet's padding and bold text are part of its size,
+                // which the cell's layout learns only when asked again.
+                cell->ensurePolished();
+                if (cell->layout())
+                    cell->layout()->invalidate();
+                width = std::max(width, cell->sizeHint().width());
+            }
+        }
+        // Set each time: a reset of the model gives every section the header's mode again.
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width);
+        needed.append({ column, width });
+    }
+    m_view->doItemsLayout();
+    // The style may keep a cell's widget inside a padding of the cell: the column grows by it.
+    for (const auto &[column, width] : std::as_const(needed)) {
+        const QWidget *cell = m_view->indexWidget(m_window->index(0, column));
+        const int padding = cell ? header->sectionSize(column) - cell->width() : 0;
+        if (padding > 0)
+            header->resizeSection(column, width + padding);
+    }
+    m_view->doItemsLayout();
 }
 
 void RecordTable::fitHeight()

@@ -32,7 +32,13 @@ private:
     RecordTable(const ListPane::Texts &texts, QList<RecordColumn> columns, QTableView *view, QWidget *parent);
     int rowCount() const override;
     void showRows(Pagination::Slice rows) override;
+    // A table filled while hidden (a pane not chosen yet) is styled only when it shows.
+    void showEvent(QShowEvent *event) override;
     void fitHeight();
+    // Pills and row actions keep the width their widgets need, styled as shown, however
+    // many columns there are and however narrow the window; the text columns share the
+    // rest and elide.
+    void fitWidgetColumns();
 
     RecordTableModel *m_model;
     RecordFilterModel *m_filter;

@@ -87,10 +87,6 @@ WaitingStrip::WaitingStrip(MutationQueue &queue, const QString &list, QWidget *p
     layout->addWidget(m_more);
 
     connect(&m_queue, &MutationQueue::mutationsChanged, this, &WaitingStrip::rebuild);
-    connect(&m_queue, &MutationQueue::mutationReplayed, this, [this](const QueuedMutation &mutation) {
-        if (const WriteKind *kind = m_queue.catalog().kindOf(mutation); kind && kind->list == m_list)
-            Q_EMIT listChanged();
-    });
     rebuild();
 }
 

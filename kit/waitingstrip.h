@@ -11,8 +11,8 @@ class QVBoxLayout;
 
 // Above a list: the records of that list which queued writes create, change or delete,
 // each with what it will do and a clock badge. The list itself stays as the server (or
-// the cache) sent it. Computed from the queue, so it is there after a restart too, and
-// hidden when nothing of its list waits.
+// the cache) sent it; ListRefresh reloads it once the writes are sent. Computed from the
+// queue, so it is there after a restart too, and hidden when nothing of its list waits.
 class WaitingStrip final : public QFrame
 {
     Q_OBJECT
@@ -26,10 +26,6 @@ public:
     const QList<WaitingRow> &rows() const { return m_rows; }
     // The row frames on show, oldest first.
     QList<QFrame *> rowFrames() const;
-
-Q_SIGNALS:
-    // A write of this list reached the server: the list below is out of date.
-    void listChanged();
 
 private:
     void rebuild();

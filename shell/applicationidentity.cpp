@@ -7,8 +7,9 @@
 
 void ApplicationIdentity::apply()
 {
+    // No display name: the platform would add it to every window title, the main
+    // window's ("… System — Quillory") and the message boxes' alike.
     QApplication::setApplicationName(productName);
-    QApplication::setApplicationDisplayName(productName);
     QApplication::setApplicationVersion(version);
     QApplication::setDesktopFileName(identifier);
 }

@@ -6,14 +6,18 @@
 #include "workspace/palettecommands.h"
 #include "workspace/workspacestore.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,7 +98,8 @@ CommandPalette::CommandPalette(WorkspaceStore &workspace, QWidget *parent)
     footer->setObjectName(QStringLiteral("paletteFooter"));
     auto *footerLayout = new QHBoxLayout(footer);
     footerLayout->setContentsMargins(18, 9, 18, 9);
-    footerLayout->addWidget(label(QStringLiteral("Navigate with mouse or keyboard"), "paletteHint", footer));
+    footerLayout->addWidget(
+        label(QStringLiteral("↑↓ to move, ↵ to open, or use the mouse"), "paletteHint", footer));
     footerLayout->addStretch();
     footerLayout->addWidget(label(QStringLiteral("ESC to close"), "paletteHint", footer));
 
@@ -110,6 +115,7 @@ CommandPalette::CommandPalette(WorkspaceStore &workspace, QWidget *parent)
     panelLayout->addWidget(footer);
 
     connect(m_input, &QLineEdit::textChanged, this, &CommandPalette::filter);
+    m_input->installEventFilter(this);
     connect(close, &QToolButton::clicked, this, [this] { m_workspace.setCommandPaletteOpen(false); });
     connect(&m_workspace, &WorkspaceStore::commandPaletteOpenChanged, this, &CommandPalette::applyOpen);
     parent->installEventFilter(this);
@@ -159,14 +165,60 @@ void CommandPalette::filter(const QString &text)
         m_entries.at(index)->setHidden(!listed);
     }
     m_noMatch->setHidden(!matches.isEmpty());
+    highlight(0);
+}
+
+QPushButton *CommandPalette::highlightedEntry() const
+{
+    return m_highlighted;
+}
+
+void CommandPalette::highlight(qsizetype visibleIndex)
+{
+    const QList<QPushButton *> visible = visibleEntries();
+    QPushButton *next = visible.isEmpty()
+        ? nullptr
+        : visible.at(std::clamp<qsizetype>(visibleIndex, 0, visible.size() - 1));
+    if (m_highlighted) {
+        m_highlighted->setProperty("highlighted", false);
+        m_highlighted->style()->polish(m_highlighted);
+    }
+    m_highlighted = next;
+    if (!m_highlighted)
+        return;
+    m_highlighted->setProperty("highlighted", true);
+    m_highlighted->style()->polish(m_highlighted);
+    auto *scroll = m_panel->findChild<QScrollArea *>();
+    if (!scroll)
+        return;
+    // The first entry shows the list from its top; the others just come into view.
+    if (m_highlighted == visible.constFirst())
+        scroll->verticalScrollBar()->setValue(0);
+    else
+        scroll->ensureWidgetVisible(m_highlighted, 0, 8);
+}
+
+void CommandPalette::moveHighlight(int step)
+{
+    const QList<QPushButton *> visible = visibleEntries();
+    if (visible.isEmpty())
+        return;
+    const qsizetype current = visible.indexOf(m_highlighted);
+    highlight((std::max<qsizetype>(current, 0) + step + visible.size()) % visible.size());
 }
 
 void CommandPalette::applyOpen(bool open)
 {
     if (!open) {
+        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
         hide();
+        // Back to where the user was before, as a closed menu does.
+        if (hadFocus && m_returnFocusTo && m_returnFocusTo->isVisible())
+            m_returnFocusTo->setFocus(Qt::PopupFocusReason);
         return;
     }
+    if (!isAncestorOf(QApplication::focusWidget()))
+        m_returnFocusTo = QApplication::focusWidget();
     setGeometry(parentWidget()->rect());
     show();
     raise();
@@ -176,6 +228,23 @@ void CommandPalette::applyOpen(bool open)
 
 bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Down:
+            moveHighlight(1);
+            return true;
+        case Qt::Key_Up:
+            moveHighlight(-1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_highlighted)
+                m_highlighted->click();
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 #include "workspace/manualsync.h"
 #include "workspace/screenarea.h"
 #include "workspace/sidebar.h"
+#include "workspace/sidebarmenu.h"
 #include "workspace/tabstrip.h"
 #include "workspace/workspacestore.h"
 
@@ -89,8 +90,11 @@ DesktopLayout::DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &schoo
         m_workspace.openTab(QStringLiteral("settings"));
     });
     connect(m_accountMenu, &AccountMenu::signOutRequested, this, &DesktopLayout::signOut);
-    connect(&m_auth, &AuthStore::userChanged, this,
-            [this] { m_accountMenu->setUser(m_auth.user().value_or(QJsonObject())); });
+    closeTabsTheUserMayNotOpen();
+    connect(&m_auth, &AuthStore::userChanged, this, [this] {
+        m_accountMenu->setUser(m_auth.user().value_or(QJsonObject()));
+        closeTabsTheUserMayNotOpen();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -129,7 +133,21 @@ bool DesktopLayout::eventFilter(QObject *watched, QEvent *event)
         m_workspace.setCommandPaletteOpen(false);
         return true;
     }
+    if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape && m_accountMenu->isVisible()) {
+        m_accountMenu->hide();
+        m_header->accountButton()->setFocus(Qt::PopupFocusReason);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void DesktopLayout::closeTabsTheUserMayNotOpen()
+{
+    // The layout outlives its user: the next one finds no screen their role may not use.
+    if (!m_auth.user())
+        return; // signing out: the next user's role decides
+    const QJsonObject user = *m_auth.user();
+    m_workspace.closeTabsNotAllowed([&user](const QString &id) { return SidebarMenu::mayOpen(id, user); });
 }
 
 void DesktopLayout::resizeEvent(QResizeEvent *event)

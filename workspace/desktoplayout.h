@@ -54,6 +54,7 @@ private:
     void toggleAccountMenu();
     void placeAccountMenu();
     void signOut();
+    void closeTabsTheUserMayNotOpen();
 
     AuthStore &m_auth;
     MutationQueue &m_queue;

@@ -71,7 +71,7 @@ HeaderBar::HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue,
     auto *searchLayout = new QHBoxLayout(m_search);
     searchLayout->setContentsMargins(0, 0, 8, 0);
     searchLayout->addStretch();
-    searchLayout->addWidget(label(QStringLiteral("⌘K"), "shortcutHint", m_search));
+    searchLayout->addWidget(label(HeaderTexts::paletteShortcutHint(), "shortcutHint", m_search));
     connect(m_search, &QPushButton::clicked, &m_workspace, &WorkspaceStore::toggleCommandPalette);
     layout->addWidget(m_search);
 

@@ -1,5 +1,7 @@
 #include "workspace/headertexts.h"
 
+#include <QKeySequence>
+
 namespace {
 
 QString textField(const QJsonObject &record, const char *field)
@@ -66,4 +68,9 @@ QString HeaderTexts::syncHint(const QUrl &apiBaseUrl, const std::optional<QStrin
 {
     return QStringLiteral("Sync with %1 (Last: %2)")
         .arg(apiBaseUrl.host(), orElse(lastSyncTime.value_or(QString()), QStringLiteral("Pending")));
+}
+
+QString HeaderTexts::paletteShortcutHint()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText);
 }

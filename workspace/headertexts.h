@@ -21,6 +21,8 @@ QString initials(const QString &name);
 QString accountName(const QJsonObject &user);
 QString roleTag(const QJsonObject &user);
 QString connectedHint(const QUrl &apiBaseUrl);
+// The command palette's shortcut as this platform writes it: "Ctrl+K", or "⌘K" on macOS.
+QString paletteShortcutHint();
 QString syncHint(const QUrl &apiBaseUrl, const std::optional<QString> &lastSyncTime);
 
 } // namespace HeaderTexts

@@ -11,7 +11,7 @@ void logFailure(const QueuePassCounts &sent, bool syncedDown)
 {
     if (sent.failed > 0)
         qCWarning(lcWorkspace).noquote() << "[workspace] Manual sync error:" << sent.failed
-                                         << "queued change(s) were refused by the server";
+                                         << "of the queued changes were refused by the server";
     if (!syncedDown)
         qCWarning(lcWorkspace).noquote()
             << "[workspace] Manual sync error: the sync down did not reach the server";

@@ -8,7 +8,9 @@
 #include "workspace/sidebarmenu.h"
 #include "workspace/workspacestore.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,6 +56,7 @@ Sidebar::Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *itemsWidget = new QWidget;
     itemsWidget->setLayout(m_itemLayout);
     m_itemLayout->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +75,7 @@ Sidebar::Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent)
     m_toggle->setObjectName(QStringLiteral("sidebarToggle"));
     m_toggle->setCursor(Qt::PointingHandCursor);
     m_toggle->setIconSize(QSize(18, 18));
+    m_toggle->installEventFilter(this);
     layout->addWidget(m_toggle);
 
     connect(m_toggle, &QPushButton::clicked, &m_workspace, &WorkspaceStore::toggleSidebar);
@@ -100,6 +104,7 @@ void Sidebar::rebuildItems()
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(IconTint::checkable(Assets::icon(item.icon), Colors::muted, Colors::indigo));
         button->setIconSize(QSize(itemIconSize, itemIconSize));
+        button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, item] {
             m_workspace.openTab(item.tabId, { item.label, std::nullopt });
             // A click on the active item must leave it highlighted.
@@ -114,8 +119,64 @@ void Sidebar::rebuildItems()
 
 void Sidebar::showActiveTab()
 {
-    for (QPushButton *item : std::as_const(m_items))
-        item->setChecked(item->property("tabId").toString() == m_workspace.activeTabId());
+    QPushButton *active = m_items.isEmpty() ? m_toggle : m_items.constFirst();
+    for (QPushButton *item : std::as_const(m_items)) {
+        const bool isActive = item->property("tabId").toString() == m_workspace.activeTabId();
+        item->setChecked(isActive);
+        if (isActive)
+            active = item;
+    }
+    // While the keyboard is inside, it stays where the user moved it.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setTabStop(active);
+}
+
+QList<QPushButton *> Sidebar::stops() const
+{
+    return QList<QPushButton *>(m_items) << m_toggle;
+}
+
+void Sidebar::setTabStop(QPushButton *stop)
+{
+    for (QPushButton *candidate : stops())
+        candidate->setFocusPolicy(candidate == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *current = qobject_cast<QPushButton *>(watched);
+    if (event->type() != QEvent::KeyPress || !current)
+        return QFrame::eventFilter(watched, event);
+    const QList<QPushButton *> all = stops();
+    const qsizetype index = all.indexOf(current);
+    qsizetype next = -1;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Down:
+        next = std::min(index + 1, all.size() - 1);
+        break;
+    case Qt::Key_Up:
+        next = std::max<qsizetype>(index - 1, 0);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = all.size() - 1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        current->click();
+        return true;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+    if (index < 0)
+        return QFrame::eventFilter(watched, event);
+    setTabStop(all.at(next));
+    all.at(next)->setFocus(Qt::TabFocusReason);
+    if (m_scroll->widget()->isAncestorOf(all.at(next)))
+        m_scroll->ensureWidgetVisible(all.at(next));
+    return true;
 }
 
 void Sidebar::applyWidth()

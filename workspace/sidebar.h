@@ -12,6 +12,8 @@ class WorkspaceStore;
 
 // The navigation on the left: the product logo, the items the signed-in user's
 // roles allow, and the button that narrows it to icons or widens it again.
+// For the keyboard it is one stop, as a native navigation list: Tab lands on the
+// active item, the arrow keys, Home and End move within, Return or Space opens.
 class Sidebar final : public QFrame
 {
     Q_OBJECT
@@ -26,7 +28,14 @@ public:
     QList<QPushButton *> itemButtons() const { return m_items; }
     QPushButton *toggleButton() const { return m_toggle; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The items and the toggle, in the order the arrow keys walk them.
+    QList<QPushButton *> stops() const;
+    // Only the active item (else the first) takes Tab; the others are reached with the arrows.
+    void setTabStop(QPushButton *stop);
     void rebuildItems();
     void showActiveTab();
     void applyWidth();

@@ -101,3 +101,11 @@ QList<SidebarMenu::Item> SidebarMenu::visibleItems(const QJsonObject &user)
     }
     return visible;
 }
+
+bool SidebarMenu::mayOpen(const QString &tabId, const QJsonObject &user)
+{
+    const QList<Item> &all = items();
+    const auto item = std::find_if(all.cbegin(), all.cend(),
+                                   [&tabId](const Item &candidate) { return candidate.tabId == tabId; });
+    return item == all.cend() || isVisibleTo(*item, user);
+}

@@ -24,5 +24,8 @@ const QList<Item> &items();
 QSet<QString> roleSet(const QJsonObject &user);
 bool isVisibleTo(const Item &item, const QJsonObject &user);
 QList<Item> visibleItems(const QJsonObject &user);
+// Whether the user may have a tab with this id open: the sidebar's rule for its
+// items; tabs the sidebar does not list are left to their screen's own checks.
+bool mayOpen(const QString &tabId, const QJsonObject &user);
 
 } // namespace SidebarMenu

@@ -8,6 +8,7 @@
 #include "workspace/workspacestore.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
@@ -35,6 +36,12 @@ TabStrip::TabStrip(WorkspaceStore &workspace, QWidget *parent)
         if (index >= 0)
             m_workspace.setActiveTab(m_bar->tabData(index).toString());
     });
+    // The arrow keys on the focused strip move between tabs as a click does.
+    connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            m_workspace.setActiveTab(m_bar->tabData(index).toString());
+    });
+    m_bar->installEventFilter(this);
     connect(&m_workspace, &WorkspaceStore::openTabsChanged, this, &TabStrip::rebuild);
     connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &TabStrip::showActiveTab);
     rebuild();
@@ -60,6 +67,8 @@ void TabStrip::rebuild()
         close->setAccessibleName(QStringLiteral("Close ") + tab.title);
         close->setToolTip(QStringLiteral("Close"));
         close->setCursor(Qt::PointingHandCursor);
+        // One keyboard stop for the whole strip: Delete or Ctrl+W closes the focused tab.
+        close->setFocusPolicy(Qt::NoFocus);
         const QString id = tab.id;
         connect(close, &QToolButton::clicked, this, [this, id] { m_workspace.closeTab(id); });
         m_bar->setTabButton(index, QTabBar::RightSide, close);
@@ -82,6 +91,20 @@ int TabStrip::indexOf(const QString &tabId) const
             return index;
     }
     return -1;
+}
+
+bool TabStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool closing = key->key() == Qt::Key_Delete
+            || (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier);
+        if (closing && m_bar->currentIndex() >= 0) {
+            m_workspace.closeTab(m_bar->tabData(m_bar->currentIndex()).toString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QToolButton *TabStrip::closeButton(const QString &tabId) const

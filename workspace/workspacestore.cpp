@@ -129,6 +129,24 @@ void WorkspaceStore::closeTab(const QString &id)
         Q_EMIT activeTabChanged(m_activeTabId);
 }
 
+void WorkspaceStore::closeTabsNotAllowed(const std::function<bool(const QString &id)> &mayOpen)
+{
+    const qsizetype before = m_openTabs.size();
+    m_openTabs.removeIf(
+        [&mayOpen](const TabRecord &tab) { return TabTitles::isClosable(tab.id) && !mayOpen(tab.id); });
+    if (m_openTabs.size() == before)
+        return;
+    if (m_openTabs.isEmpty())
+        m_openTabs = defaultTabs();
+    const bool activeClosed = indexOf(m_activeTabId) < 0;
+    if (activeClosed)
+        m_activeTabId = m_openTabs.constFirst().id;
+    persist();
+    Q_EMIT openTabsChanged();
+    if (activeClosed)
+        Q_EMIT activeTabChanged(m_activeTabId);
+}
+
 void WorkspaceStore::setActiveTab(const QString &id)
 {
     if (id == m_activeTabId)

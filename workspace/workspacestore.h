@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class LocalSettingsStore;
 
 struct OpenTabOptions
@@ -41,6 +43,9 @@ public:
     // its left neighbour, or the first tab when it stood first.
     void closeTab(const QString &id);
     void setActiveTab(const QString &id);
+    // Closes every tab the signed-in user may not open, whoever opened it; the
+    // dashboard always stays. An active tab that closes hands over to the dashboard.
+    void closeTabsNotAllowed(const std::function<bool(const QString &id)> &mayOpen);
     void toggleSidebar();
     void setSidebarExpanded(bool expanded);
     void toggleCommandPalette();

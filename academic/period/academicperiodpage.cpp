@@ -15,6 +15,8 @@
 #include "kit/errorbanner.h"
 #include "kit/formwrite.h"
 #include "kit/icontint.h"
+#include "kit/listrefresh.h"
+#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -121,11 +123,13 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
     connect(m_sessionDialog, &FormDialog::submitted, this, [this] { saveSession(); });
     connect(m_termDialog, &FormDialog::submitted, this, [this] { saveTerm(); });
     connect(m_sectionDialog, &FormDialog::submitted, this, [this] { saveSection(); });
-    // Once a kept write reaches the server its record is in the list: read it again.
-    connect(m_sessionsWaiting, &WaitingStrip::listChanged, this, [this] { loadSessions(false); });
-    connect(m_termsWaiting, &WaitingStrip::listChanged, this, [this] { loadTerms(false); });
-    connect(m_sectionsWaiting, &WaitingStrip::listChanged, this, [this] { loadSections(false); });
-    // The strip was connected first, so its rows are current here.
+    auto *refresh
+        = new ListRefresh(m_queue, m_school,
+                          { AcademicPeriodRules::sessionsList().path, AcademicPeriodRules::termsList().path,
+                            AcademicPeriodRules::sectionsList().path },
+                          this);
+    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reloadAll(false); });
+    // The strips were connected first, so their rows are current here.
     connect(&m_queue, &MutationQueue::mutationsChanged, this, &AcademicPeriodPage::offerSessions);
 
     showBadge();
@@ -267,8 +271,8 @@ void AcademicPeriodPage::onCreateClicked()
 void AcademicPeriodPage::reportRefusal(const QString &text)
 {
     // Not exec(): the screen may be closed while the box is up.
-    auto *box = new QMessageBox(QMessageBox::Warning, u"Academic Sessions, Terms & Sections"_s, text,
-                                QMessageBox::Ok, this);
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, u"Academic Sessions, Terms & Sections"_s, text,
+                                        QMessageBox::Ok, this);
     box->setObjectName(u"activationRefused"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -19,7 +19,6 @@ CreateSectionDialog::CreateSectionDialog(QWidget *host)
     m_name = new QLineEdit(body());
     m_name->setObjectName(u"sectionName"_s);
     m_name->setPlaceholderText(u"e.g. Senior Secondary School"_s);
-    submitOnReturn(m_name);
     fields()->addWidget(FormFields::label(u"Section Name *"_s, body()));
     fields()->addWidget(m_name);
 }

@@ -1,10 +1,10 @@
 #include "academic/period/createsessiondialog.h"
 
 #include "academic/period/academicperiodrules.h"
+#include "kit/datefield.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,14 +21,13 @@ CreateSessionDialog::CreateSessionDialog(QWidget *host)
     m_title = new QLineEdit(body());
     m_title->setObjectName(u"sessionTitle"_s);
     m_title->setPlaceholderText(u"e.g. 2025/2026"_s);
-    submitOnReturn(m_title);
     fields()->addWidget(FormFields::label(u"Session Title *"_s, body()));
     fields()->addWidget(m_title);
     fields()->addWidget(FormFields::hint(u"Format: YYYY/YYYY, e.g. 2025/2026"_s, body()));
 
-    m_start = FormFields::dateField(body());
+    m_start = new DateField(body());
     m_start->setObjectName(u"sessionStart"_s);
-    m_end = FormFields::dateField(body());
+    m_end = new DateField(body());
     m_end->setObjectName(u"sessionEnd"_s);
     auto *dates = new QGridLayout;
     dates->setHorizontalSpacing(12);
@@ -58,18 +57,18 @@ QString CreateSessionDialog::title() const
 
 QDate CreateSessionDialog::start() const
 {
-    return FormFields::dateOf(m_start).value_or(QDate());
+    return m_start->date().value_or(QDate());
 }
 
 QDate CreateSessionDialog::end() const
 {
-    return FormFields::dateOf(m_end).value_or(QDate());
+    return m_end->date().value_or(QDate());
 }
 
 QString CreateSessionDialog::problem()
 {
-    const QString found = AcademicPeriodRules::sessionFormProblem(
-        m_title->text(), FormFields::dateOf(m_start), FormFields::dateOf(m_end));
+    const QString found
+        = AcademicPeriodRules::sessionFormProblem(m_title->text(), m_start->date(), m_end->date());
     markInvalid(m_title, !found.isEmpty() && !AcademicPeriodRules::isSessionTitle(m_title->text()));
     return found;
 }
@@ -78,6 +77,6 @@ void CreateSessionDialog::clearFields()
 {
     m_title->clear();
     markInvalid(m_title, false);
-    FormFields::clearDate(m_start);
-    FormFields::clearDate(m_end);
+    m_start->clear();
+    m_end->clear();
 }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class QDateEdit;
+class DateField;
 class QLineEdit;
 
 // "Add Academic Session": the title as YYYY/YYYY and the two calendar dates.
@@ -30,6 +30,6 @@ private:
     void clearFields() override;
 
     QLineEdit *m_title;
-    QDateEdit *m_start;
-    QDateEdit *m_end;
+    DateField *m_start;
+    DateField *m_end;
 };

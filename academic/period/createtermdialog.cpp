@@ -1,12 +1,12 @@
 #include "academic/period/createtermdialog.h"
 
 #include "academic/period/academicperiodrules.h"
+#include "kit/datefield.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
 #include "kit/waitingchoices.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,9 +28,9 @@ CreateTermDialog::CreateTermDialog(QWidget *host)
     m_session = new QComboBox(body());
     m_session->setObjectName(u"termSession"_s);
     setSessions({}, {});
-    m_start = FormFields::dateField(body());
+    m_start = new DateField(body());
     m_start->setObjectName(u"termStart"_s);
-    m_end = FormFields::dateField(body());
+    m_end = new DateField(body());
     m_end->setObjectName(u"termEnd"_s);
 
     auto *grid = new QGridLayout;
@@ -91,22 +91,21 @@ QString CreateTermDialog::session() const
 
 QDate CreateTermDialog::start() const
 {
-    return FormFields::dateOf(m_start).value_or(QDate());
+    return m_start->date().value_or(QDate());
 }
 
 QDate CreateTermDialog::end() const
 {
-    return FormFields::dateOf(m_end).value_or(QDate());
+    return m_end->date().value_or(QDate());
 }
 
 QString CreateTermDialog::problem()
 {
-    return AcademicPeriodRules::termFormProblem(session(), FormFields::dateOf(m_start),
-                                                FormFields::dateOf(m_end));
+    return AcademicPeriodRules::termFormProblem(session(), m_start->date(), m_end->date());
 }
 
 void CreateTermDialog::clearFields()
 {
-    FormFields::clearDate(m_start);
-    FormFields::clearDate(m_end);
+    m_start->clear();
+    m_end->clear();
 }

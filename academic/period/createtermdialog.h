@@ -8,7 +8,7 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
+class DateField;
 
 // "Add Academic Term": which term, under which loaded session, and its two dates.
 // After a save the term and session stay chosen for the next one.
@@ -40,6 +40,6 @@ private:
 
     QComboBox *m_term;
     QComboBox *m_session;
-    QDateEdit *m_start;
-    QDateEdit *m_end;
+    DateField *m_start;
+    DateField *m_end;
 };

@@ -4,12 +4,12 @@
 #include "academic/period/createsectiondialog.h"
 #include "academic/period/createsessiondialog.h"
 #include "academic/period/createtermdialog.h"
+#include "kit/datefield.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
 #include "kit/waitingchoices.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +26,14 @@ template<typename T> T *field(ModalDialog *modal, const QString &name)
     if (!found)
         qFatal("no field %s", qPrintable(name));
     return found;
+}
+
+// Types the day as a user does, in the ISO form the field also takes.
+void typeDate(ModalDialog *modal, const QString &name, QDate date)
+{
+    QLineEdit *editor = field<DateField>(modal, name)->editor();
+    editor->clear();
+    QTest::keyClicks(editor, date.toString(Qt::ISODate));
 }
 
 void openDialog(AcademicPeriodPage &page, Pane pane)
@@ -49,9 +57,9 @@ void saveSession(AcademicPeriodPage &page, const QString &title, QDate open, QDa
     ModalDialog *modal = page.sessionDialog()->modal();
     field<QLineEdit>(modal, u"sessionTitle"_s)->setText(title);
     if (open.isValid())
-        field<QDateEdit>(modal, u"sessionStart"_s)->setDate(open);
+        typeDate(modal, u"sessionStart"_s, open);
     if (close.isValid())
-        field<QDateEdit>(modal, u"sessionEnd"_s)->setDate(close);
+        typeDate(modal, u"sessionEnd"_s, close);
     field<QPushButton>(modal, u"saveSession"_s)->click();
 }
 
@@ -71,8 +79,8 @@ void saveTerm(AcademicPeriodPage &page, const QString &term, const QString &sess
     // A session still waiting to sync is chosen as the user sees it.
     sessionField->setCurrentIndex(listed >= 0 ? listed
                                               : sessionField->findText(WaitingChoices::text(session)));
-    field<QDateEdit>(modal, u"termStart"_s)->setDate(open);
-    field<QDateEdit>(modal, u"termEnd"_s)->setDate(close);
+    typeDate(modal, u"termStart"_s, open);
+    typeDate(modal, u"termEnd"_s, close);
     field<QPushButton>(modal, u"saveTerm"_s)->click();
 }
 

@@ -8,6 +8,7 @@
 #include "academic/period/periodeditors.h"
 #include "academic/tests/academicperioddriver.h"
 #include "core/views/offlinechangespanel.h"
+#include "kit/datefield.h"
 #include "kit/modaldialog.h"
 #include "kit/theme.h"
 #include "kit/waitingchoices.h"
@@ -20,10 +21,12 @@
 #include "workspace/workspacestore.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QPushButton>
 #include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +86,25 @@ int main(int argc, char *argv[])
     save(u"academic-period-dialog.png"_s);
     page.sessionDialog()->closeAndClear();
 
+    // A date typed, the other being chosen: the calendar opens on this month.
+    page.setPane(Pane::Terms);
+    page.createButton()->click();
+    ModalDialog *termDialog = page.termDialog()->modal();
+    QTest::keyClicks(termDialog->findChild<DateField *>(u"termStart"_s)->editor(), u"2026-01-12"_s);
+    auto *termEnd = termDialog->findChild<DateField *>(u"termEnd"_s);
+    termEnd->openCalendar();
+    QTest::qWait(300);
+    QPixmap picture = page.grab();
+    {
+        // The calendar is a window of its own: drawn over the page where it stands.
+        QPainter painter(&picture);
+        QWidget *calendar = termEnd->calendar()->window();
+        painter.drawPixmap(page.mapFromGlobal(calendar->pos()), calendar->grab());
+    }
+    picture.save(folder.filePath(u"date-field.png"_s));
+    page.termDialog()->closeAndClear();
+    page.setPane(Pane::Sessions);
+
     // Without the server: the write is kept on this computer and the screen says so.
     proxy.setUpstreamPort(0);
     server.terminate();
@@ -107,8 +129,8 @@ int main(int argc, char *argv[])
     AcademicPeriodDriver::openTermDialog(page);
     auto *sessions = page.termDialog()->modal()->findChild<QComboBox *>(u"termSession"_s);
     sessions->setCurrentIndex(sessions->findText(WaitingChoices::text(u"2024/2025"_s)));
-    page.termDialog()->modal()->findChild<QDateEdit *>(u"termStart"_s)->setDate(QDate(2025, 4, 28));
-    page.termDialog()->modal()->findChild<QDateEdit *>(u"termEnd"_s)->setDate(QDate(2025, 7, 25));
+    page.termDialog()->modal()->findChild<DateField *>(u"termStart"_s)->setDate(QDate(2025, 4, 28));
+    page.termDialog()->modal()->findChild<DateField *>(u"termEnd"_s)->setDate(QDate(2025, 7, 25));
     page.termDialog()->saveButton()->click();
     if (!QTest::qWaitFor([&page] { return !page.termDialog()->isOpen(); }, 15000))
         return 1;

@@ -8,6 +8,7 @@
 #include "academic/tests/academicperioddriver.h"
 #include "core/views/offlinechangespanel.h"
 #include "kit/cardgrid.h"
+#include "kit/datefield.h"
 #include "kit/modaldialog.h"
 #include "kit/offlinenotice.h"
 #include "kit/recordtable.h"
@@ -21,7 +22,6 @@
 #include "workspace/workspacestore.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -458,8 +458,8 @@ void TestAcademicPeriodEndToEnd::refusedSessionHoldsItsTermUntilCorrected()
     auto *sessions = m_page->termDialog()->modal()->findChild<QComboBox *>(u"termSession"_s);
     QVERIFY(sessions->findText(u"2025/2026 (waiting to sync)"_s) > 0);
     sessions->setCurrentIndex(sessions->findText(u"2025/2026 (waiting to sync)"_s));
-    m_page->termDialog()->modal()->findChild<QDateEdit *>(u"termStart"_s)->setDate(QDate(2034, 9, 4));
-    m_page->termDialog()->modal()->findChild<QDateEdit *>(u"termEnd"_s)->setDate(QDate(2034, 12, 8));
+    m_page->termDialog()->modal()->findChild<DateField *>(u"termStart"_s)->setDate(QDate(2034, 9, 4));
+    m_page->termDialog()->modal()->findChild<DateField *>(u"termEnd"_s)->setDate(QDate(2034, 12, 8));
     m_page->termDialog()->saveButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->termDialog()->isOpen(), 15000);
 

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void unusableSavedSessionIsDropped_data();
     void unusableSavedSessionIsDropped();
     void demoSignInNeedsNoServerAndMeetsTheRealOne();
+    void demoShowsNoRealSchool();
     void ownSignOutForgetsEverything_data();
     void ownSignOutForgetsEverything();
     void completePasswordUpdate();
@@ -500,6 +501,7 @@ void TestAuthStore::unusableSavedSessionIsDropped()
 
 void TestAuthStore::demoSignInNeedsNoServerAndMeetsTheRealOne()
 {
+    const quint16 port = m_server->port();
     m_server->close();
     AuthStore &auth = m_session->auth;
 
@@ -518,19 +520,46 @@ void TestAuthStore::demoSignInNeedsNoServerAndMeetsTheRealOne()
     QCOMPARE(m_session->secret(AuthStore::tokenKey), auth.accessToken());
     QVERIFY(m_server->requests().isEmpty());
 
+    // Made without a server, a write of the demonstration waits in its queue.
+    const WriteDescriptor section { QStringLiteral("general"), QStringLiteral("CREATE"), "POST",
+                                    QStringLiteral("/section/create"),
+                                    QJsonObject { { QStringLiteral("name"), QStringLiteral("Evening") } } };
+    QVERIFY(QuilloryTest::waitFor(m_session->queue.run(m_session->api, section)).value().pending);
+    QCOMPARE(m_session->queue.mutations().size(), 1);
+
     // A real server refuses the placeholders, and the refusal of the refresh signs the user out.
-    auto server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(server->listen());
-    m_server = std::move(server);
-    const QTemporaryDir otherFolder;
-    Session session(otherFolder, m_server->apiBaseUrl());
+    QVERIFY(m_server->listen(port));
     m_server->route("GET", "/student", ScriptedResponse { 401, "{\"message\":\"jwt malformed\"}" });
     m_server->route("GET", "/staff/refresh-access-token",
                     ScriptedResponse { 401, "{\"message\":\"invalid\"}" });
-    QCoro::waitFor(session.auth.demoLogin());
-    QVERIFY(!QuilloryTest::waitFor(session.api.get(QStringLiteral("/student"))).ok());
-    QTRY_VERIFY(!session.auth.isAuthenticated());
-    QVERIFY(!session.secret(AuthStore::tokenKey));
+    QVERIFY(!QuilloryTest::waitFor(m_session->api.get(QStringLiteral("/student"))).ok());
+    QTRY_VERIFY(!auth.isAuthenticated());
+    QVERIFY(!m_session->secret(AuthStore::tokenKey));
+    // Never silently, and nothing the demonstration wrote is kept for anybody.
+    QCOMPARE(auth.error(), AuthStore::demonstrationEndedText);
+    QVERIFY(m_session->queue.mutations().isEmpty());
+    QCOMPARE(m_session->queue.heldForOtherAccounts(), 0);
+    QVERIFY(m_server->requestsTo("/section/create").isEmpty());
+}
+
+void TestAuthStore::demoShowsNoRealSchool()
+{
+    signIn(QStringLiteral("u1"));
+    m_session->school.setAcademicPeriod(QStringLiteral("2024/2025"), QStringLiteral("First Term"));
+    m_session->school.setDashboardOverview(
+        { { QStringLiteral("summary"), QJsonObject { { QStringLiteral("totalStudents"), 412 } } } });
+    QCoro::waitFor(m_session->auth.logout());
+
+    QCoro::waitFor(m_session->auth.demoLogin());
+
+    QVERIFY(!m_session->school.currentTerm());
+    QCOMPARE(m_session->school.dashboardOverview(), SchoolStore::emptyDashboardOverview());
+    QCOMPARE(m_session->school.school()->value(QLatin1String("schoolName")).toString(),
+             m_session->auth.user()
+                 ->value(QLatin1String("school"))
+                 .toObject()
+                 .value(QLatin1String("schoolName"))
+                 .toString());
 }
 
 void TestAuthStore::ownSignOutForgetsEverything_data()
@@ -570,7 +599,7 @@ void TestAuthStore::ownSignOutForgetsEverything()
     QVERIFY(!session.cache.get(QStringLiteral("/term:{}")));
     QVERIFY(session.settings.keysWithPrefix(QStringLiteral("quillory-cache:")).isEmpty());
     QVERIFY(!session.settings.contains(SchoolStore::storageKey));
-    QCOMPARE(session.school.currentTerm(), QStringLiteral("First Term"));
+    QVERIFY2(!session.school.currentTerm(), "the next user must not see this user's school");
     if (!online)
         QCOMPARE(m_server->requests().size(), requestsBefore);
     if (online) {

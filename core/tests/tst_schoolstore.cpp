@@ -86,7 +86,7 @@ private Q_SLOTS:
     void restartRestoresTheContext();
     void badStoredStateFallsBackToDefaults_data();
     void badStoredStateFallsBackToDefaults();
-    void removedKeyIsRewrittenByTheNextChange();
+    void forgottenSchoolStaysForgotten();
     void settersSignalOnlyRealChanges();
 
 private:
@@ -349,22 +349,35 @@ void TestSchoolStore::badStoredStateFallsBackToDefaults()
     QCOMPARE(m_fixture->school.noOfCa(), 2);
 }
 
-void TestSchoolStore::removedKeyIsRewrittenByTheNextChange()
+void TestSchoolStore::forgottenSchoolStaysForgotten()
 {
     SchoolStore &school = m_fixture->school;
+    school.setSchool({ { QStringLiteral("schoolName"), QStringLiteral("Greenfield Academy") } });
     school.setAcademicPeriod(QStringLiteral("2024/2025"), QStringLiteral("First Term"));
     school.setClasses({ QJsonObject { { QStringLiteral("code"), QStringLiteral("SS 2") } } });
+    school.setDashboardOverview(
+        { { QStringLiteral("summary"), QJsonObject { { QStringLiteral("totalStudents"), 412 } } } });
+    school.setOfflineMode(true);
+    QSignalSpy overview(&school, &SchoolStore::dashboardOverviewChanged);
+    QSignalSpy schoolSpy(&school, &SchoolStore::schoolChanged);
 
-    school.removePersistedCopy();
+    school.forgetSchool();
+
     QVERIFY(!m_fixture->settings.contains(SchoolStore::storageKey));
-    QCOMPARE(school.currentTerm(), QStringLiteral("First Term"));
+    QVERIFY(!school.school());
+    QVERIFY(!school.currentTerm());
+    QVERIFY(school.classes().isEmpty());
+    QCOMPARE(school.dashboardOverview(), SchoolStore::emptyDashboardOverview());
+    QCOMPARE(overview.size(), 1);
+    QCOMPARE(schoolSpy.size(), 1);
+    QVERIFY2(school.isOfflineMode(), "the connection state is the computer's, not the school's");
 
+    // The next change writes only what is held now, never the forgotten school.
     school.setLastSyncTime(QStringLiteral("10:30"));
-
     m_fixture = restart();
     const SchoolStore &restored = m_fixture->school;
-    QCOMPARE(restored.currentTerm(), QStringLiteral("First Term"));
-    QCOMPARE(restored.classes().size(), 1);
+    QVERIFY(!restored.currentTerm());
+    QVERIFY(restored.classes().isEmpty());
     QCOMPARE(restored.lastSyncTime(), QStringLiteral("10:30"));
 }
 

@@ -35,3 +35,11 @@ QString AuthNotice::text() const
 {
     return m_text->text();
 }
+
+void AuthNotice::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const int needed = layout()->heightForWidth(width());
+    if (needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
+}

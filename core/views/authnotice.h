@@ -19,6 +19,11 @@ public:
     void setText(const QString &richText);
     QString text() const;
 
+protected:
+    // The card sizes itself by its widgets' hints, which do not count wrapped lines:
+    // the notice asks for the height its text needs at its width.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QLabel *m_text;
 };

@@ -50,7 +50,8 @@ SyncStatusRules::QueueCounts SyncStatusRules::countQueue(const QList<QueuedMutat
 QString SyncStatusRules::queueIndicatorText(const QueueCounts &counts, bool syncing)
 {
     if (counts.rejected > 0)
-        return changes(counts.rejected) + QStringLiteral(" need attention");
+        return changes(counts.rejected)
+            + (counts.rejected == 1 ? QStringLiteral(" needs attention") : QStringLiteral(" need attention"));
     if (counts.waiting > 0)
         return (syncing ? QStringLiteral("Syncing") : QStringLiteral("Waiting to sync"))
             + QStringLiteral(": ") + changes(counts.waiting);

@@ -23,7 +23,7 @@ struct QueueCounts
 };
 QueueCounts countQueue(const QList<QueuedMutation> &mutations);
 
-// "1 change need attention", "Syncing: 2 changes", "Waiting to sync: 1 change", "All changes synced".
+// "1 change needs attention", "Syncing: 2 changes", "Waiting to sync: 1 change", "All changes synced".
 QString queueIndicatorText(const QueueCounts &counts, bool syncing);
 Tone queueIndicatorTone(const QueueCounts &counts);
 

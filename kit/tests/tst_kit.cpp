@@ -1,4 +1,5 @@
 #include "kit/errorbanner.h"
+#include "kit/messagebox.h"
 #include "kit/modaldialog.h"
 #include "kit/offlinenotice.h"
 #include "kit/paginationbar.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void errorBannerTakesNoSpaceWhenEmpty();
     void offlineNoticeWording();
     void modalDialogClosesFromBackdropOnly();
+    void messageBoxIsWideEnoughForItsTitle();
     void softShadowStretchedMatchesOneDrawnWhole_data();
     void softShadowStretchedMatchesOneDrawnWhole();
 };
@@ -246,6 +249,21 @@ void TestKit::softShadowStretchedMatchesOneDrawnWhole()
     const int middle = whole.width() / 2;
     QVERIFY(qAlpha(whole.pixel(middle, int(blur * devicePixelRatio))) > 0);
     QCOMPARE(qAlpha(whole.pixel(middle, 0)), 0);
+}
+
+void TestKit::messageBoxIsWideEnoughForItsTitle()
+{
+    const QString title = u"Academic Sessions, Terms & Sections"_s;
+    std::unique_ptr<QMessageBox> plain(
+        new QMessageBox(QMessageBox::Warning, title, u"Refused."_s, QMessageBox::Ok));
+    std::unique_ptr<QMessageBox> box(
+        MessageBox::make(QMessageBox::Warning, title, u"Refused."_s, QMessageBox::Ok, nullptr));
+    plain->show();
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const int needed = MessageBox::widthForTitle(title, box->font());
+    QVERIFY2(plain->width() < needed, "a short text alone gives a box too narrow for this title");
+    QVERIFY2(box->width() >= needed, qPrintable(u"%1 < %2"_s.arg(box->width()).arg(needed)));
 }
 
 QTEST_MAIN(TestKit)

@@ -1,9 +1,14 @@
+#include "kit/buttons.h"
 #include "kit/cardgrid.h"
 #include "kit/paginationbar.h"
 #include "kit/recordtable.h"
+#include "kit/statuspill.h"
+#include "kit/theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -55,6 +60,7 @@ private Q_SLOTS:
     void namesTooLongToShowAreCut();
     void facesFollowTheLoad();
     void cardGridPagesWithItsSizes();
+    void rowActionsStayWhollyInViewWithManyColumns();
 };
 
 void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
@@ -174,6 +180,33 @@ void TestListViews::cardGridPagesWithItsSizes()
     grid.setRecords({});
     QVERIFY(grid.cards().isEmpty());
     QVERIFY(grid.isEmptyShown());
+}
+
+void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
+{
+    Theme::apply(*qApp);
+    QList<RecordColumn> columns;
+    for (int column = 1; column <= 9; ++column)
+        columns.append({ u"Column %1"_s.arg(column), nameOf, {}, false });
+    // A row action as the screens make one: a styled button in a pill's holder.
+    columns.append({ u"Actions"_s, {}, [](const QJsonObject &, QWidget *parent) {
+                        return StatusPill::holding(Buttons::secondary(u"Make Active"_s), parent);
+                    } });
+    RecordTable table(texts, columns);
+    table.setRecords(pupils(3));
+    table.resize(640, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    auto *view = table.findChild<QTableView *>();
+    QWidget *action = table.widgetShown(0, 9);
+    QVERIFY(action);
+    QTRY_VERIFY(action->isVisible());
+    auto *button = action->findChild<QPushButton *>();
+    QTRY_VERIFY(button->width() >= button->sizeHint().width());
+    const QRect buttonShown(button->mapTo(view->viewport(), QPoint()), button->size());
+    QVERIFY2(view->viewport()->rect().contains(buttonShown), "the whole button lies inside the table");
+    QVERIFY2(button->width() >= button->sizeHint().width(), "the button is not cut narrower than its text");
 }
 
 QTEST_MAIN(TestListViews)

@@ -1,4 +1,4 @@
-// The strip above a list: what of that list waits in the queue, and the word that it was sent.
+// The strip above a list: what of that list waits in the queue, until it is sent.
 #include "kit/waitingstrip.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
@@ -6,7 +6,6 @@
 
 #include <QJsonObject>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,9 +63,7 @@ void TestWaitingStrip::showsItsListsWritesAndEmptiesAsTheyAreSent()
     QVERIFY(sections.findChild<QLabel *>(u"waitingStripMore"_s)->text().startsWith(u"and 2 more"_s));
 
     QVERIFY(server.listen(port));
-    QSignalSpy changed(&sections, &WaitingStrip::listChanged);
     QCOMPARE(QuilloryTest::waitFor(stores.queue.processQueue(stores.api)).success, waiting);
-    QCOMPARE(changed.size(), waiting);
     QVERIFY(sections.rows().isEmpty());
     QVERIFY(sections.isHidden());
 }

@@ -100,12 +100,23 @@ QString requiredName(const JsonBody &body, const QString &field)
     return body.requiredText(field, MaxNameLength).trimmed();
 }
 
-QDateTime requiredDate(const JsonBody &body, const QString &field)
+// The messages reach the people who fill in the forms, so they name a date as the
+// forms do ("the start date"), never by its field.
+QDateTime requiredDate(const JsonBody &body, const QString &field, const QString &name)
 {
-    const QDateTime date = parseDateOrDateTime(body.requiredText(field, MaxDateLength).trimmed());
+    const HttpError unreadable(
+        400, u"The %1 must be a date written as YYYY-MM-DD or an ISO 8601 date-time."_s.arg(name));
+    std::optional<QString> text;
+    try {
+        text = body.optionalText(field, MaxDateLength);
+    } catch (const HttpError &) {
+        throw unreadable;
+    }
+    if (!text || text->trimmed().isEmpty())
+        throw HttpError(400, u"The %1 is required."_s.arg(name));
+    const QDateTime date = parseDateOrDateTime(text->trimmed());
     if (!date.isValid())
-        throw HttpError(400,
-                        u"'%1' must be a date written as YYYY-MM-DD or an ISO 8601 date-time."_s.arg(field));
+        throw unreadable;
     return date;
 }
 
@@ -117,9 +128,10 @@ struct Period
 
 Period requiredPeriod(const JsonBody &body)
 {
-    const Period period { requiredDate(body, u"openDate"_s), requiredDate(body, u"closeDate"_s) };
+    const Period period { requiredDate(body, u"openDate"_s, u"start date"_s),
+                          requiredDate(body, u"closeDate"_s, u"end date"_s) };
     if (period.close <= period.open)
-        throw HttpError(400, u"'closeDate' must come after 'openDate'."_s);
+        throw HttpError(400, u"The end date must come after the start date."_s);
     return period;
 }
 

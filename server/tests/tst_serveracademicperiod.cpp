@@ -163,22 +163,22 @@ void ServerAcademicPeriodTest::badWritesAreRefused_data()
         << QByteArray("POST") << session << sessionBody(u"2031/2030"_s) << 400 << u"consecutive"_s;
     QTest::newRow("session: no such day")
         << QByteArray("POST") << session << sessionBody(u"2030/2031"_s, u"2030-02-30"_s) << 400
-        << u"openDate"_s;
+        << u"start date"_s;
     QTest::newRow("session: date a number") << QByteArray("POST") << session
                                             << json({ { u"session"_s, u"2030/2031"_s },
                                                       { u"openDate"_s, 20300908 },
                                                       { u"closeDate"_s, u"2031-07-24"_s } })
-                                            << 400 << u"openDate"_s;
+                                            << 400 << u"start date"_s;
     QTest::newRow("session: close date missing")
         << QByteArray("POST") << session
         << json({ { u"session"_s, u"2030/2031"_s }, { u"openDate"_s, u"2030-09-08"_s } }) << 400
-        << u"closeDate"_s;
+        << u"end date"_s;
     QTest::newRow("session: ends before it starts")
         << QByteArray("POST") << session << sessionBody(u"2030/2031"_s, u"2031-07-24"_s, u"2030-09-08"_s)
-        << 400 << u"closeDate"_s;
+        << 400 << u"end date"_s;
     QTest::newRow("session: ends as it starts")
         << QByteArray("POST") << session << sessionBody(u"2030/2031"_s, u"2030-09-08"_s, u"2030-09-08"_s)
-        << 400 << u"closeDate"_s;
+        << 400 << u"end date"_s;
     QTest::newRow("session: exists already")
         << QByteArray("POST") << session << sessionBody(u"2025/2026"_s) << 409 << u"2025/2026"_s;
 
@@ -199,10 +199,10 @@ void ServerAcademicPeriodTest::badWritesAreRefused_data()
         << u"session"_s;
     QTest::newRow("term: not a date")
         << QByteArray("POST") << term << termBody(u"1st"_s, u"2025/2026"_s, u"next monday"_s) << 400
-        << u"openDate"_s;
+        << u"start date"_s;
     QTest::newRow("term: ends before it starts")
         << QByteArray("POST") << term << termBody(u"1st"_s, u"2025/2026"_s, u"2025-12-12"_s, u"2025-09-08"_s)
-        << 400 << u"closeDate"_s;
+        << 400 << u"end date"_s;
     QTest::newRow("term: exists already")
         << QByteArray("POST") << term << termBody(u"2nd"_s, u"2025/2026"_s) << 409 << u"2nd"_s;
 
@@ -254,6 +254,9 @@ void ServerAcademicPeriodTest::badWritesAreRefused()
     const ServerReply reply = m_server.api().send(method.toStdString(), path, body, m_director);
     QCOMPARE(reply.status, status);
     QVERIFY2(reply.message().contains(mentions), qPrintable(reply.message()));
+    // The message reaches the form, which names its dates in words.
+    QVERIFY2(!reply.message().contains(u"openDate"_s) && !reply.message().contains(u"closeDate"_s),
+             qPrintable(reply.message()));
     QCOMPARE(allLists(), before);
 }
 

@@ -2,6 +2,7 @@
 #include "shell/linkopener.h"
 #include "shell/mainwindow.h"
 
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -11,6 +12,8 @@ class TestMainWindow final : public QObject
 
 private Q_SLOTS:
     void opensAtItsInitialSizeWithTitle();
+    void opensInsideTheScreen_data();
+    void opensInsideTheScreen();
     void refusesToShrinkBelowMinimum();
     void opensOnlyWebMailAndPhoneLinks_data();
     void opensOnlyWebMailAndPhoneLinks();
@@ -21,9 +24,40 @@ void TestMainWindow::opensAtItsInitialSizeWithTitle()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Quillory - School Management System"));
-    QCOMPARE(window.size(), QSize(1280, 840));
+    QCOMPARE(window.windowHandle()->title(), QStringLiteral("Quillory - School Management System"));
+    QCOMPARE(window.size(), MainWindow::fitInto(window.screen()->availableGeometry()).size);
     QCOMPARE(window.objectName(), QStringLiteral("main"));
+}
+
+void TestMainWindow::opensInsideTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("a large screen") << QRect(0, 0, 1920, 1040) << QSize(1280, 840) << QSize(1024, 640)
+                                    << false;
+    QTest::newRow("1366x768 less a task bar")
+        << QRect(0, 0, 1366, 728) << QSize(1280, 688) << QSize(1024, 640) << true;
+    QTest::newRow("1366x768 at 150 %") << QRect(0, 0, 911, 485) << QSize(895, 445) << QSize(895, 445) << true;
+    QTest::newRow("a task bar on the left")
+        << QRect(60, 0, 1306, 768) << QSize(1280, 728) << QSize(1024, 640) << true;
+}
+
+void TestMainWindow::opensInsideTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(bool, placed);
+    const MainWindow::Fit fit = MainWindow::fitInto(available);
+    QCOMPARE(fit.size, size);
+    QCOMPARE(fit.minimum, minimum);
+    QCOMPARE(fit.position.has_value(), placed);
+    if (placed) {
+        const QRect frame(*fit.position, fit.size + MainWindow::frameAllowance);
+        QVERIFY2(available.contains(frame), "the frame lies inside the free area");
+    }
 }
 
 void TestMainWindow::refusesToShrinkBelowMinimum()
@@ -32,10 +66,12 @@ void TestMainWindow::refusesToShrinkBelowMinimum()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    window.resize(800, 500);
-    QTRY_COMPARE(window.size(), QSize(1024, 640));
+    // 1024x640, or less on a screen that cannot hold that much (the test platform's may not).
+    const QSize minimum = MainWindow::fitInto(window.screen()->availableGeometry()).minimum;
+    window.resize(minimum - QSize(200, 100));
+    QTRY_COMPARE(window.size(), minimum);
     // The platform window carries the same limit, so the window manager enforces it on user drags too.
-    QCOMPARE(window.windowHandle()->minimumSize(), QSize(1024, 640));
+    QCOMPARE(window.windowHandle()->minimumSize(), minimum);
 
     window.resize(1500, 900); // larger sizes are the user's to choose
     QTRY_COMPARE(window.size(), QSize(1500, 900));

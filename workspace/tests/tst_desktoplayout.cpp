@@ -132,6 +132,9 @@ private Q_SLOTS:
     void registeredScreensServeTheirTabIds();
     void sidebarFollowsTheSignedInUser();
     void paletteWorksFromAnywhereInTheWindow();
+    void paletteIsRunFromTheKeyboard();
+    void tabsANewUserMayNotOpenAreClosed();
+    void keyboardReachesThePageInFewSteps();
     void twoQuickSyncClicksStartOneSync();
     void dashboardShowsTheOverviewAndItsFailure();
     void teacherDashboardShowsTheirOwnWork();
@@ -355,6 +358,117 @@ void TestDesktopLayout::paletteWorksFromAnywhereInTheWindow()
     // The header's search box toggles the same palette.
     QTest::mouseClick(m_rig->button(u"Search students, classes, records..."_s), Qt::LeftButton);
     QVERIFY(palette->isVisible());
+}
+
+void TestDesktopLayout::paletteIsRunFromTheKeyboard()
+{
+    signIn(u"director"_s);
+    DesktopLayout &layout = m_rig->showLayout();
+    CommandPalette *palette = layout.commandPalette();
+    QPushButton *opener = layout.sidebar()->itemButtons().first();
+    opener->setFocus();
+    QTest::keyClick(opener, Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(palette->input()->hasFocus());
+    QCOMPARE(palette->highlightedEntry(), palette->visibleEntries().first());
+    for (QPushButton *entry : palette->visibleEntries())
+        QVERIFY(labelTexts(entry).contains(u"Jump ↵"_s));
+
+    // Down twice, Up once, past the top to the last and back: the third entry is reached either way.
+    QTest::keyClick(palette->input(), Qt::Key_Down);
+    QTest::keyClick(palette->input(), Qt::Key_Down);
+    QTest::keyClick(palette->input(), Qt::Key_Up);
+    QCOMPARE(palette->highlightedEntry(), palette->visibleEntries().at(1));
+    QTest::keyClick(palette->input(), Qt::Key_Up);
+    QTest::keyClick(palette->input(), Qt::Key_Up);
+    QCOMPARE(palette->highlightedEntry(), palette->visibleEntries().last());
+
+    // Typing starts the highlight again at the first entry listed.
+    QTest::keyClicks(palette->input(), u"pay"_s);
+    QCOMPARE(accessibleNames({ palette->highlightedEntry() }), QStringList { u"Payment Transactions"_s });
+    QTest::keyClick(palette->input(), Qt::Key_Return);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"payments"_s);
+    QVERIFY(!palette->isVisible());
+    QTRY_VERIFY2(opener->hasFocus(), "the keyboard goes back to where it was");
+
+    // Escape closes the account menu as well.
+    QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
+    auto *menu = layout.findChild<AccountMenu *>();
+    QVERIFY(menu->isVisible());
+    QTest::keyClick(layout.headerBar()->accountButton(), Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+
+    palette->input()->setText(u"no such page"_s);
+    m_rig->workspace.setCommandPaletteOpen(true);
+    QVERIFY(!palette->highlightedEntry());
+    QTest::keyClick(palette->input(), Qt::Key_Return);
+    QVERIFY(palette->isVisible());
+
+    // The header names the shortcut as this platform writes it.
+#ifdef Q_OS_MACOS
+    const QString hint = u"⌘K"_s;
+#else
+    const QString hint = u"Ctrl+K"_s;
+#endif
+    QVERIFY(labelTexts(layout.headerBar()).contains(hint));
+}
+
+void TestDesktopLayout::tabsANewUserMayNotOpenAreClosed()
+{
+    signIn(u"director"_s);
+    m_rig->showLayout();
+    for (const QString &id : { u"students"_s, u"attendance"_s, u"staffs"_s, u"subscriptions"_s })
+        m_rig->workspace.openTab(id);
+    m_rig->closeLayout();
+    QCoro::waitFor(m_rig->stores.auth.logout());
+
+    signIn(u"teacher"_s);
+    m_rig->showLayout();
+    QCOMPARE(m_rig->tabTitles(),
+             (QStringList { u"School Dashboard"_s, u"Students Directory"_s, u"Attendance"_s }));
+    QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
+
+    // Signing out leaves the layout as it was for whoever comes next.
+    QCoro::waitFor(m_rig->stores.auth.logout());
+    QVERIFY(m_rig->workspace.tab(u"attendance"_s));
+}
+
+void TestDesktopLayout::keyboardReachesThePageInFewSteps()
+{
+    signIn(u"director"_s);
+    ScreenRegistry screens;
+    screens.add(ScreenId::AcademicPeriod,
+                [](const ScreenServices &, const QString &) { return new QLineEdit(u"the page"_s); });
+    DesktopLayout &layout = m_rig->showLayout(screens);
+    m_rig->workspace.openTab(u"students"_s);
+    m_rig->workspace.openTab(u"session"_s);
+    Sidebar *sidebar = layout.sidebar();
+    QAbstractButton *sessions = m_rig->button(u"Sessions"_s);
+    sessions->setFocus(Qt::TabFocusReason);
+    QVERIFY(sessions->hasFocus());
+
+    // Inside the sidebar the arrows move; the active item was where Tab landed.
+    QTest::keyClick(sessions, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), m_rig->button(u"Terms"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), sessions);
+
+    // Out of the sidebar to the page: one stop for the sidebar, one for the tabs, then the action row.
+    int steps = 0;
+    QWidget *page = layout.screenArea()->currentScreen();
+    while (QApplication::focusWidget() != page && steps < 12) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++steps;
+        QVERIFY2(!sidebar->isAncestorOf(QApplication::focusWidget()), "the sidebar is a single stop");
+    }
+    QVERIFY2(steps <= 4, qPrintable(u"%1 steps from the sidebar to the page"_s.arg(steps)));
+
+    // The tab strip is driven from the keyboard too.
+    QTabBar *tabs = layout.tabStrip()->tabBar();
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
+    QTest::keyClick(tabs, Qt::Key_Delete);
+    QVERIFY(!m_rig->workspace.tab(u"students"_s));
 }
 
 void TestDesktopLayout::twoQuickSyncClicksStartOneSync()

@@ -1,3 +1,4 @@
+#include "core/schoolstore.h"
 #include "kit/errorbanner.h"
 #include "kit/loadingindicator.h"
 #include "kit/theme.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
 
     void directorSeesTheSchoolsTrueFigures();
     void teacherSeesTheirOwnWorkspace();
+    void nextUserFindsNothingOfThePrevious();
     void teachersDashboardShowsTheirWorkAlsoOffline();
     void losingTheServerTurnsTheWorkspaceOffline_data();
     void losingTheServerTurnsTheWorkspaceOffline();
@@ -159,6 +161,27 @@ void TestWorkspaceEndToEnd::teacherSeesTheirOwnWorkspace()
     QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
     keepPicture(layout, u"workspace-teacher"_s);
     QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
+}
+
+void TestWorkspaceEndToEnd::nextUserFindsNothingOfThePrevious()
+{
+    signIn(u"director"_s);
+    m_rig->showLayout();
+    QTRY_VERIFY(m_rig->stores.school.dashboardOverview() != SchoolStore::emptyDashboardOverview());
+    for (const QString &id : { u"students"_s, u"staffs"_s, u"payments"_s })
+        m_rig->workspace.openTab(id);
+    m_rig->workspace.setSidebarExpanded(false);
+    m_rig->closeLayout();
+    QCoro::waitFor(m_rig->stores.auth.logout());
+
+    signIn(u"teacher"_s);
+    m_rig->showLayout();
+
+    // The server refuses a teacher the school's figures, so none may show.
+    QCOMPARE(m_rig->stores.school.dashboardOverview(), SchoolStore::emptyDashboardOverview());
+    QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, u"Students Directory"_s }));
+    QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
+    QVERIFY2(!m_rig->workspace.isSidebarExpanded(), "the layout belongs to the computer and stays");
 }
 
 void TestWorkspaceEndToEnd::teachersDashboardShowsTheirWorkAlsoOffline()

@@ -2,6 +2,7 @@
 #include "core/views/formfield.h"
 #include "core/views/passwordupdatescreen.h"
 #include "core/views/signinscreen.h"
+#include "core/views/signoutconfirmation.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/signinreply.h"
@@ -41,6 +42,9 @@ private Q_SLOTS:
     void passwordUpdateFailures();
     void signOutAsksWhileWritesWait_data();
     void signOutAsksWhileWritesWait();
+    void signOutQuestionCountsInWords_data();
+    void signOutQuestionCountsInWords();
+    void demonstrationMetByAServerSaysWhyItEnded();
 
 private:
     void signInWithTemporaryPassword();
@@ -184,6 +188,45 @@ void TestSignInScreens::throttledSignInSaysHowLongToWait()
     QVERIFY(screen.submitButton()->isEnabled());
 }
 
+void TestSignInScreens::signOutQuestionCountsInWords_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("one") << 1 << u"1 change made on this computer has not reached"_s;
+    QTest::newRow("three") << 3 << u"3 changes made on this computer have not reached"_s;
+}
+
+void TestSignInScreens::signOutQuestionCountsInWords()
+{
+    QFETCH(int, count);
+    QFETCH(QString, start);
+    QVERIFY2(SignOutConfirmation::question(count).startsWith(start),
+             qPrintable(SignOutConfirmation::question(count)));
+}
+
+void TestSignInScreens::demonstrationMetByAServerSaysWhyItEnded()
+{
+    m_server->route("GET", "/student", ScriptedResponse { 401, R"({"message":"jwt malformed"})" });
+    m_server->route("GET", "/staff/refresh-access-token",
+                    ScriptedResponse { 401, R"({"message":"invalid"})" });
+    SignInScreen screen(m_stores->auth, m_stores->network);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    QTest::mouseClick(screen.demoButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_stores->auth.isAuthenticated());
+    QuilloryTest::waitFor(m_stores->api.get(u"/student"_s));
+
+    QTRY_VERIFY(!m_stores->auth.isAuthenticated());
+    const auto shown = [&screen] {
+        const QList<AuthNotice *> notices = screen.findChildren<AuthNotice *>();
+        return std::any_of(notices.cbegin(), notices.cend(), [](const AuthNotice *notice) {
+            return notice->isVisible() && notice->text() == AuthStore::demonstrationEndedText.toHtmlEscaped();
+        });
+    };
+    QTRY_VERIFY2(shown(), "the sign-in screen says why the demonstration ended");
+}
+
 void TestSignInScreens::passwordRulesComeBeforeTheServer()
 {
     signInWithTemporaryPassword();
@@ -287,7 +330,7 @@ void TestSignInScreens::signOutAsksWhileWritesWait()
 
     QCOMPARE(asked,
              waiting == 0 ? QString()
-                          : u"2 change(s) made on this computer have not reached the server yet and will be "
+                          : u"2 changes made on this computer have not reached the server yet and will be "
                             "lost if you sign out. Sign out anyway?"_s);
     if (!signedOut)
         QTest::qWait(200); // time enough for a sign-out that should not have started to finish

@@ -164,7 +164,7 @@ void TestSyncStatusBar::rejectedChangeNeedsAttention()
             mutation(QStringLiteral("offline-mut-2-bbbbb"), QStringLiteral("FAILED"),
                      QStringLiteral("Admission number already used")),
             mutation(QStringLiteral("offline-mut-3-ccccc"), QStringLiteral("PENDING")) });
-    QCOMPARE(m_bar->queueIndicator()->text(), QStringLiteral("1 change need attention"));
+    QCOMPARE(m_bar->queueIndicator()->text(), QStringLiteral("1 change needs attention"));
     QCOMPARE(m_bar->queueIndicator()->property("tone").toString(), QStringLiteral("rose"));
     QCOMPARE(m_bar->queueIndicator()->toolTip(), QStringLiteral("Show changes made offline"));
 
@@ -228,7 +228,7 @@ void TestSyncStatusBar::tryAgainReturnsChangeToWaiting()
 {
     build({ mutation(QStringLiteral("offline-mut-1-aaaaa"), QStringLiteral("FAILED"),
                      QStringLiteral("Rejected by the server")) });
-    QCOMPARE(m_bar->queueIndicator()->text(), QStringLiteral("1 change need attention"));
+    QCOMPARE(m_bar->queueIndicator()->text(), QStringLiteral("1 change needs attention"));
     QTest::mouseClick(m_bar->queueIndicator(), Qt::LeftButton);
     QPushButton *tryAgain = m_bar->panel()->items().at(0)->findChildren<QPushButton *>().at(0);
     QCOMPARE(tryAgain->text(), QStringLiteral("Try again"));

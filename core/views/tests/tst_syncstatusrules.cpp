@@ -23,7 +23,7 @@ void TestSyncStatusRules::queueIndicator_data()
     QTest::addColumn<QString>("tone");
     QTest::addColumn<bool>("canSyncOnline");
 
-    QTest::newRow("one rejected wins over waiting") << 1 << 2 << false << "1 change need attention"
+    QTest::newRow("one rejected wins over waiting") << 1 << 2 << false << "1 change needs attention"
                                                     << "rose" << true;
     QTest::newRow("two rejected") << 2 << 0 << false << "2 changes need attention"
                                   << "rose" << false;
