@@ -3,6 +3,7 @@
 #include "app/milestonereporter.h"
 #include "app/screencatalog.h"
 #include "core/apiconfiguration.h"
+#include "core/datafolder.h"
 #include "core/settingsrecoverynotice.h"
 #include "core/views/rootview.h"
 #include "core/views/syncstatusbar.h"
@@ -129,6 +130,8 @@ int main(int argc, char *argv[])
     if (!updateEndpoint)
         return fail(QStringLiteral("QUILLORY_UPDATE_URL must be an HTTPS address, or http on this computer"));
 
+    // Before the stores open their files: an earlier release kept them in the roaming folder.
+    DataFolder::adoptRoamingData();
     ApplicationContext context(configuration.value().baseUrl, *updateEndpoint);
     Theme::apply(application);
 

@@ -1,12 +1,12 @@
 #include "core/localsettingsstore.h"
 
 #include "core/corelogging.h"
+#include "core/datafolder.h"
 #include "core/sqlitedatabase.h"
 #include "core/walcheckpointer.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -64,8 +64,7 @@ const std::optional<SalvageReport> &LocalSettingsStore::salvageReport() const
 
 QString LocalSettingsStore::defaultDatabasePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/quillory-settings.db");
+    return DataFolder::path() + QStringLiteral("/quillory-settings.db");
 }
 
 void LocalSettingsStore::load()

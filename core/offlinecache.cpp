@@ -2,6 +2,7 @@
 
 #include "core/apitypes.h"
 #include "core/corelogging.h"
+#include "core/datafolder.h"
 #include "core/localsettingsstore.h"
 #include "core/offlinedatabase.h"
 #include "core/serialworker.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <utility>
 
@@ -120,8 +120,7 @@ OfflineCache::~OfflineCache()
 
 QString OfflineCache::defaultDatabasePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/quillory-offline.db");
+    return DataFolder::path() + QStringLiteral("/quillory-offline.db");
 }
 
 QCoro::Task<> OfflineCache::hydrate()

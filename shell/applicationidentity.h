@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/buildconfig.h"
+
 #include <QString>
 
 class QApplication;
@@ -7,7 +9,8 @@ class QApplication;
 namespace ApplicationIdentity {
 inline const QString productName = QStringLiteral("Quillory");
 inline const QString description = QStringLiteral("Quillory Desktop Application");
-inline const QString version = QStringLiteral("1.1.0");
+// The project's version, set once in the top CMakeLists.txt.
+inline const QString version = QString::fromLatin1(Quillory::BuildConfig::version);
 inline const QString identifier = QStringLiteral("com.quillory.desktop");
 inline const QString windowTitle = QStringLiteral("Quillory - School Management System");
 inline const QString fatalMessage = QStringLiteral("error while running Quillory desktop application");

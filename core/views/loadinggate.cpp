@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -74,7 +75,7 @@ void LoadingGate::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0xF3, 0xF4, 0xFF));
 
     const double elapsed = m_clock.isValid() ? double(m_clock.elapsed()) : 0.0;
-    const double pulse = 0.5 + 0.5 * std::sin(elapsed / pulsePeriodMs * 2 * M_PI);
+    const double pulse = 0.5 + 0.5 * std::sin(elapsed / pulsePeriodMs * 2 * std::numbers::pi);
     const QPointF centre = this->centre();
 
     painter.save();
@@ -91,7 +92,7 @@ void LoadingGate::paintEvent(QPaintEvent *)
     for (int dot = 0; dot < 3; ++dot) {
         const double phase
             = std::fmod(elapsed - dot * dotDelayMs + 10 * bouncePeriodMs, bouncePeriodMs) / bouncePeriodMs;
-        const double lift = phase < 0.5 ? std::sin(phase * 2 * M_PI) * bounceHeight : 0.0;
+        const double lift = phase < 0.5 ? std::sin(phase * 2 * std::numbers::pi) * bounceHeight : 0.0;
         const double x = centre.x() + (dot - 1) * (dotSize + 8) - dotSize / 2.0;
         painter.drawEllipse(QRectF(x, dotsTop - lift, dotSize, dotSize));
     }
