@@ -15,10 +15,15 @@ PrintHost::PrintHost(QWidget *dialogParent, QObject *parent)
 
 void PrintHost::configure(QPrinter &printer)
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    applyPage(printer);
     printer.setColorMode(QPrinter::Color);
     printer.setFullPage(false);
+}
+
+void PrintHost::applyPage(QPrinter &printer)
+{
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
 bool PrintHost::printPages(const QList<PrintPage> &pages, QPrinter &printer)
@@ -69,8 +74,10 @@ void PrintHost::openDialog(const QString &documentName)
     printer.setDocName(documentName);
     QPrintDialog dialog(&printer, m_dialogParent);
     bool printed = false;
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        applyPage(printer);
         printed = printPages(m_pages, printer);
+    }
     m_pages.clear();
     Q_EMIT finished(printed);
 }

@@ -31,6 +31,10 @@ public:
     bool isHoldingPages() const { return !m_pages.isEmpty(); }
 
     static void configure(QPrinter &printer);
+    // A4 portrait with its margins again: some platforms' print dialogs put the printer's
+    // own paper and margins in their place. What the user chose there (printer, copies,
+    // colour) stays.
+    static void applyPage(QPrinter &printer);
     static bool printPages(const QList<PrintPage> &pages, QPrinter &printer);
 
     // A page that lays out a rich-text document at the width of the printable area.

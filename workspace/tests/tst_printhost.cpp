@@ -1,5 +1,6 @@
 #include "workspace/printhost.h"
 
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@ class TestPrintHost final : public QObject
 private Q_SLOTS:
     void printsOnePagePerItemOnA4();
     void nothingToPrintPrintsNothing();
+    void pageIsA4AgainAfterThePrintDialog();
 };
 
 void TestPrintHost::printsOnePagePerItemOnA4()
@@ -50,6 +52,28 @@ void TestPrintHost::printsOnePagePerItemOnA4()
     const qreal widthMm = areas.first().width() / printer.resolution() * 25.4;
     QVERIFY2(qAbs(widthMm - 190.0) < 0.5, qPrintable(QString::number(widthMm)));
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+void TestPrintHost::pageIsA4AgainAfterThePrintDialog()
+{
+    // What a print dialog leaves when the chosen printer's default paper is Letter (here a PDF
+    // printer, which takes any paper, as a real one whose default is Letter does).
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    PrintHost::configure(printer);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+                                      QMarginsF(25, 25, 25, 25), QPageLayout::Millimeter));
+    printer.setColorMode(QPrinter::GrayScale);
+    printer.setCopyCount(2);
+
+    PrintHost::applyPage(printer);
+
+    const QPageLayout layout = printer.pageLayout();
+    QCOMPARE(layout.pageSize().id(), QPageSize::A4);
+    QCOMPARE(layout.orientation(), QPageLayout::Portrait);
+    QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+    QCOMPARE(printer.colorMode(), QPrinter::GrayScale);
+    QCOMPARE(printer.copyCount(), 2);
 }
 
 void TestPrintHost::nothingToPrintPrintsNothing()
