@@ -117,11 +117,6 @@ std::optional<QString> idOf(const QJsonValue &value)
 
 namespace LocalRecordIds {
 
-bool isLocalId(const QString &text)
-{
-    return text.startsWith(prefix) && localIdAt(text, 0) == text.size();
-}
-
 QStringList referencedBy(const QString &path, const QJsonValue &payload)
 {
     QStringList found;

@@ -11,7 +11,6 @@
 // it; later writes that build on it carry that id, and it is replaced before they are sent.
 namespace LocalRecordIds {
 
-bool isLocalId(const QString &text);
 // The local ids a write carries in its path or payload, other than its own, in order of first use.
 QStringList referencedBy(const QueuedMutation &mutation);
 QStringList referencedBy(const QString &path, const QJsonValue &payload);

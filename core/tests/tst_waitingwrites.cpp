@@ -93,9 +93,10 @@ void TestWaitingWrites::localIdsAreFoundWhereverAWriteCarriesThem()
                 { { u"nested"_s, QJsonObject { { u"list"_s, QJsonArray { sessionId, 3 } } } },
                   { u"own"_s, termId } });
     QCOMPARE(LocalRecordIds::referencedBy(arm), (QStringList { sessionId, goneId }));
-    QVERIFY(LocalRecordIds::isLocalId(sessionId));
-    QVERIFY(!LocalRecordIds::isLocalId(sessionId + u"x"_s));
-    QVERIFY(!LocalRecordIds::isLocalId(u"offline-mut-12-ABCDE"_s));
+    // Not local ids: upper-case letters, or no digits before the suffix.
+    const QueuedMutation lookalikes
+        = write(termId, u"POST"_s, u"/x/offline-mut-12-ABCDE"_s, { { u"a"_s, u"offline-mut--abcde"_s } });
+    QVERIFY(LocalRecordIds::referencedBy(lookalikes).isEmpty());
 
     QCOMPARE(LocalRecordIds::replacedInPath(arm.path, sessionId, u"a/b?c"_s),
              u"/class/a%2Fb%3Fc/arm?other="_s + goneId);
