@@ -39,6 +39,7 @@ public:
     NetworkStatus &networkStatus() { return m_networkStatus; }
     SyncService &syncService() { return m_syncService; }
     UpdaterStore &updaterStore() { return m_updaterStore; }
+    UpdateService &updateService() { return m_updateService; }
     WriteEditors &writeEditors() { return m_writeEditors; }
     Startup &startup() { return m_startup; }
 

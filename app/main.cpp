@@ -161,6 +161,7 @@ int main(int argc, char *argv[])
         ApplicationIdentity::applyIcon(application);
         context.startup().startServices();
         announceSettingsRecovery(context.localSettings(), window);
+        context.updateService().removeLeftoverInstallers();
     });
     showWhenRestored(window, *root);
 

@@ -1,7 +1,11 @@
 #include "shell/updatebackendsettings.h"
 
+#include "core/datafolder.h"
 #include "core/updaterrules.h"
 #include "shell/applicationidentity.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 UpdateBackendSettings UpdateBackendSettings::forThisProgram(const QUrl &endpoint, const QByteArray &publicKey)
 {
@@ -12,6 +16,8 @@ UpdateBackendSettings UpdateBackendSettings::forThisProgram(const QUrl &endpoint
     settings.platform = UpdateInstaller::platformKey();
     settings.installerKind = UpdateInstaller::installerKind();
     settings.target = UpdateInstaller::currentInstallation();
+    settings.downloadFolder = QDir(DataFolder::path()).filePath(QStringLiteral("updates"));
+    settings.processId = QCoreApplication::applicationPid();
     return settings;
 }
 

@@ -17,6 +17,11 @@ struct UpdateBackendSettings
     QString platform; // the manifest key of this system
     QString installerKind;
     UpdateInstaller::Target target;
+    // Where the package is saved while it is checked; an installer stays there until the
+    // program it installed removes it.
+    QString downloadFolder;
+    // The process an installer waits for before it replaces the installation.
+    qint64 processId = 0;
     qint64 maximumManifestBytes = 1 << 20;
     qint64 maximumPackageBytes = qint64(512) << 20;
     int transferTimeoutMs = 30000;

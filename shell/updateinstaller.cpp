@@ -1,5 +1,6 @@
 #include "shell/updateinstaller.h"
 
+#include "shell/installerhandoff.h"
 #include "shell/shelllogging.h"
 
 #include <QCoreApplication>
@@ -86,22 +87,6 @@ QCoro::Task<std::optional<QString>> installArchive(QString packagePath, UpdateIn
 }
 #endif
 
-#ifdef Q_OS_WIN
-QCoro::Task<std::optional<QString>> runInstaller(QString packagePath)
-{
-    const bool msi = packagePath.endsWith(u".msi"_s, Qt::CaseInsensitive);
-    const bool started = msi
-        ? QProcess::startDetached(u"msiexec.exe"_s,
-                                  { u"/i"_s, QDir::toNativeSeparators(packagePath), u"/passive"_s })
-        : QProcess::startDetached(packagePath, { u"/S"_s });
-    if (!started)
-        co_return u"The update installer could not be started."_s;
-    // The installer replaces files this process holds open, so it must end now.
-    QCoreApplication::exit(0);
-    co_return std::nullopt;
-}
-#endif
-
 } // namespace
 
 UpdateInstaller::Target UpdateInstaller::currentInstallation()
@@ -116,7 +101,7 @@ UpdateInstaller::Target UpdateInstaller::currentInstallation()
 QString UpdateInstaller::installerKind()
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("nsis");
+    return QString(InstallerHandOff::installerKind);
 #else
     return QStringLiteral("tar.gz");
 #endif
@@ -141,11 +126,7 @@ QString UpdateInstaller::platformKey()
 
 QCoro::Task<std::optional<QString>> UpdateInstaller::install(QString packagePath, Target target)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(target);
-    auto running = runInstaller(packagePath);
-    co_return co_await running;
-#elif defined(Q_OS_LINUX)
+#if defined(Q_OS_LINUX)
     auto installing = installArchive(packagePath, target);
     co_return co_await installing;
 #else

@@ -12,8 +12,8 @@
 // folder). It is unpacked into a new folder beside the installation, checked
 // to hold the executable at the same place, and exchanged with the installed
 // folder in one atomic rename; the old tree is then removed.
-// Windows: the release is the installer, which is started and replaces the
-// program after it exits.
+// Windows: the release is the installer, handed over by InstallerHandOff rather than
+// installed here.
 namespace UpdateInstaller {
 
 struct Target

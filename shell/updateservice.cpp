@@ -1,10 +1,12 @@
 #include "shell/updateservice.h"
 
 #include "core/updaterrules.h"
+#include "shell/installerhandoff.h"
 #include "shell/processservice.h"
 #include "shell/shelllogging.h"
 #include "shell/updatesignature.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QtConcurrent>
 
@@ -45,15 +48,6 @@ QNetworkRequest makeRequest(const QUrl &url, int timeoutMs)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
     return request;
-}
-
-QString suffixOf(const QUrl &url)
-{
-    const QString name = url.fileName();
-    if (name.endsWith(QLatin1String(".tar.gz")))
-        return QStringLiteral(".tar.gz");
-    const QString suffix = QFileInfo(name).suffix();
-    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
 }
 
 } // namespace
@@ -151,11 +145,20 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateHand
     if (!UpdaterRules::isAllowedDownloadUrl(address))
         co_return u"The update package address is not an HTTPS address."_s;
 
-    QTemporaryFile package(QDir::tempPath() + u"/quillory-update-XXXXXX"_s + suffixOf(QUrl(address)));
-    if (!package.open())
-        co_return u"The update could not be saved: no room for a temporary file."_s;
-    package.close();
-    const QString packagePath = package.fileName();
+    // Only a name is reserved here: a temporary file object would hold the file open for
+    // writing, and a file open for writing cannot be run as an installer.
+    const QDir downloadFolder(m_settings.downloadFolder.isEmpty() ? QDir::tempPath()
+                                                                  : m_settings.downloadFolder);
+    QString packagePath;
+    {
+        QTemporaryFile reserved(downloadFolder.filePath(
+            InstallerHandOff::packageFileTemplate(m_settings.installerKind, QUrl(address))));
+        if (!downloadFolder.mkpath(u"."_s) || !reserved.open())
+            co_return u"The update could not be saved: no room for a temporary file."_s;
+        reserved.setAutoRemove(false);
+        packagePath = reserved.fileName();
+    }
+    auto removePackage = qScopeGuard([packagePath] { QFile::remove(packagePath); });
 
     QPointer<UpdateService> self(this);
     auto downloading = download(QUrl(address), packagePath, onEvent);
@@ -181,10 +184,15 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateHand
     if (onEvent)
         onEvent({ DownloadEvent::Kind::Finished });
 
-#ifdef Q_OS_WIN
-    // The installer runs after this process has ended.
-    package.setAutoRemove(false);
-#endif
+    if (m_settings.installerKind == InstallerHandOff::installerKind) {
+        // The installer runs after this process has ended; the next program removes it.
+        removePackage.dismiss();
+        QFile::setPermissions(packagePath, QFile::permissions(packagePath) | QFileDevice::ExeOwner);
+        if (std::optional<QString> failure = InstallerHandOff::start(packagePath, m_settings.processId))
+            co_return failure;
+        m_installerOwnsRestart = true;
+        co_return std::nullopt;
+    }
     auto installing = UpdateInstaller::install(packagePath, m_settings.target);
     co_return co_await installing;
 }
@@ -270,8 +278,18 @@ QCoro::Task<std::optional<QString>> UpdateService::download(QUrl url, QString fi
 
 std::optional<QString> UpdateService::restart()
 {
+    if (m_installerOwnsRestart) {
+        QCoreApplication::quit();
+        return std::nullopt;
+    }
     if (!ProcessService::restart(m_settings.target.executable))
         return QStringLiteral(
             "The update was installed, but Quillory could not be started again. Please start it yourself.");
     return std::nullopt;
+}
+
+void UpdateService::removeLeftoverInstallers() const
+{
+    if (!m_settings.downloadFolder.isEmpty())
+        InstallerHandOff::removeLeftovers(m_settings.downloadFolder);
 }

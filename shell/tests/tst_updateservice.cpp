@@ -4,6 +4,7 @@
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/waitfor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void unknownSizeShowsBytesOnly();
     void verifiedReleaseInstallsAndRestarts_data();
     void verifiedReleaseInstallsAndRestarts();
+    void installerTakesOverTheRestart();
 
 private:
     QString path(const QString &name) const { return m_folder.filePath(name); }
@@ -165,6 +167,8 @@ UpdateBackendSettings TestUpdateService::settings() const
     settings.platform = QStringLiteral("linux-x86_64");
     settings.installerKind = QStringLiteral("tar.gz");
     settings.target = { m_installRoot, m_installRoot + QStringLiteral("/bin/quillory-demo") };
+    settings.downloadFolder = path(QStringLiteral("downloads"));
+    settings.processId = QCoreApplication::applicationPid();
     return settings;
 }
 
@@ -389,6 +393,62 @@ void TestUpdateService::verifiedReleaseInstallsAndRestarts()
     // The new program was started from the installed place.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_installRoot + QStringLiteral("/restarted")), 10000);
     QTRY_COMPARE(readAll(m_installRoot + QStringLiteral("/restarted")), QByteArray("1.2.0\n"));
+}
+
+// The installer kind that takes over: a stand-in installer records how it was started,
+// waits for the process it was given, and only then "installs". The program must not start
+// its old executable meanwhile, and the installer is removed by the next program.
+void TestUpdateService::installerTakesOverTheRestart()
+{
+    const QString installedMark = path(QStringLiteral("installer-finished"));
+    const QString startedWith = path(QStringLiteral("installer-arguments"));
+    const QByteArray installer = "#!/bin/sh\n"
+                                 "printf '%s\\n' \"$0\" \"$@\" > '"
+        + startedWith.toUtf8()
+        + "'\n"
+          "pid=${3#/WAITPID=}\n"
+          "while kill -0 \"$pid\" 2>/dev/null; do sleep 0.05; done\n"
+          "echo installed > '"
+        + installedMark.toUtf8() + "'\n";
+    QVERIFY(writeFile(path(QStringLiteral("setup-program")), installer));
+    const QString signature = sign(path(QStringLiteral("setup-program")), QStringLiteral("k.key"), false);
+    // An address without a suffix: the saved installer is named to run as one anyway.
+    serveManifest(QStringLiteral("1.2.0"), signature.toUtf8(), "/download?release=1.2.0");
+    m_server.route("GET", "/download", ScriptedResponse { 200, installer, "application/octet-stream" });
+
+    // The process the installer outlives: a stand-in for this program.
+    QProcess program;
+    program.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    QVERIFY(program.waitForStarted());
+    UpdateBackendSettings handingOver = settings();
+    handingOver.installerKind = QStringLiteral("nsis");
+    handingOver.processId = program.processId();
+    UpdateService service(handingOver);
+    UpdaterStore store(&service, [] { return true; });
+    QVERIFY(QuilloryTest::waitFor(store.checkForUpdates(false)));
+    QuilloryTest::waitFor(store.startUpdate());
+    QVERIFY2(store.status() == UpdaterStore::Status::Downloaded,
+             qPrintable(store.errorMessage().value_or(QString())));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(startedWith), 10000);
+    const QStringList arguments
+        = QString::fromUtf8(readAll(startedWith)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(arguments.size(), 4);
+    QCOMPARE(QFileInfo(arguments[0]).absolutePath(), handingOver.downloadFolder);
+    QVERIFY2(arguments[0].endsWith(QStringLiteral(".exe")), qPrintable(arguments[0]));
+    QCOMPARE(arguments.mid(1),
+             QStringList({ QStringLiteral("/S"), QStringLiteral("/UPDATE"),
+                           QStringLiteral("/WAITPID=%1").arg(program.processId()) }));
+    QVERIFY(!QFile::exists(installedMark));
+    QVERIFY(!QFile::exists(m_installRoot + QStringLiteral("/restarted")));
+
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(installedMark), 10000);
+    QVERIFY(!QFile::exists(m_installRoot + QStringLiteral("/restarted")));
+
+    UpdateService(handingOver).removeLeftoverInstallers();
+    QCOMPARE(QDir(handingOver.downloadFolder).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateService)
