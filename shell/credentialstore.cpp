@@ -1,7 +1,5 @@
 #include "shell/credentialstore.h"
 
-#include "shell/applicationidentity.h"
-
 #include <QCoroSignal>
 #include <QPointer>
 #include <QStringDecoder>
@@ -38,9 +36,9 @@ QString notUtf8()
 }
 
 // A job owned here rather than deleting itself, so that its result can be read after it finished.
-template<typename Job> std::unique_ptr<Job> makeJob(const QString &key)
+template<typename Job> std::unique_ptr<Job> makeJob(const QString &service, const QString &key)
 {
-    auto job = std::make_unique<Job>(ApplicationIdentity::identifier);
+    auto job = std::make_unique<Job>(service);
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
@@ -56,8 +54,9 @@ QCoro::Task<> run(QKeychain::Job &job)
 
 } // namespace
 
-CredentialStore::CredentialStore(QObject *parent)
+CredentialStore::CredentialStore(CredentialNames names, QObject *parent)
     : QObject(parent)
+    , m_names(std::move(names))
 { }
 
 QCoro::Task<CredentialCommands::Reply> CredentialStore::invoke(QString command, QJsonObject arguments)
@@ -85,7 +84,7 @@ QCoro::Task<CredentialCommands::Reply> CredentialStore::invoke(QString command, 
 
 QCoro::Task<CredentialCommands::Reply> CredentialStore::write(QString key, QString value)
 {
-    auto job = makeJob<QKeychain::WritePasswordJob>(key);
+    auto job = makeJob<QKeychain::WritePasswordJob>(m_names.service, m_names.entryFor(key));
     job->setBinaryData(value.toUtf8());
     co_await run(*job);
     if (job->error() != QKeychain::NoError)
@@ -95,10 +94,15 @@ QCoro::Task<CredentialCommands::Reply> CredentialStore::write(QString key, QStri
 
 QCoro::Task<CredentialCommands::Reply> CredentialStore::read(QString key)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(key);
+    auto job = makeJob<QKeychain::ReadPasswordJob>(m_names.service, m_names.entryFor(key));
     co_await run(*job);
-    if (job->error() == QKeychain::EntryNotFound)
+    if (job->error() == QKeychain::EntryNotFound) {
+        if (const std::optional<QString> earlier = m_names.earlierEntryFor(key)) {
+            auto adopting = adoptEarlier(key, *earlier);
+            co_return co_await adopting;
+        }
         co_return QJsonValue(QJsonValue::Null);
+    }
     if (job->error() != QKeychain::NoError)
         co_return Failure { describe(*job) };
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -110,9 +114,37 @@ QCoro::Task<CredentialCommands::Reply> CredentialStore::read(QString key)
 
 QCoro::Task<CredentialCommands::Reply> CredentialStore::remove(QString key)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(key);
-    co_await run(*job);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        co_return Failure { describe(*job) };
+    QStringList entries { m_names.entryFor(key) };
+    if (const std::optional<QString> earlier = m_names.earlierEntryFor(key))
+        entries.append(*earlier);
+    for (const QString &entry : std::as_const(entries)) {
+        auto job = makeJob<QKeychain::DeletePasswordJob>(m_names.service, entry);
+        co_await run(*job);
+        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+            co_return Failure { describe(*job) };
+    }
     co_return QJsonValue(QJsonValue::Null);
+}
+
+QCoro::Task<CredentialCommands::Reply> CredentialStore::adoptEarlier(QString key, QString entry)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(m_names.service, entry);
+    co_await run(*job);
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return QJsonValue(QJsonValue::Null);
+    if (job->error() != QKeychain::NoError)
+        co_return Failure { describe(*job) };
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(job->binaryData());
+    if (decoder.hasError())
+        co_return Failure { notUtf8() };
+    // Moved only once the copy under the new name is kept: a failed write leaves the
+    // earlier entry to be read again next time.
+    auto writing = write(key, text);
+    const Reply written = co_await writing;
+    if (written.ok()) {
+        auto forgetting = makeJob<QKeychain::DeletePasswordJob>(m_names.service, entry);
+        co_await run(*forgetting);
+    }
+    co_return QJsonValue(text);
 }

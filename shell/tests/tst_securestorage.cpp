@@ -50,6 +50,7 @@ struct Vault
 {
     explicit Vault(const QTemporaryDir &folder)
         : settings(folder.filePath(QStringLiteral("quillory-settings.db")))
+        , credentials(names)
         , storage(settings, &credentials, &sealer)
     { }
 
@@ -58,6 +59,9 @@ struct Vault
         return settings.value(SecureStorage::fallbackPrefix + key);
     }
 
+    // Entry names of this run's own, never the installed program's.
+    static inline const CredentialNames names
+        = CredentialNames::isolated(QUuid::createUuid().toString(QUuid::WithoutBraces));
     LocalSettingsStore settings;
     CredentialStore credentials;
     PlatformSecretSealer sealer;
@@ -75,6 +79,7 @@ private Q_SLOTS:
     void commandsRefuseMissingArguments_data();
     void commandsRefuseMissingArguments();
     void credentialStoreKeepsTheValues();
+    void entriesOfAnEarlierReleaseAreMovedOnce();
     void fallbackKeepsTheValuesWithoutCredentialStore();
     void signedInSessionSurvivesRestart();
     void outsideTheShellOnlyTheFallbackIsUsed();
@@ -162,6 +167,39 @@ void TestSecureStorage::credentialStoreKeepsTheValues()
                                                                { { QStringLiteral("key"), key } }))
                  .value(),
              QJsonValue(QJsonValue::Null));
+}
+
+// Where the backend keeps only entry names (Windows), releases before namespacing stored
+// bare names: such an entry is read once, kept under the new name and removed.
+void TestSecureStorage::entriesOfAnEarlierReleaseAreMovedOnce()
+{
+    if (!hasSecretService())
+        QSKIP("needs a credential store");
+    CredentialNames earlierNames = Vault::names;
+    earlierNames.prefix = *earlierNames.earlierPrefix;
+    earlierNames.earlierPrefix.reset();
+    CredentialStore earlierRelease(earlierNames);
+    CredentialStore &current = m_vault->credentials;
+    const QString key = uniqueKey("quillory_refresh_token");
+    const auto get = [key](CredentialStore &store) {
+        const CredentialCommands::Reply reply = QuilloryTest::waitFor(
+            store.invoke(CredentialCommands::getCommand, { { QStringLiteral("key"), key } }));
+        return reply.ok() ? reply.value() : QJsonValue(reply.error());
+    };
+
+    QVERIFY(
+        QuilloryTest::waitFor(earlierRelease.invoke(CredentialCommands::setCommand,
+                                                    { { QStringLiteral("key"), key },
+                                                      { QStringLiteral("value"), QStringLiteral("r-1") } }))
+            .ok());
+    QCOMPARE(get(current), QJsonValue(QStringLiteral("r-1")));
+    QCOMPARE(get(earlierRelease), QJsonValue(QJsonValue::Null));
+    QCOMPARE(get(current), QJsonValue(QStringLiteral("r-1")));
+
+    QVERIFY(QuilloryTest::waitFor(
+                current.invoke(CredentialCommands::deleteCommand, { { QStringLiteral("key"), key } }))
+                .ok());
+    QCOMPARE(get(current), QJsonValue(QJsonValue::Null));
 }
 
 void TestSecureStorage::fallbackKeepsTheValuesWithoutCredentialStore()
