@@ -11,13 +11,16 @@
 #include "kit/theme.h"
 #include "shell/applicationidentity.h"
 #include "shell/fontconfigwarmup.h"
+#include "shell/logfile.h"
 #include "shell/mainwindow.h"
+#include "shell/shelllogging.h"
 #include "shell/updatebackendsettings.h"
 #include "shell/updatebuildconfig.h"
 #include "workspace/desktoplayout.h"
 #include "workspace/screenregistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,7 +44,12 @@ void reportFatalErrors(QtMsgType type, const QMessageLogContext &context, const 
 
 int fail(const QString &detail)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(ApplicationIdentity::fatalMessage), qPrintable(detail));
+    const QString text = ApplicationIdentity::fatalMessage + QStringLiteral(": ") + detail;
+    qCCritical(lcShell).noquote() << text;
+#ifdef Q_OS_WIN
+    // A windowed program has no console: without the box the user would see nothing at all.
+    QMessageBox::critical(nullptr, ApplicationIdentity::productName, text);
+#endif
     return 1;
 }
 
@@ -115,9 +123,11 @@ void announceSettingsRecovery(const LocalSettingsStore &settings, QWidget &windo
 int main(int argc, char *argv[])
 {
     previousHandler = qInstallMessageHandler(reportFatalErrors);
+    // Named before anything can fail, so that even a failure to open the window is in the log.
+    ApplicationIdentity::apply();
+    LogFile::install(QDir(DataFolder::path()).filePath(QStringLiteral("logs")));
     const std::jthread fontConfiguration = warmUpFontConfiguration();
     QApplication application(argc, argv);
-    ApplicationIdentity::apply();
 
     const auto configuration
         = ApiConfiguration::resolve(QApplication::arguments(), qEnvironmentVariable("QUILLORY_API_URL"));

@@ -19,11 +19,11 @@ target_include_directories(quillory_settings INTERFACE "${PROJECT_SOURCE_DIR}" "
 
 # quillory_add_test(NAME name SOURCES a.cpp... [LIBRARIES lib...] [ENVIRONMENT VAR=value...])
 # Registers one Qt Test executable with CTest. Widget tests run on the offscreen
-# platform and every test gets its own XDG folders so it never touches the
-# developer's real settings or credential store.
+# platform and every test gets its own XDG folders and Qt's test locations so it
+# never touches the developer's real settings.
 function(quillory_add_test)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
-    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    add_executable(${ARG_NAME} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/testsupport/testlocations.cpp")
     target_link_libraries(${ARG_NAME} PRIVATE quillory_settings Qt6::Test ${ARG_LIBRARIES})
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
     set(test_home "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.home")

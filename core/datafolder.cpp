@@ -50,6 +50,9 @@ namespace DataFolder {
 
 QString path()
 {
+    const QString chosen = qEnvironmentVariable(chosenFolderVariable);
+    if (!chosen.isEmpty())
+        return QDir(chosen).absolutePath();
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
@@ -75,6 +78,9 @@ QStringList adopt(const QString &oldFolder, const QString &newFolder)
 
 void adoptRoamingData()
 {
+    // A chosen folder is a world of its own: the user's real data never moves into it.
+    if (qEnvironmentVariableIsSet(chosenFolderVariable))
+        return;
     const QStringList moved
         = adopt(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), path());
     if (!moved.isEmpty())

@@ -12,6 +12,9 @@ namespace DataFolder {
 inline const QStringList databases { QStringLiteral("quillory-settings.db"),
                                      QStringLiteral("quillory-offline.db") };
 
+// QUILLORY_DATA_DIR, when set, names the folder instead: a test that starts the program
+// gives it one of its own, on every system (Windows ignores HOME and XDG_*).
+inline constexpr const char *chosenFolderVariable = "QUILLORY_DATA_DIR";
 QString path();
 
 // Moves each database of an earlier release from oldFolder into newFolder, once, with its
@@ -21,7 +24,7 @@ QString path();
 // nothing is lost. Returns the databases moved.
 QStringList adopt(const QString &oldFolder, const QString &newFolder);
 
-// adopt() from the roaming folder into path(), when they differ.
+// adopt() from the roaming folder into path(), when they differ and no folder was chosen.
 void adoptRoamingData();
 
 } // namespace DataFolder

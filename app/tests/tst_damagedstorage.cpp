@@ -1,3 +1,4 @@
+#include "core/datafolder.h"
 #include "core/localsettingsstore.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ void TestDamagedStorage::programStartsOverDamagedFiles()
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QString::fromLatin1(DataFolder::chosenFolderVariable), dataFolder);
     // No credential store: the session comes from the fallback, which must not stop the start either.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     program.setProcessEnvironment(environment);

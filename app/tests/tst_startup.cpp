@@ -1,4 +1,7 @@
+#include "core/datafolder.h"
+
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Starts the real executable, so what a user sees when start-up fails is checked as it is.
@@ -29,6 +32,8 @@ void TestStartup::failsWithItsOwnMessage()
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    const QTemporaryDir dataFolder;
+    environment.insert(QString::fromLatin1(DataFolder::chosenFolderVariable), dataFolder.path());
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(30000));

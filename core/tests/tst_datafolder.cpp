@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void neverOverwritesWhatTheLocalFolderHolds();
     void finishesAMoveThatWasCutOff();
     void oneFolderForBothIsLeftAlone();
+    void aChosenFolderNeverTakesTheUsersData();
 };
 
 void TestDataFolder::movesEachDatabaseWithItsLogs()
@@ -98,6 +100,22 @@ void TestDataFolder::oneFolderForBothIsLeftAlone()
     QVERIFY(DataFolder::adopt(folder.path(), folder.path() + u"/"_s).isEmpty());
     QVERIFY(DataFolder::adopt(QString(), folder.path()).isEmpty());
     QCOMPARE(read(folder.filePath(u"quillory-settings.db"_s)), "settings");
+}
+
+void TestDataFolder::aChosenFolderNeverTakesTheUsersData()
+{
+    const QString roaming = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(QDir().mkpath(roaming));
+    write(roaming + u"/quillory-settings.db"_s, "the user's own");
+    QTemporaryDir chosen;
+    qputenv(DataFolder::chosenFolderVariable, chosen.path().toLocal8Bit());
+
+    QCOMPARE(DataFolder::path(), chosen.path());
+    DataFolder::adoptRoamingData();
+    QVERIFY(!QFile::exists(chosen.filePath(u"quillory-settings.db"_s)));
+    QCOMPARE(read(roaming + u"/quillory-settings.db"_s), "the user's own");
+    qunsetenv(DataFolder::chosenFolderVariable);
+    QFile::remove(roaming + u"/quillory-settings.db"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)
