@@ -4,6 +4,7 @@
 #include "core/mutationqueue.h"
 #include "core/writecatalog.h"
 #include "kit/colors.h"
+#include "kit/crisppixmaplabel.h"
 #include "kit/icontint.h"
 #include "kit/statuspill.h"
 
@@ -134,12 +135,14 @@ QFrame *WaitingStrip::makeRow(const WaitingRow &row)
         state->setToolTip(u"The server rejected this change: see Changes made offline in the status bar."_s);
 
     // The clock says "not on the server yet" at a glance, whatever the row's words.
-    auto *badge = new QLabel(frame);
+    auto *badge = new CrispPixmapLabel(
+        [](qreal ratio) {
+            QPixmap clock = IconTint::pixmap(Assets::icon(u"clock"_s), Colors::amber, qRound(16 * ratio));
+            clock.setDevicePixelRatio(ratio);
+            return clock;
+        },
+        frame);
     badge->setObjectName(u"waitingRowClock"_s);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap clock = IconTint::pixmap(Assets::icon(u"clock"_s), Colors::amber, qRound(16 * ratio));
-    clock.setDevicePixelRatio(ratio);
-    badge->setPixmap(clock);
     badge->setToolTip(u"Not on the server yet"_s);
 
     auto *layout = new QHBoxLayout(frame);

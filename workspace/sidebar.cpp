@@ -4,6 +4,7 @@
 #include "core/authstore.h"
 #include "kit/buttons.h"
 #include "kit/colors.h"
+#include "kit/crisppixmaplabel.h"
 #include "kit/icontint.h"
 #include "workspace/sidebarmenu.h"
 #include "workspace/workspacestore.h"
@@ -35,7 +36,7 @@ Sidebar::Sidebar(AuthStore &auth, WorkspaceStore &workspace, QWidget *parent)
     : QFrame(parent)
     , m_auth(auth)
     , m_workspace(workspace)
-    , m_logo(new QLabel(this))
+    , m_logo(new CrispPixmapLabel({}, this))
     , m_scroll(nullptr)
     , m_itemLayout(new QVBoxLayout)
     , m_footer(new QLabel(QStringLiteral("Quillory Desktop"), this))
@@ -183,7 +184,7 @@ void Sidebar::applyWidth()
 {
     const bool expanded = m_workspace.isSidebarExpanded();
     setFixedWidth(expanded ? expandedWidth : collapsedWidth);
-    m_logo->setPixmap(logoPixmap(expanded, devicePixelRatioF()));
+    m_logo->setPainter([expanded](qreal ratio) { return logoPixmap(expanded, ratio); });
     m_logo->setAlignment(expanded ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     m_logo->setContentsMargins(expanded ? 6 : 0, 0, 0, 0);
     for (QPushButton *item : std::as_const(m_items)) {

@@ -4,6 +4,7 @@
 #include <QList>
 
 class AuthStore;
+class CrispPixmapLabel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -42,7 +43,7 @@ private:
 
     AuthStore &m_auth;
     WorkspaceStore &m_workspace;
-    QLabel *m_logo;
+    CrispPixmapLabel *m_logo;
     QScrollArea *m_scroll;
     QVBoxLayout *m_itemLayout;
     QList<QPushButton *> m_items;

@@ -1,6 +1,7 @@
 #include "core/views/authcard.h"
 
 #include "assets/assets.h"
+#include "kit/crisppixmaplabel.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -20,8 +21,8 @@ AuthCard::AuthCard(QWidget *parent)
     card->setObjectName(QStringLiteral("authCard"));
     card->setFixedWidth(500);
 
-    auto *logo = new QLabel(card);
-    logo->setPixmap(Assets::drawn(QStringLiteral("logo-light"), QSize(210, 56), devicePixelRatioF()));
+    auto *logo = new CrispPixmapLabel(
+        [](qreal ratio) { return Assets::drawn(QStringLiteral("logo-light"), QSize(210, 56), ratio); }, card);
     logo->setAccessibleName(QStringLiteral("Quillory"));
     logo->setAlignment(Qt::AlignCenter);
 

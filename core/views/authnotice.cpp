@@ -1,6 +1,7 @@
 #include "core/views/authnotice.h"
 
 #include "assets/assets.h"
+#include "kit/crisppixmaplabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +16,8 @@ AuthNotice::AuthNotice(Tone tone, const QString &drawnIcon, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Assets::drawn(drawnIcon, QSize(18, 18), devicePixelRatioF()));
+    auto *icon = new CrispPixmapLabel(
+        [drawnIcon](qreal ratio) { return Assets::drawn(drawnIcon, QSize(18, 18), ratio); }, this);
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
     m_text->setWordWrap(true);

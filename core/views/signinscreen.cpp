@@ -10,6 +10,7 @@
 #include "core/views/viewslogging.h"
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
+#include "kit/crisppixmaplabel.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -109,8 +110,8 @@ SignInScreen::SignInScreen(AuthStore &auth, NetworkStatus &network, QWidget *par
 
     auto *footer = new QHBoxLayout;
     footer->addStretch();
-    auto *shield = new QLabel(this);
-    shield->setPixmap(Assets::drawn(QStringLiteral("shield"), footerIconSize, devicePixelRatioF()));
+    auto *shield = new CrispPixmapLabel(
+        [](qreal ratio) { return Assets::drawn(QStringLiteral("shield"), footerIconSize, ratio); }, this);
     footer->addWidget(shield);
     QLabel *footerText
         = makeLabel(QStringLiteral("Encrypted with OS Keyring & Biometric Security"), "authFooter", this);

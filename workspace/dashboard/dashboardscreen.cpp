@@ -10,6 +10,7 @@
 #include "kit/card.h"
 #include "kit/clickablecard.h"
 #include "kit/colors.h"
+#include "kit/crisppixmaplabel.h"
 #include "kit/emptystate.h"
 #include "kit/errorbanner.h"
 #include "kit/icontint.h"
@@ -335,9 +336,11 @@ QWidget *DashboardScreen::makeQuickOperations()
         button->setAccessibleName(operation.title);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        auto *tile = new QLabel(button);
-        tile->setPixmap(IconTint::tile(Assets::icon(QString::fromLatin1(operation.icon)), Colors::indigo, 36,
-                                       devicePixelRatioF()));
+        auto *tile = new CrispPixmapLabel(
+            [path = Assets::icon(QString::fromLatin1(operation.icon))](qreal ratio) {
+                return IconTint::tile(path, Colors::indigo, 36, ratio);
+            },
+            button);
         row->addWidget(tile);
         auto *text = new QVBoxLayout;
         text->setSpacing(1);

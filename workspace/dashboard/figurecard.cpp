@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "kit/clickablecard.h"
+#include "kit/crisppixmaplabel.h"
 #include "kit/icontint.h"
 
 #include <QHBoxLayout>
@@ -20,10 +21,11 @@ FigureCard::FigureCard(const QString &icon, const QColor &accent, const QString 
     outer->addWidget(m_card);
     m_card->setAccessibleName(title);
 
-    auto *tile = new QLabel(m_card);
+    auto *tile = new CrispPixmapLabel(
+        [path = Assets::icon(icon), accent](qreal ratio) { return IconTint::tile(path, accent, 40, ratio); },
+        m_card);
     tile->setObjectName(QStringLiteral("figureIcon"));
     tile->setFixedSize(40, 40);
-    tile->setPixmap(IconTint::tile(Assets::icon(icon), accent, 40, devicePixelRatioF()));
     auto *titleLabel = new QLabel(title, m_card);
     titleLabel->setObjectName(QStringLiteral("figureTitle"));
     titleLabel->setWordWrap(true);
