@@ -324,15 +324,18 @@ QCoro::Task<> SubjectsPage::loadSubjects(bool showLoading)
     m_subjectsLoad.error.clear();
     if (showLoading)
         m_subjectsTable->showLoading();
+    const int read = ++m_subjectsReads;
     auto reading = loadList(m_api, SubjectsRules::subjectsList());
     ListLoad load = co_await reading;
     if (!self)
+        co_return;
+    --m_loadsRunning;
+    if (read != m_subjectsReads) // a later read of the list is under way; its answer is the newer one
         co_return;
     m_subjectsLoad = std::move(load);
     m_subjectsTable->setRecords(m_subjectsLoad.records);
     m_allocationDialog->setSubjects(m_subjectsLoad.records);
     showLoads();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> SubjectsPage::loadAllocations(bool showLoading)
@@ -342,15 +345,18 @@ QCoro::Task<> SubjectsPage::loadAllocations(bool showLoading)
     m_allocationsLoad.error.clear();
     if (showLoading)
         m_allocationsTable->showLoading();
+    const int read = ++m_allocationsReads;
     auto reading = loadList(m_api, SubjectsRules::allocationsList());
     ListLoad load = co_await reading;
     if (!self)
+        co_return;
+    --m_loadsRunning;
+    if (read != m_allocationsReads) // a later read of the list is under way; its answer is the newer one
         co_return;
     m_allocationsLoad = std::move(load);
     m_allocations = SubjectsRules::flattened(m_allocationsLoad.records);
     m_allocationsTable->setRecords(m_allocations);
     showLoads();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> SubjectsPage::loadMine(bool showLoading)
@@ -363,9 +369,13 @@ QCoro::Task<> SubjectsPage::loadMine(bool showLoading)
     ++m_loadsRunning;
     if (showLoading)
         m_teachingCards->showLoading();
+    const int read = ++m_mineReads;
     auto reading = loadList(m_api, SubjectsRules::myAllocationsList(m_userId));
     ListLoad load = co_await reading;
     if (!self)
+        co_return;
+    --m_loadsRunning;
+    if (read != m_mineReads) // a later read of the list is under way; its answer is the newer one
         co_return;
     m_mineLoad = std::move(load);
     m_mine = SubjectsRules::flattened(m_mineLoad.records);
@@ -375,7 +385,6 @@ QCoro::Task<> SubjectsPage::loadMine(bool showLoading)
         m_mine = SubjectsRules::allocationsOf(m_mine, m_userId);
     m_teachingCards->setRecords(m_mine);
     showLoads();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> SubjectsPage::loadChoices()

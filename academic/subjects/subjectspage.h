@@ -129,4 +129,8 @@ private:
     QJsonArray m_classes;
     QJsonArray m_teachers;
     int m_loadsRunning = 0;
+    // Each list's reads are numbered, so a slow earlier read never shows over a later one.
+    int m_subjectsReads = 0;
+    int m_allocationsReads = 0;
+    int m_mineReads = 0;
 };
