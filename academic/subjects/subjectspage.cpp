@@ -27,6 +27,7 @@
 #include "workspace/workspacestore.h"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +46,12 @@ namespace {
 
 const QStringList Administrators { u"director"_s, u"principal"_s, u"head-master"_s, u"head-mistress"_s,
                                    u"admin-officer"_s };
+
+QString screenStyle()
+{
+    QFile file(u":/academic/subjects.qss"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QWidget *stacked(QWidget *parent, std::initializer_list<QWidget *> widgets)
 {
@@ -70,6 +77,7 @@ SubjectsPage::SubjectsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     , m_role(user.value("staffType"_L1).toString().toLower())
 {
     setObjectName(u"subjectsPage"_s);
+    setStyleSheet(screenStyle());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *shell = new PageShell(this);

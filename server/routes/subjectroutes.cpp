@@ -3,6 +3,7 @@
 #include "http/httperror.h"
 #include "http/router.h"
 #include "routes/recordlookup.h"
+#include "routes/subjectrecord.h"
 #include "storage/database.h"
 #include "storage/recordid.h"
 #include "storage/timestamps.h"
@@ -98,22 +99,12 @@ SqlValue nullable(const std::optional<QString> &text)
 QJsonObject subjectRecord(Database &database, const QString &schoolId, const QString &id)
 {
     RecordLookup lookup(database, schoolId);
-    Statement row
-        = database.query("SELECT id, name, code, section_id, status, created_by, created_at FROM subjects "
-                         "WHERE id = ? AND school_id = ?",
-                         { id, schoolId });
+    Statement row = database.query(std::string("SELECT ") + SubjectRecord::Columns
+                                       + " FROM subjects WHERE id = ? AND school_id = ?",
+                                   { id, schoolId });
     if (!row.next())
         throw HttpError(404, u"There is no such subject."_s);
-    QJsonObject subject { { u"_id"_s, row.text(0) },
-                          { u"subjectName"_s, row.text(1) },
-                          { u"status"_s, row.text(4) },
-                          { u"createdBy"_s, lookup.staff(row.text(5)) },
-                          { u"createdAt"_s, row.text(6) } };
-    if (!row.isNull(2))
-        subject.insert(u"subjectCode"_s, row.text(2));
-    if (!row.isNull(3))
-        subject.insert(u"section"_s, lookup.section(row.text(3)));
-    return subject;
+    return SubjectRecord::fromRow(row, lookup);
 }
 
 Reply createSubject(RequestContext &context)
