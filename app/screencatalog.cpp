@@ -3,6 +3,9 @@
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
+#include "academic/subjects/subjectspage.h"
+#include "academic/subjects/subjectsrules.h"
+#include "core/authstore.h"
 #include "core/mutationqueue.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
@@ -16,6 +19,10 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new AcademicPeriodPage(services.api, services.queue, services.school, services.workspace,
                                       tabId);
     });
+    screens.add(ScreenId::Subjects, [](const ScreenServices &services, const QString &) {
+        return new SubjectsPage(services.api, services.queue, services.school, services.workspace,
+                                services.auth.user().value_or(QJsonObject()));
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
@@ -23,4 +30,6 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     for (WriteKind &kind : AcademicPeriodRules::writeKinds())
         queue.catalog().add(std::move(kind));
     PeriodEditors::addTo(editors, api, queue);
+    for (WriteKind &kind : SubjectsRules::writeKinds())
+        queue.catalog().add(std::move(kind));
 }

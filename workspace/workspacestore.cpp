@@ -114,6 +114,22 @@ void WorkspaceStore::openTab(const QString &id, const OpenTabOptions &options)
     Q_EMIT activeTabChanged(m_activeTabId);
 }
 
+void WorkspaceStore::openTabShowing(const QString &id, const OpenTabOptions &options)
+{
+    const qsizetype index = indexOf(id);
+    if (index >= 0) {
+        TabRecord &tab = m_openTabs[index];
+        const QString title = TabTitles::forNewTab(id, options.title);
+        if (tab.params != options.params || tab.title != title) {
+            tab.params = options.params;
+            tab.title = title;
+            persist();
+            Q_EMIT openTabsChanged();
+        }
+    }
+    openTab(id, options);
+}
+
 void WorkspaceStore::closeTab(const QString &id)
 {
     const qsizetype index = indexOf(id);

@@ -39,6 +39,9 @@ public:
     // Activates the tab when it is open (its title and params stay as first given);
     // otherwise appends it and activates it.
     void openTab(const QString &id, const OpenTabOptions &options = {});
+    // The same, but a tab already open takes these params and this title, for a tab that shows
+    // one record at a time (the score sheet of an allocation): never one record under another's name.
+    void openTabShowing(const QString &id, const OpenTabOptions &options);
     // The dashboard and the last open tab stay. Closing the active tab activates
     // its left neighbour, or the first tab when it stood first.
     void closeTab(const QString &id);

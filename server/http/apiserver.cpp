@@ -20,6 +20,7 @@
 #include "routes/financeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
+#include "routes/subjectroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -144,6 +145,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerSchoolRoutes(router);
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
+    registerSubjectRoutes(router);
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);

@@ -4,6 +4,7 @@
 #include "routes/recordlookup.h"
 #include "routes/schoollist.h"
 #include "routes/sectiongroups.h"
+#include "routes/subjectrecord.h"
 #include "storage/database.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,23 +63,10 @@ const SchoolList FormMasterHistory {
     }
 };
 
-const SchoolList Subjects {
-    u"data"_s, 200, "subjects",
-    "SELECT id, name, code, section_id, status, created_by, created_at FROM subjects WHERE school_id = ? "
-    "ORDER BY rowid",
-    [](const Statement &row, RecordLookup &lookup) {
-        QJsonObject subject { { u"_id"_s, row.text(0) },
-                              { u"subjectName"_s, row.text(1) },
-                              { u"status"_s, row.text(4) },
-                              { u"createdBy"_s, lookup.staff(row.text(5)) },
-                              { u"createdAt"_s, row.text(6) } };
-        if (!row.isNull(2))
-            subject.insert(u"subjectCode"_s, row.text(2));
-        if (!row.isNull(3))
-            subject.insert(u"section"_s, lookup.section(row.text(3)));
-        return subject;
-    }
-};
+const SchoolList Subjects { u"data"_s, 200, "subjects",
+                            std::string("SELECT ") + SubjectRecord::Columns
+                                + " FROM subjects WHERE school_id = ? ORDER BY rowid",
+                            SubjectRecord::fromRow };
 
 Reply subjectAllocations(RequestContext &context)
 {

@@ -170,8 +170,16 @@ BEGIN
 END;
 )sql";
 
+// The look-ups that refuse a second subject of one name in a section and a second allocation
+// of one subject to an arm for a term.
+constexpr const char *CurriculumLookups = R"sql(
+CREATE INDEX IF NOT EXISTS subjects_name ON subjects(school_id, name COLLATE NOCASE);
+CREATE INDEX IF NOT EXISTS subject_classes_arm ON subject_classes(class_id, subject_id, session_id, term_id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions };
+constexpr std::array Steps
+    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, CurriculumLookups };
 
 } // namespace
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void titleOfANewTab_data();
     void titleOfANewTab();
     void reopeningKeepsTheFirstTitleAndParams();
+    void openingToShowAnotherRecordReplacesItsParams();
     void closingTabs();
     void restartRestoresTheLayoutButNotThePalette();
     void storedFieldsMergeOverTheDefaults_data();
@@ -139,6 +140,26 @@ void TestWorkspaceStore::reopeningKeepsTheFirstTitleAndParams()
     QCOMPARE(m_store->tab(u"students"_s)->title, u"Students"_s);
     QCOMPARE(m_store->tab(u"results"_s)->title, u"Exams & Results"_s);
     QCOMPARE(m_store->tab(u"results"_s)->params, std::optional<QJsonObject>(first));
+}
+
+void TestWorkspaceStore::openingToShowAnotherRecordReplacesItsParams()
+{
+    const QJsonObject first { { u"subjectClassId"_s, u"sc-1"_s } };
+    const QJsonObject second { { u"subjectClassId"_s, u"sc-2"_s } };
+    m_store->openTabShowing(u"results"_s, { u"Mathematics Sheet"_s, first });
+    m_store->openTab(u"subjects"_s);
+
+    QSignalSpy changes(m_store.get(), &WorkspaceStore::openTabsChanged);
+    m_store->openTabShowing(u"results"_s, { u"Biology Sheet"_s, second });
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(m_store->activeTabId(), u"results"_s);
+    QCOMPARE(ids(*m_store), (QStringList { u"dashboard"_s, u"results"_s, u"subjects"_s }));
+    QCOMPARE(m_store->tab(u"results"_s)->title, u"Biology Sheet"_s);
+    QCOMPARE(m_store->tab(u"results"_s)->params, std::optional<QJsonObject>(second));
+    // The same record again changes nothing, and the choice outlives a restart.
+    m_store->openTabShowing(u"results"_s, { u"Biology Sheet"_s, second });
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(reopen()->tab(u"results"_s)->params, std::optional<QJsonObject>(second));
 }
 
 void TestWorkspaceStore::closingTabs()

@@ -1,0 +1,3 @@
+#include "spreadsheet/spreadsheetlogging.h"
+
+Q_LOGGING_CATEGORY(lcSpreadsheet, "quillory.spreadsheet", QtWarningMsg)
