@@ -16,10 +16,12 @@
 #include "routes/academicroutes.h"
 #include "routes/assessmentroutes.h"
 #include "routes/authroutes.h"
+#include "routes/classroutes.h"
 #include "routes/communicationroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
+#include "routes/timetableroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -144,6 +146,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerSchoolRoutes(router);
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
+    registerClassRoutes(router);
+    registerTimetableRoutes(router);
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
