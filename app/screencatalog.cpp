@@ -1,5 +1,7 @@
 #include "app/screencatalog.h"
 
+#include "academic/classes/classespage.h"
+#include "academic/classes/classesrules.h"
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
@@ -16,6 +18,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new AcademicPeriodPage(services.api, services.queue, services.school, services.workspace,
                                       tabId);
     });
+    screens.add(ScreenId::Classes, [](const ScreenServices &services, const QString &) {
+        return new ClassesPage(services.api, services.queue, services.school);
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
@@ -23,4 +28,6 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     for (WriteKind &kind : AcademicPeriodRules::writeKinds())
         queue.catalog().add(std::move(kind));
     PeriodEditors::addTo(editors, api, queue);
+    for (WriteKind &kind : ClassesRules::writeKinds())
+        queue.catalog().add(std::move(kind));
 }

@@ -23,7 +23,24 @@ CardGrid::CardGrid(const ListPane::Texts &texts, CardMaker makeCard, int columns
 void CardGrid::setRecords(const QJsonArray &records)
 {
     m_records = records;
+    applyMatcher();
     showLoaded();
+}
+
+void CardGrid::setMatcher(Matcher matcher)
+{
+    m_matcher = std::move(matcher);
+    applyMatcher();
+    showPage(1);
+}
+
+void CardGrid::applyMatcher()
+{
+    m_shown.clear();
+    for (qsizetype index = 0; index < m_records.size(); ++index) {
+        if (!m_matcher || m_matcher(m_records.at(index).toObject()))
+            m_shown.append(index);
+    }
 }
 
 QList<QWidget *> CardGrid::cards() const
@@ -42,7 +59,7 @@ void CardGrid::showRows(Pagination::Slice rows)
     }
     for (qsizetype index = rows.begin; index < rows.end; ++index) {
         const int position = int(index - rows.begin);
-        m_cards->addWidget(m_makeCard(m_records.at(index).toObject(), m_grid), position / m_columns,
-                           position % m_columns);
+        m_cards->addWidget(m_makeCard(m_records.at(m_shown.at(index)).toObject(), m_grid),
+                           position / m_columns, position % m_columns);
     }
 }
