@@ -5,6 +5,8 @@
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
+#include "academic/timetable/timetablepage.h"
+#include "academic/timetable/timetablerules.h"
 #include "core/mutationqueue.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
@@ -21,6 +23,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Classes, [](const ScreenServices &services, const QString &) {
         return new ClassesPage(services.api, services.queue, services.school);
     });
+    screens.add(ScreenId::Timetable, [](const ScreenServices &services, const QString &) {
+        return new TimetablePage(services.api, services.queue, services.school, services.printHost);
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
@@ -29,5 +34,7 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
         queue.catalog().add(std::move(kind));
     PeriodEditors::addTo(editors, api, queue);
     for (WriteKind &kind : ClassesRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : TimetableRules::writeKinds())
         queue.catalog().add(std::move(kind));
 }
