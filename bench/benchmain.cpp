@@ -12,7 +12,8 @@
 namespace {
 
 const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
-                               QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip") };
+                               QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
+                               QStringLiteral("grid") };
 
 int fail(const QString &message)
 {
@@ -117,6 +118,7 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("cache"), Benches::offlineCache);
     runBench(QStringLiteral("queue"), Benches::mutationQueue);
     runBench(QStringLiteral("strip"), Benches::waitingStrip);
+    runBench(QStringLiteral("grid"), Benches::classGrid);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),

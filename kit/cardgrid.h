@@ -2,15 +2,21 @@
 
 #include "kit/pagedlist.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <functional>
 
 class QGridLayout;
+class QTimer;
 
 // Records as a paged grid of cards. Meant for short lists (sections, classes): a
-// card is a widget per record of the page shown.
+// card is a widget per record. A styled card costs milliseconds to make, so a search
+// that rebuilt the page's cards on every keystroke would miss a frame (bench/run
+// --only grid): each card is made once per set of records, those of the page at once
+// and the others a few at a time while the program is idle, and a keystroke only
+// places the cards of its page.
 class CardGrid final : public PagedList
 {
     Q_OBJECT
@@ -35,6 +41,9 @@ private:
     int rowCount() const override { return int(m_shown.size()); }
     void applyMatcher();
     void showRows(Pagination::Slice rows) override;
+    QWidget *cardFor(qsizetype record);
+    void forgetCards();
+    void makeSomeCards();
 
     CardMaker m_makeCard;
     int m_columns;
@@ -44,4 +53,8 @@ private:
     Matcher m_matcher;
     // Positions in m_records of the records the matcher lets through.
     QList<qsizetype> m_shown;
+    // The cards made for the records, by position in m_records; hidden while off the page.
+    QHash<qsizetype, QWidget *> m_made;
+    QTimer *m_idleMaking;
+    qsizetype m_nextToMake = 0;
 };

@@ -40,7 +40,6 @@ namespace ClassCells {
 QWidget *card(const QJsonObject &schoolClass, const Actions &actions, QWidget *parent)
 {
     auto *card = new Card(parent);
-    card->setObjectName(u"classCard"_s);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
 
     auto *top = new QHBoxLayout;

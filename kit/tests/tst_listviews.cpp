@@ -63,6 +63,7 @@ private Q_SLOTS:
     void cardGridPagesWithItsSizes();
     void cardGridMatcherGoesBackToPageOne();
     void recordChooserKeepsItsPromptFirst();
+    void cardGridMakesEachCardOnceIdleOrNot();
     void rowActionsStayWhollyInViewWithManyColumns();
 };
 
@@ -212,6 +213,33 @@ void TestListViews::cardGridMatcherGoesBackToPageOne()
     grid.setMatcher([](const QJsonObject &) { return false; });
     QVERIFY(grid.cards().isEmpty());
     QVERIFY(grid.isEmptyShown());
+}
+
+void TestListViews::cardGridMakesEachCardOnceIdleOrNot()
+{
+    int made = 0;
+    CardGrid grid(
+        texts,
+        [&made](const QJsonObject &record, QWidget *parent) -> QWidget * {
+            ++made;
+            return new QLabel(nameOf(record), parent);
+        },
+        3);
+    grid.setPageSize(3);
+    grid.setRecords(pupils(12));
+    QCOMPARE(made, 3);
+    const QWidget *first = grid.cards().first();
+    QTRY_COMPARE(made, 12);
+
+    // A search places cards already made; a new list makes them again.
+    grid.setMatcher([](const QJsonObject &record) { return !record.value("active"_L1).toBool(); });
+    grid.setMatcher({});
+    QCOMPARE(made, 12);
+    QCOMPARE(grid.cards().first(), first);
+    QCOMPARE(qobject_cast<QLabel *>(grid.cards().first())->text(), u"Pupil 0001"_s);
+    grid.setRecords(pupils(2));
+    QCOMPARE(made, 14);
+    QCOMPARE(grid.cards().size(), 2);
 }
 
 void TestListViews::recordChooserKeepsItsPromptFirst()
