@@ -36,6 +36,9 @@ FormMasterDialog::FormMasterDialog(QWidget *host)
     m_target->setTextFormat(Qt::PlainText);
     m_teacher = new QComboBox(body());
     m_teacher->setObjectName(u"formMasterTeacher"_s);
+    // Names with e-mail addresses can be long: the list shows them whole, the form keeps its width.
+    m_teacher->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_teacher->setMinimumContentsLength(24);
     m_session = new QComboBox(body());
     m_session->setObjectName(u"formMasterSession"_s);
     m_term = new QComboBox(body());

@@ -36,6 +36,8 @@ AddSlotDialog::AddSlotDialog(QWidget *host)
     m_day->addItems(TimetableRules::schoolDays());
     m_subject = new QComboBox(body());
     m_subject->setObjectName(u"slotSubject"_s);
+    m_subject->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_subject->setMinimumContentsLength(16);
     setSubjects({});
     m_start = clock(QTime(8, 0), u"slotStart"_s, body());
     m_end = clock(QTime(8, 45), u"slotEnd"_s, body());

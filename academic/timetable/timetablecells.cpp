@@ -55,7 +55,6 @@ namespace TimetableCells {
 QWidget *dayCard(const QString &day, const QJsonArray &slots, const Remove &remove, QWidget *parent)
 {
     auto *card = new Card(parent);
-    card->setObjectName(u"dayCard"_s);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
     const QList<qsizetype> positions = TimetableRules::dayPositions(slots, day);
     layout->addWidget(plainLabel(day, u"cardTitle"_s, card));
