@@ -3,6 +3,7 @@
 #include "academic/classes/classesrules.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
+#include "kit/plainlabel.h"
 #include "kit/statuspill.h"
 
 #include <QGridLayout>
@@ -14,14 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QPushButton *action(const QString &text, const QString &title, const QString &name, QWidget *parent)
 {
@@ -43,8 +36,8 @@ QWidget *card(const QJsonObject &schoolClass, const Actions &actions, QWidget *p
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
 
     auto *top = new QHBoxLayout;
-    top->addWidget(
-        plainLabel(ClassesRules::sectionName(schoolClass.value("section"_L1)), u"classSectionName"_s, card));
+    top->addWidget(PlainLabel::make(ClassesRules::sectionName(schoolClass.value("section"_L1)),
+                                    u"classSectionName"_s, card));
     top->addStretch();
     const QString status = schoolClass.value("status"_L1).toString();
     const bool inactive = status == "inactive"_L1;
@@ -57,18 +50,18 @@ QWidget *card(const QJsonObject &schoolClass, const Actions &actions, QWidget *p
     QString title = schoolClass.value("code"_L1).toString();
     if (!subclass.isEmpty())
         title += u" ("_s + subclass + u')';
-    QLabel *heading = plainLabel(title, u"cardTitle"_s, card);
+    QLabel *heading = PlainLabel::make(title, u"cardTitle"_s, card);
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
     auto *facts = new QGridLayout;
     facts->setHorizontalSpacing(8);
-    facts->addWidget(plainLabel(u"Form Master:"_s, u"mutedText"_s, card), 0, 0);
-    facts->addWidget(plainLabel(schoolClass.value("formMaster"_L1).toString(), u"classFormMaster"_s, card), 0,
-                     1);
+    facts->addWidget(PlainLabel::make(u"Form Master:"_s, u"mutedText"_s, card), 0, 0);
+    facts->addWidget(
+        PlainLabel::make(schoolClass.value("formMaster"_L1).toString(), u"classFormMaster"_s, card), 0, 1);
     const QString creator = ClassesRules::fullName(schoolClass.value("createdBy"_L1));
-    facts->addWidget(plainLabel(u"Created By:"_s, u"mutedText"_s, card), 1, 0);
-    facts->addWidget(plainLabel(creator.isEmpty() ? u"—"_s : creator, u"classCreator"_s, card), 1, 1);
+    facts->addWidget(PlainLabel::make(u"Created By:"_s, u"mutedText"_s, card), 1, 0);
+    facts->addWidget(PlainLabel::make(creator.isEmpty() ? u"—"_s : creator, u"classCreator"_s, card), 1, 1);
     facts->setColumnStretch(1, 1);
     layout->addLayout(facts);
 

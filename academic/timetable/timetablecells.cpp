@@ -3,6 +3,7 @@
 #include "academic/timetable/timetablerules.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
+#include "kit/plainlabel.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -14,14 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QWidget *periodRow(const QJsonObject &slot, qsizetype position, const TimetableCells::Remove &remove,
                    QWidget *parent)
 {
@@ -30,12 +23,12 @@ QWidget *periodRow(const QJsonObject &slot, qsizetype position, const TimetableC
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 6, 6, 6);
     auto *texts = new QVBoxLayout;
-    QLabel *subject = plainLabel(TimetableRules::subjectName(slot), u"periodSubject"_s, row);
+    QLabel *subject = PlainLabel::make(TimetableRules::subjectName(slot), u"periodSubject"_s, row);
     subject->setWordWrap(true);
     texts->addWidget(subject);
-    texts->addWidget(
-        plainLabel(slot.value("startTime"_L1).toString() + u" - "_s + slot.value("endTime"_L1).toString(),
-                   u"periodTimes"_s, row));
+    texts->addWidget(PlainLabel::make(slot.value("startTime"_L1).toString() + u" - "_s
+                                          + slot.value("endTime"_L1).toString(),
+                                      u"periodTimes"_s, row));
     layout->addLayout(texts, 1);
     if (remove) {
         QPushButton *button = Buttons::secondary(u"✕"_s, row);
@@ -57,11 +50,11 @@ QWidget *dayCard(const QString &day, const QJsonArray &slots, const Remove &remo
     auto *card = new Card(parent);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
     const QList<qsizetype> positions = TimetableRules::dayPositions(slots, day);
-    layout->addWidget(plainLabel(day, u"cardTitle"_s, card));
+    layout->addWidget(PlainLabel::make(day, u"cardTitle"_s, card));
     layout->addWidget(
-        plainLabel(TimetableRules::periodCountText(int(positions.size())), u"periodCount"_s, card));
+        PlainLabel::make(TimetableRules::periodCountText(int(positions.size())), u"periodCount"_s, card));
     if (positions.isEmpty()) {
-        QLabel *none = plainLabel(TimetableRules::noPeriodsText(day), u"mutedText"_s, card);
+        QLabel *none = PlainLabel::make(TimetableRules::noPeriodsText(day), u"mutedText"_s, card);
         none->setWordWrap(true);
         layout->addWidget(none);
     }

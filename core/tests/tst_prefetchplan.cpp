@@ -40,14 +40,16 @@ void TestPrefetchPlan::everyRoleReadsTheSharedListsAndItsOwn_data()
 
     const QStringList finance { u"/schoolfees"_s, u"/payment/get-all-school-fees-transaction"_s,
                                 u"/expenses"_s, u"/inventory"_s };
-    const QStringList head = QStringList { u"/staff"_s, u"/result/results"_s } + finance;
+    // The whole staff list, and the teachers and form masters the classes screen offers.
+    const QStringList staff { u"/staff"_s, u"/staff"_s, u"/teacherClass/history"_s };
+    const QStringList head = staff + QStringList { u"/result/results"_s } + finance;
     QTest::newRow("teacher") << u"teacher"_s
                              << QStringList { u"/attendance/my-classes"_s, u"/result/results"_s };
     QTest::newRow("finance officer") << u"finance-officer"_s << finance;
     QTest::newRow("director") << u"director"_s << head;
     QTest::newRow("principal") << u"principal"_s << head;
     QTest::newRow("head-mistress") << u"head-mistress"_s << head;
-    QTest::newRow("admin officer") << u"admin-officer"_s << QStringList { u"/staff"_s, u"/inventory"_s };
+    QTest::newRow("admin officer") << u"admin-officer"_s << staff + QStringList { u"/inventory"_s };
     QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { u"/result/results"_s };
     QTest::newRow("librarian") << u"librarian"_s << QStringList {};
     QTest::newRow("no role") << QString() << QStringList {};

@@ -1,6 +1,7 @@
 #include "kit/buttons.h"
 #include "kit/cardgrid.h"
 #include "kit/paginationbar.h"
+#include "kit/plainlabel.h"
 #include "kit/recordchooser.h"
 #include "kit/recordtable.h"
 #include "kit/statuspill.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void cardGridMatcherGoesBackToPageOne();
     void recordChooserKeepsItsPromptFirst();
     void cardGridMakesEachCardOnceIdleOrNot();
+    void plainLabelNeverReadsRichText();
     void rowActionsStayWhollyInViewWithManyColumns();
 };
 
@@ -240,6 +242,16 @@ void TestListViews::cardGridMakesEachCardOnceIdleOrNot()
     grid.setRecords(pupils(2));
     QCOMPARE(made, 14);
     QCOMPARE(grid.cards().size(), 2);
+}
+
+void TestListViews::plainLabelNeverReadsRichText()
+{
+    QWidget parent;
+    QLabel *label = PlainLabel::make(u"<b>Gold</b> & Ruby"_s, u"cardTitle"_s, &parent);
+    QCOMPARE(label->parent(), &parent);
+    QCOMPARE(label->objectName(), u"cardTitle"_s);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), u"<b>Gold</b> & Ruby"_s);
 }
 
 void TestListViews::recordChooserKeepsItsPromptFirst()

@@ -52,6 +52,8 @@ private:
     QString sectionId(const QString &name);
     QString staffId(const QString &staffType);
     QJsonObject activeTerm();
+    // The id of the session a term belongs to.
+    QString sessionOf(const QJsonObject &term);
     QString termOfAnotherSession(const QString &sessionId);
     // The query of JSS 1 A's timetable for the active term.
     QString timetablePath();
@@ -131,15 +133,20 @@ QString ServerClassesTest::termOfAnotherSession(const QString &sessionName)
     return {};
 }
 
+QString ServerClassesTest::sessionOf(const QJsonObject &term)
+{
+    for (const QJsonValue &session :
+         m_server.api().get(u"/session?limit=100"_s, m_director).at(u"sessions"_s).toArray()) {
+        if (session[u"session"_s] == term[u"session"_s])
+            return session[u"_id"_s].toString();
+    }
+    return {};
+}
+
 QString ServerClassesTest::timetablePath()
 {
     const QJsonObject term = activeTerm();
-    QString session;
-    for (const QJsonValue &record :
-         m_server.api().get(u"/session?limit=100"_s, m_director).at(u"sessions"_s).toArray()) {
-        if (record[u"session"_s] == term[u"session"_s])
-            session = record[u"_id"_s].toString();
-    }
+    const QString session = sessionOf(term);
     return u"/timetable/get?session=%1&term=%2&class=%3&section=%4"_s.arg(
         session, term[u"_id"_s].toString(), classId(u"JSS 1"_s, u"A"_s),
         sectionId(u"Junior Secondary School"_s));
@@ -308,12 +315,7 @@ void ServerClassesTest::formMasterAssignmentReplacesTheCurrentOne()
 {
     const QString jss2a = classId(u"JSS 2"_s, u"A"_s);
     const QJsonObject term = activeTerm();
-    QString sessionId;
-    for (const QJsonValue &session :
-         m_server.api().get(u"/session?limit=100"_s, m_director).at(u"sessions"_s).toArray()) {
-        if (session[u"session"_s] == term[u"session"_s])
-            sessionId = session[u"_id"_s].toString();
-    }
+    const QString sessionId = sessionOf(term);
     const ServerReply assigned = m_server.api().post(u"/teacherClass/assign"_s,
                                                      json({ { u"classId"_s, jss2a },
                                                             { u"teacherId"_s, staffId(u"teacher"_s) },
