@@ -1,11 +1,15 @@
 #include "app/screencatalog.h"
 
+#include "academic/classes/classespage.h"
+#include "academic/classes/classesrules.h"
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
 #include "academic/subjects/subjectspage.h"
 #include "academic/subjects/subjectsrules.h"
 #include "core/authstore.h"
+#include "academic/timetable/timetablepage.h"
+#include "academic/timetable/timetablerules.h"
 #include "core/mutationqueue.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
@@ -23,6 +27,12 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new SubjectsPage(services.api, services.queue, services.school, services.workspace,
                                 services.auth.user().value_or(QJsonObject()));
     });
+    screens.add(ScreenId::Classes, [](const ScreenServices &services, const QString &) {
+        return new ClassesPage(services.api, services.queue, services.school);
+    });
+    screens.add(ScreenId::Timetable, [](const ScreenServices &services, const QString &) {
+        return new TimetablePage(services.api, services.queue, services.school, services.printHost);
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
@@ -31,5 +41,9 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
         queue.catalog().add(std::move(kind));
     PeriodEditors::addTo(editors, api, queue);
     for (WriteKind &kind : SubjectsRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : ClassesRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : TimetableRules::writeKinds())
         queue.catalog().add(std::move(kind));
 }

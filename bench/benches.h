@@ -28,6 +28,7 @@ QList<BenchRules::Row> syncDown(const BenchOptions &options);
 QList<BenchRules::Row> offlineCache(const BenchOptions &options);
 QList<BenchRules::Row> mutationQueue(const BenchOptions &options);
 QList<BenchRules::Row> waitingStrip(const BenchOptions &options);
+QList<BenchRules::Row> classGrid(const BenchOptions &options);
 QList<BenchRules::Row> server(const BenchOptions &options);
 QList<BenchRules::Row> spreadsheetRead(const BenchOptions &options);
 

@@ -13,7 +13,8 @@ namespace {
 
 const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
                                QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
-                               QStringLiteral("sheet") };
+                               QStringLiteral("sheet"),
+                               QStringLiteral("grid") };
 
 int fail(const QString &message)
 {
@@ -119,6 +120,7 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("queue"), Benches::mutationQueue);
     runBench(QStringLiteral("strip"), Benches::waitingStrip);
     runBench(QStringLiteral("sheet"), Benches::spreadsheetRead);
+    runBench(QStringLiteral("grid"), Benches::classGrid);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),

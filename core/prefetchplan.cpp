@@ -36,6 +36,7 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/staff"),
           { { QStringLiteral("staffType"), QStringLiteral("teacher") }, { QStringLiteral("limit"), 300 } },
           headsAnd({ QStringLiteral("admin-officer") }) },
+        { QStringLiteral("/teacherClass/history"), {}, headsAnd({ QStringLiteral("admin-officer") }) },
         { QStringLiteral("/result/results"), limit(200),
           headsAnd({ QStringLiteral("exam-officer"), QStringLiteral("teacher") }) },
         { QStringLiteral("/schoolfees"), limit(100), headsAnd({ QStringLiteral("finance-officer") }) },

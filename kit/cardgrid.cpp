@@ -1,6 +1,14 @@
 #include "kit/cardgrid.h"
 
 #include <QGridLayout>
+#include <QTimer>
+
+namespace {
+
+// Few enough that an idle turn of the event loop stays well inside a frame.
+constexpr int CardsPerIdleTurn = 2;
+
+} // namespace
 
 CardGrid::CardGrid(const ListPane::Texts &texts, CardMaker makeCard, int columns, QWidget *parent)
     : CardGrid(texts, std::move(makeCard), columns, new QWidget, parent)
@@ -13,7 +21,10 @@ CardGrid::CardGrid(const ListPane::Texts &texts, CardMaker makeCard, int columns
     , m_columns(std::max(1, columns))
     , m_grid(grid)
     , m_cards(new QGridLayout(grid))
+    , m_idleMaking(new QTimer(this))
 {
+    m_idleMaking->setInterval(0);
+    connect(m_idleMaking, &QTimer::timeout, this, &CardGrid::makeSomeCards);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(14);
     for (int column = 0; column < m_columns; ++column)
@@ -22,8 +33,58 @@ CardGrid::CardGrid(const ListPane::Texts &texts, CardMaker makeCard, int columns
 
 void CardGrid::setRecords(const QJsonArray &records)
 {
+    forgetCards();
     m_records = records;
+    applyMatcher();
     showLoaded();
+    m_idleMaking->start();
+}
+
+void CardGrid::forgetCards()
+{
+    while (QLayoutItem *item = m_cards->takeAt(0))
+        delete item;
+    qDeleteAll(m_made);
+    m_made.clear();
+    m_nextToMake = 0;
+}
+
+QWidget *CardGrid::cardFor(qsizetype record)
+{
+    QWidget *&card = m_made[record];
+    if (!card) {
+        card = m_makeCard(m_records.at(record).toObject(), m_grid);
+        card->hide();
+    }
+    return card;
+}
+
+void CardGrid::makeSomeCards()
+{
+    for (int made = 0; made < CardsPerIdleTurn && m_nextToMake < m_records.size(); ++m_nextToMake) {
+        if (!m_made.contains(m_nextToMake)) {
+            cardFor(m_nextToMake);
+            ++made;
+        }
+    }
+    if (m_nextToMake >= m_records.size())
+        m_idleMaking->stop();
+}
+
+void CardGrid::setMatcher(Matcher matcher)
+{
+    m_matcher = std::move(matcher);
+    applyMatcher();
+    showPage(1);
+}
+
+void CardGrid::applyMatcher()
+{
+    m_shown.clear();
+    for (qsizetype index = 0; index < m_records.size(); ++index) {
+        if (!m_matcher || m_matcher(m_records.at(index).toObject()))
+            m_shown.append(index);
+    }
 }
 
 QList<QWidget *> CardGrid::cards() const
@@ -37,12 +98,13 @@ QList<QWidget *> CardGrid::cards() const
 void CardGrid::showRows(Pagination::Slice rows)
 {
     while (QLayoutItem *item = m_cards->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
         delete item;
     }
     for (qsizetype index = rows.begin; index < rows.end; ++index) {
         const int position = int(index - rows.begin);
-        m_cards->addWidget(m_makeCard(m_records.at(index).toObject(), m_grid), position / m_columns,
-                           position % m_columns);
+        QWidget *card = cardFor(m_shown.at(index));
+        m_cards->addWidget(card, position / m_columns, position % m_columns);
+        card->show();
     }
 }

@@ -40,8 +40,8 @@ void TestPrefetchPlan::everyRoleReadsTheSharedListsAndItsOwn_data()
 
     const QStringList finance { u"/schoolfees"_s, u"/payment/get-all-school-fees-transaction"_s,
                                 u"/expenses"_s, u"/inventory"_s };
-    // The staff list, and its teachers alone for the subject allocations' teacher chooser.
-    const QStringList staff { u"/staff"_s, u"/staff"_s };
+    // The whole staff list, its teachers (subject allocations, form masters) and the form masters.
+    const QStringList staff { u"/staff"_s, u"/staff"_s, u"/teacherClass/history"_s };
     const QStringList head = staff + QStringList { u"/result/results"_s } + finance;
     QTest::newRow("teacher") << u"teacher"_s
                              << QStringList { u"/attendance/my-classes"_s, u"/result/results"_s };

@@ -48,6 +48,7 @@ const QList<QByteArray> everyPath = { "/schools/dashboard/overview",
                                       "/subject",
                                       "/student",
                                       "/subject-class/get",
+                                      "/teacherClass/history",
                                       "/notification",
                                       "/complain/school",
                                       "/school-settings",
@@ -208,6 +209,8 @@ void TestSyncService::prefetchesWhatEachRoleReads_data()
                                                       u"/payment/get-all-school-fees-transaction"_s,
                                                       u"/expenses"_s, u"/inventory"_s };
     QTest::newRow("director") << u"director"_s << QStringList { u"/staff"_s,
+                                                                u"/staff"_s,
+                                                                u"/teacherClass/history"_s,
                                                                 u"/result/results"_s,
                                                                 u"/schoolfees"_s,
                                                                 u"/payment/get-all-school-fees-transaction"_s,
@@ -250,7 +253,7 @@ void TestSyncService::syncDownGoesStepByStep_data()
     const QString school = u"/schools/director/school"_s;
     const QString period = u"/staff/last-term-session"_s;
     const QString classes = u"/class"_s;
-    QTest::newRow("director") << u"director"_s << QStringList { overview, school, period, classes } << 18;
+    QTest::newRow("director") << u"director"_s << QStringList { overview, school, period, classes } << 20;
     QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { overview, period, classes } << 13;
     QTest::newRow("teacher") << u"teacher"_s << QStringList { period, classes } << 14;
     QTest::newRow("librarian") << u"librarian"_s << QStringList { period, classes } << 12;
@@ -437,7 +440,7 @@ void TestSyncService::laterFailuresAreIgnored()
     // Everything after the failure was still asked for, up to the last list.
     QCOMPARE(m_server->requestsTo(failing).size(), failing == "/class" ? 2 : 1);
     QCOMPARE(m_server->requestsTo("/calendar").size(), 1);
-    QCOMPARE(m_server->requests().size(), 1 + 4 + 18); // the sign-in, the context, a head's lists
+    QCOMPARE(m_server->requests().size(), 1 + 4 + 20); // the sign-in, the context, a head's lists
 }
 
 void TestSyncService::nothingSyncsWhilePasswordMustChange()

@@ -1,6 +1,8 @@
 #include "kit/buttons.h"
 #include "kit/cardgrid.h"
 #include "kit/paginationbar.h"
+#include "kit/plainlabel.h"
+#include "kit/recordchooser.h"
 #include "kit/recordtable.h"
 #include "kit/statuspill.h"
 #include "kit/theme.h"
@@ -60,6 +62,10 @@ private Q_SLOTS:
     void namesTooLongToShowAreCut();
     void facesFollowTheLoad();
     void cardGridPagesWithItsSizes();
+    void cardGridMatcherGoesBackToPageOne();
+    void recordChooserKeepsItsPromptFirst();
+    void cardGridMakesEachCardOnceIdleOrNot();
+    void plainLabelNeverReadsRichText();
     void rowActionsStayWhollyInViewWithManyColumns();
 };
 
@@ -180,6 +186,90 @@ void TestListViews::cardGridPagesWithItsSizes()
     grid.setRecords({});
     QVERIFY(grid.cards().isEmpty());
     QVERIFY(grid.isEmptyShown());
+}
+
+void TestListViews::cardGridMatcherGoesBackToPageOne()
+{
+    CardGrid grid(
+        texts,
+        [](const QJsonObject &record, QWidget *parent) -> QWidget * {
+            return new QLabel(nameOf(record), parent);
+        },
+        3);
+    grid.setPageSize(3);
+    grid.setRecords(pupils(12));
+    Q_EMIT grid.paginationBar()->pageChanged(3);
+    QCOMPARE(grid.page(), 3);
+
+    grid.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
+    QCOMPARE(grid.page(), 1);
+    QCOMPARE(grid.shownCount(), 6);
+    QStringList shown;
+    for (QWidget *card : grid.cards())
+        shown.append(qobject_cast<QLabel *>(card)->text());
+    QCOMPARE(shown, (QStringList { u"Pupil 0002"_s, u"Pupil 0004"_s, u"Pupil 0006"_s }));
+
+    // New records pass the same matcher.
+    grid.setRecords(pupils(4));
+    QCOMPARE(grid.shownCount(), 2);
+    grid.setMatcher([](const QJsonObject &) { return false; });
+    QVERIFY(grid.cards().isEmpty());
+    QVERIFY(grid.isEmptyShown());
+}
+
+void TestListViews::cardGridMakesEachCardOnceIdleOrNot()
+{
+    int made = 0;
+    CardGrid grid(
+        texts,
+        [&made](const QJsonObject &record, QWidget *parent) -> QWidget * {
+            ++made;
+            return new QLabel(nameOf(record), parent);
+        },
+        3);
+    grid.setPageSize(3);
+    grid.setRecords(pupils(12));
+    QCOMPARE(made, 3);
+    const QWidget *first = grid.cards().first();
+    QTRY_COMPARE(made, 12);
+
+    // A search places cards already made; a new list makes them again.
+    grid.setMatcher([](const QJsonObject &record) { return !record.value("active"_L1).toBool(); });
+    grid.setMatcher({});
+    QCOMPARE(made, 12);
+    QCOMPARE(grid.cards().first(), first);
+    QCOMPARE(qobject_cast<QLabel *>(grid.cards().first())->text(), u"Pupil 0001"_s);
+    grid.setRecords(pupils(2));
+    QCOMPARE(made, 14);
+    QCOMPARE(grid.cards().size(), 2);
+}
+
+void TestListViews::plainLabelNeverReadsRichText()
+{
+    QWidget parent;
+    QLabel *label = PlainLabel::make(u"<b>Gold</b> & Ruby"_s, u"cardTitle"_s, &parent);
+    QCOMPARE(label->parent(), &parent);
+    QCOMPARE(label->objectName(), u"cardTitle"_s);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), u"<b>Gold</b> & Ruby"_s);
+}
+
+void TestListViews::recordChooserKeepsItsPromptFirst()
+{
+    const QJsonArray records { QJsonObject { { u"_id"_s, u"a"_s }, { u"name"_s, u"Alpha"_s } },
+                               QJsonObject { { u"_id"_s, u"b"_s }, { u"name"_s, u"Beta"_s } } };
+    QComboBox chooser;
+    RecordChooser::fill(&chooser, u"Select one"_s, records, nameOf, u"b"_s);
+    QCOMPARE(chooser.count(), 3);
+    QCOMPARE(chooser.currentText(), u"Beta"_s);
+    QCOMPARE(RecordChooser::chosenId(&chooser), u"b"_s);
+
+    QVERIFY(!RecordChooser::choose(&chooser, u"gone"_s));
+    QCOMPARE(chooser.currentText(), u"Select one"_s);
+    QVERIFY(RecordChooser::chosenId(&chooser).isEmpty());
+
+    RecordChooser::fill(&chooser, u"Select one"_s, records, nameOf, u"missing"_s);
+    QCOMPARE(chooser.currentIndex(), 0);
 }
 
 void TestListViews::rowActionsStayWhollyInViewWithManyColumns()

@@ -16,11 +16,13 @@
 #include "routes/academicroutes.h"
 #include "routes/assessmentroutes.h"
 #include "routes/authroutes.h"
+#include "routes/classroutes.h"
 #include "routes/communicationroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
 #include "routes/subjectroutes.h"
+#include "routes/timetableroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -146,6 +148,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
     registerSubjectRoutes(router);
+    registerClassRoutes(router);
+    registerTimetableRoutes(router);
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);

@@ -13,9 +13,15 @@ class JsonBody final
 public:
     // Throws HttpError 400 when the body is not a JSON record.
     explicit JsonBody(const std::string &body);
+    // One record inside a body, such as an entry of a list, checked the same way.
+    explicit JsonBody(QJsonObject object)
+        : m_object(std::move(object))
+    { }
 
     QString requiredText(const QString &field, int maxLength) const;
     std::optional<QString> optionalText(const QString &field, int maxLength) const;
+    // The whole record, for the fields that are not texts (lists, numbers).
+    const QJsonObject &object() const { return m_object; }
 
 private:
     QJsonObject m_object;

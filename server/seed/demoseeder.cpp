@@ -4,6 +4,7 @@
 #include "seed/demoactivityseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demostructureseeder.h"
+#include "seed/demotimetableseeder.h"
 #include "seed/seedrandom.h"
 #include "storage/database.h"
 #include "storage/migrations.h"
@@ -29,6 +30,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     const DemoSchool school = DemoStructureSeeder(database, random, schoolNumber).seed(password);
     DemoActivitySeeder(database, random, school).seed();
     DemoFinanceSeeder(database, random, school).seed();
+    DemoTimetableSeeder(database, random, school).seed();
     transaction.commit();
     return school.accounts;
 }

@@ -177,9 +177,26 @@ CREATE INDEX IF NOT EXISTS subjects_name ON subjects(school_id, name COLLATE NOC
 CREATE INDEX IF NOT EXISTS subject_classes_arm ON subject_classes(class_id, subject_id, session_id, term_id);
 )sql";
 
+// A class's weekly timetable for one session and term: its slots, replaced as a whole, and a
+// version that each replace raises, so that a replace based on an older version is refused.
+// The arm index serves the duplicate-arm check of every class write.
+constexpr const char *Timetables = R"sql(
+CREATE TABLE IF NOT EXISTS timetables (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    session_id TEXT NOT NULL REFERENCES sessions(id), term_id TEXT NOT NULL REFERENCES terms(id),
+    class_id TEXT NOT NULL REFERENCES classes(id), section_id TEXT NOT NULL REFERENCES sections(id),
+    version INTEGER NOT NULL, updated_at TEXT NOT NULL, UNIQUE (class_id, session_id, term_id));
+CREATE TABLE IF NOT EXISTS timetable_slots (
+    id TEXT PRIMARY KEY, timetable_id TEXT NOT NULL REFERENCES timetables(id) ON DELETE CASCADE,
+    day_of_week TEXT NOT NULL, start_time TEXT NOT NULL, end_time TEXT NOT NULL,
+    subject_id TEXT NOT NULL REFERENCES subjects(id), position INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS timetable_slots_timetable ON timetable_slots(timetable_id, position);
+CREATE INDEX IF NOT EXISTS classes_arm ON classes(school_id, section_id, code COLLATE NOCASE);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, CurriculumLookups };
+    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, CurriculumLookups, Timetables };
 
 } // namespace
 

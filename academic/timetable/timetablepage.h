@@ -1,0 +1,119 @@
+#pragma once
+
+#include "academic/timetable/timetablerules.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QWidget>
+
+#include <functional>
+
+class AddSlotDialog;
+class ApiClient;
+class ButtonSpinner;
+class ErrorBanner;
+class MutationQueue;
+class OfflineNotice;
+class PrintHost;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class SchoolStore;
+class WriteNotice;
+
+// One class arm's week for a session and term: the four choosers, the five day cards, periods
+// added and removed on this computer, and the save that replaces the week on the server.
+class TimetablePage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TimetablePage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
+                  QWidget *parent = nullptr);
+
+    int loadsRunning() const { return m_loadsRunning; }
+    const TimetableRules::Choice &choice() const { return m_choice; }
+    const QJsonArray &slots() const { return m_slots; }
+    qint64 version() const { return m_version; }
+    // Periods added or removed since the week was read or saved.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
+    QComboBox *sectionChooser() const { return m_section; }
+    QComboBox *classChooser() const { return m_class; }
+    QComboBox *sessionChooser() const { return m_session; }
+    QComboBox *termChooser() const { return m_term; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *printButton() const { return m_print; }
+    AddSlotDialog *addDialog() const { return m_addDialog; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    ErrorBanner *unavailableNotice() const { return m_unavailable; }
+    OfflineNotice *offlineNotice() const { return m_offline; }
+    WriteNotice *writeNotice() const { return m_written; }
+    // The day cards shown, Monday first; empty while the week loads.
+    QList<QWidget *> dayCards() const;
+
+    void removeSlot(qsizetype position);
+
+private:
+    QWidget *makeChoosers();
+    QComboBox *addChooser(QHBoxLayout *layout, const QString &label, const QString &name);
+    void onChooserActivated(QComboBox *chooser);
+    // Runs change now, or after the user agreed to lose the periods not saved yet.
+    void afterDiscardQuestion(const std::function<void()> &change, const std::function<void()> &keep);
+    void applyChooser(QComboBox *chooser);
+    void showChoice();
+    void offerClasses();
+    void offerTerms(const QString &wanted);
+    void applyDefaults();
+    void showWeek();
+    void showButtons();
+    void addSlot();
+    void print();
+    QString classLabel() const;
+
+    QCoro::Task<> loadChoices();
+    QCoro::Task<> loadSubjects();
+    QCoro::Task<> loadWeek(bool showLoading);
+    QCoro::Task<> save();
+
+    ApiClient &m_api;
+    MutationQueue &m_queue;
+    SchoolStore &m_school;
+    PrintHost &m_printHost;
+
+    QPushButton *m_refresh;
+    ButtonSpinner *m_refreshSpinner;
+    QPushButton *m_print;
+    QPushButton *m_add;
+    QPushButton *m_save;
+    QComboBox *m_section;
+    QComboBox *m_class;
+    QComboBox *m_session;
+    QComboBox *m_term;
+    ErrorBanner *m_error;
+    ErrorBanner *m_unavailable;
+    OfflineNotice *m_offline;
+    WriteNotice *m_written;
+    QStackedWidget *m_faces;
+    QWidget *m_week;
+    QHBoxLayout *m_days;
+    AddSlotDialog *m_addDialog;
+
+    QJsonArray m_sessions;
+    QJsonArray m_terms;
+    QJsonArray m_sections;
+    QJsonArray m_classes;
+    TimetableRules::Choice m_choice;
+    QJsonArray m_slots;
+    qint64 m_version = 0;
+    bool m_unsaved = false;
+    bool m_saving = false;
+    bool m_weekAvailable = true;
+    int m_loadsRunning = 0;
+    // Which read of the week is the latest: an answer for an earlier choice is dropped.
+    int m_weekRead = 0;
+};
