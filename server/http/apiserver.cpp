@@ -16,10 +16,14 @@
 #include "routes/academicroutes.h"
 #include "routes/assessmentroutes.h"
 #include "routes/authroutes.h"
+#include "routes/calendarroutes.h"
 #include "routes/communicationroutes.h"
 #include "routes/financeroutes.h"
+#include "routes/inventoryroutes.h"
+#include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
+#include "routes/uploadroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -148,6 +152,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
     registerCommunicationRoutes(router);
+    registerInventoryRoutes(router);
+    registerNoticeRoutes(router);
+    registerCalendarRoutes(router);
+    registerUploadRoutes(router, *m_server, *m_pool, QDir(options.dataDir).filePath(u"uploads"_s));
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

@@ -16,6 +16,9 @@ public:
 
     QString requiredText(const QString &field, int maxLength) const;
     std::optional<QString> optionalText(const QString &field, int maxLength) const;
+    // A finite number; none when the field is absent or null.
+    std::optional<double> optionalNumber(const QString &field) const;
+    double requiredNumber(const QString &field) const;
 
 private:
     QJsonObject m_object;

@@ -177,14 +177,17 @@ void DemoActivitySeeder::addNotices()
     for (const Notice &notice : notices) {
         const bool broadcast = notice.type == u"teacher-to-students"_s;
         m_database.execute("INSERT INTO notifications (id, school_id, header, message, notification_type, "
-                           "target_class_id, status, sender, file_url, created_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)",
+                           "target_class_id, status, sender, file_url, created_at, created_by) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)",
                            { m_random.recordId(), m_school.id, notice.header, notice.message, notice.type,
                              broadcast ? SqlValue(firstJssArm) : SqlValue(nullptr), notice.status,
                              broadcast                                  ? u"Class Teacher"_s
                                  : notice.type == u"admin-to-schools"_s ? u"Quillory"_s
                                                                         : u"School Admin"_s,
-                             dateTime(notice.date, 9) });
+                             dateTime(notice.date, 9),
+                             broadcast                                  ? SqlValue(m_school.teacherId)
+                                 : notice.type == u"admin-to-schools"_s ? SqlValue(nullptr)
+                                                                        : SqlValue(m_school.principalId) });
     }
 }
 

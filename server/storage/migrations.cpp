@@ -170,8 +170,18 @@ BEGIN
 END;
 )sql";
 
+// The files this server issued, so that a record may only point at an upload of its own
+// school; and who published a notice, so that teachers manage only their own broadcasts.
+constexpr const char *UploadsAndNoticeAuthors = R"sql(
+CREATE TABLE IF NOT EXISTS uploads (
+    name TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), content_type TEXT NOT NULL,
+    size INTEGER NOT NULL, uploaded_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+ALTER TABLE notifications ADD COLUMN created_by TEXT REFERENCES staff(id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions };
+constexpr std::array Steps
+    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, UploadsAndNoticeAuthors };
 
 } // namespace
 
