@@ -39,7 +39,8 @@ Reply notifications(RequestContext &context)
         = std::string("WHERE school_id = ?1 AND (?2 = 1 "
                       "OR (status = 'active' AND notification_type IN "
                       "('school-to-both', 'school-to-all', 'school-to-teachers', 'admin-to-schools')) "
-                      "OR (notification_type = 'teacher-to-students' AND (created_by = ?3 "
+                      "OR (notification_type = 'teacher-to-students' AND (id IN "
+                      "(SELECT notice_id FROM notice_authors WHERE staff_id = ?3) "
                       "OR (status = 'active' AND target_class_id IN (")
         + taughtClasses("?3") + ")))))";
     const auto [limitSlot, offsetSlot] = std::pair { qint64(query.limit), qint64(query.offset()) };
@@ -96,7 +97,8 @@ struct Notice
 Notice loadNotice(Database &database, const QString &schoolId, const QString &id)
 {
     Statement row = database.query(
-        "SELECT notification_type, created_by FROM notifications WHERE id = ? AND school_id = ?",
+        "SELECT n.notification_type, a.staff_id FROM notifications n LEFT JOIN notice_authors a "
+        "ON a.notice_id = n.id WHERE n.id = ? AND n.school_id = ?",
         { id, schoolId });
     if (!row.next())
         throw HttpError(404, u"There is no such notice."_s);
@@ -161,10 +163,12 @@ Reply publish(RequestContext &context)
     }
     const QString id = RecordId::make();
     database.execute("INSERT INTO notifications (id, school_id, header, message, notification_type, "
-                     "target_class_id, status, sender, file_url, created_at, created_by) "
-                     "VALUES (?, ?, ?, ?, ?, ?, 'active', ?, ?, ?, ?)",
+                     "target_class_id, status, sender, file_url, created_at) "
+                     "VALUES (?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)",
                      { id, principal.schoolId(), header, message, type, targetClass,
-                       fullNameOf(database, principal.staffId()), file, isoNow(), principal.staffId() });
+                       fullNameOf(database, principal.staffId()), file, isoNow() });
+    database.execute("INSERT INTO notice_authors (notice_id, staff_id) VALUES (?, ?)",
+                     { id, principal.staffId() });
     return Reply::created(
         { { u"message"_s, u"Notice published."_s }, { u"data"_s, QJsonObject { { u"_id"_s, id } } } });
 }

@@ -176,7 +176,9 @@ constexpr const char *UploadsAndNoticeAuthors = R"sql(
 CREATE TABLE IF NOT EXISTS uploads (
     name TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), content_type TEXT NOT NULL,
     size INTEGER NOT NULL, uploaded_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
-ALTER TABLE notifications ADD COLUMN created_by TEXT REFERENCES staff(id);
+CREATE TABLE IF NOT EXISTS notice_authors (
+    notice_id TEXT PRIMARY KEY REFERENCES notifications(id) ON DELETE CASCADE,
+    staff_id TEXT NOT NULL REFERENCES staff(id));
 )sql";
 
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
