@@ -3,7 +3,11 @@
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
+#include "admin/calendar/calendarpage.h"
+#include "admin/calendar/calendarrules.h"
 #include "core/mutationqueue.h"
+#include "finance/inventory/inventorypage.h"
+#include "finance/inventory/inventoryrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 
@@ -16,6 +20,12 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new AcademicPeriodPage(services.api, services.queue, services.school, services.workspace,
                                       tabId);
     });
+    screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
+        return new CalendarPage(services.api, services.queue, services.school);
+    });
+    screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
+        return new InventoryPage(services.api, services.queue, services.school);
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
@@ -23,4 +33,8 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     for (WriteKind &kind : AcademicPeriodRules::writeKinds())
         queue.catalog().add(std::move(kind));
     PeriodEditors::addTo(editors, api, queue);
+    for (WriteKind &kind : CalendarRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : InventoryRules::writeKinds())
+        queue.catalog().add(std::move(kind));
 }
