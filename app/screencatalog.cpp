@@ -5,6 +5,8 @@
 #include "academic/period/periodeditors.h"
 #include "admin/calendar/calendarpage.h"
 #include "admin/calendar/calendarrules.h"
+#include "admin/notices/noticerules.h"
+#include "admin/notices/noticespage.h"
 #include "core/mutationqueue.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
@@ -23,6 +25,10 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
     });
+    screens.add(ScreenId::Notifications, [](const ScreenServices &services, const QString &) {
+        return new NoticesPage(services.api, services.queue, services.school, services.auth,
+                               services.noticeReads);
+    });
     screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
         return new InventoryPage(services.api, services.queue, services.school);
     });
@@ -36,5 +42,7 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     for (WriteKind &kind : CalendarRules::writeKinds())
         queue.catalog().add(std::move(kind));
     for (WriteKind &kind : InventoryRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : NoticeRules::writeKinds())
         queue.catalog().add(std::move(kind));
 }

@@ -1,5 +1,6 @@
 #include "core/noticereadstore.h"
 
+#include "core/apiclient.h"
 #include "core/authstore.h"
 #include "core/corelogging.h"
 #include "core/localsettingsstore.h"
@@ -12,6 +13,12 @@ using namespace Qt::StringLiterals;
 QString NoticeReadStore::storageKey(const QString &userId)
 {
     return u"quillory-read-notifications-"_s + (userId.isEmpty() ? u"anon"_s : userId);
+}
+
+QJsonArray NoticeReadStore::cachedNotices(const ApiClient &api)
+{
+    const std::optional<ApiReply> cached = api.cachedReply(u"/notification"_s, { { u"limit"_s, 100 } });
+    return cached ? cached->payload().toObject().value("notifications"_L1).toArray() : QJsonArray();
 }
 
 NoticeReadStore::NoticeReadStore(LocalSettingsStore &settings, AuthStore &auth, QObject *parent)

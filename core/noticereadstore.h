@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
+class ApiClient;
 class AuthStore;
 class LocalSettingsStore;
 
@@ -19,6 +20,9 @@ public:
     // The stored list keeps only the newest ids; this run keeps every id it read or marked.
     static constexpr int storedIds = 1000;
     static QString storageKey(const QString &userId);
+    // The notice list as the offline cache last kept it (GET /notification, limit 100, as the
+    // screen and the sync down read it); empty before the first read.
+    static QJsonArray cachedNotices(const ApiClient &api);
 
     NoticeReadStore(LocalSettingsStore &settings, AuthStore &auth, QObject *parent = nullptr);
 
