@@ -26,6 +26,9 @@ QWidget *eventCell(const QJsonObject &event, QWidget *parent)
     auto *title = new QLabel(event.value("title"_L1).toString(), cell);
     title->setObjectName(u"eventTitle"_s);
     title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
     layout->addWidget(title);
     const QString description = event.value("description"_L1).toString();
     if (!description.isEmpty()) {

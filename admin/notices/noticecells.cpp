@@ -20,14 +20,11 @@ QLabel *plain(const QString &text, const QString &objectName, QWidget *parent)
     return label;
 }
 
-// The message cut to two lines of the cell's width.
-QString twoLines(const QString &message)
+// The start of the message, as much as one line of the list holds; the detail shows it all.
+QString firstLine(const QString &message)
 {
-    const QStringList lines = message.split(u'\n');
-    QString shown = lines.mid(0, 2).join(u'\n');
-    if (lines.size() > 2 || shown.size() > 220)
-        shown = shown.left(220).trimmed() + u'…';
-    return shown;
+    const QString line = message.section(u'\n', 0, 0);
+    return line.size() > 90 || line.size() < message.trimmed().size() ? line.left(90).trimmed() + u'…' : line;
 }
 
 QWidget *noticeCell(const QJsonObject &notice, bool read, QWidget *parent)
@@ -35,8 +32,8 @@ QWidget *noticeCell(const QJsonObject &notice, bool read, QWidget *parent)
     auto *cell = new QWidget(parent);
     cell->setObjectName(read ? u"readNotice"_s : u"unreadNotice"_s);
     auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(3);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(1);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     QLabel *header = plain(notice.value("header"_L1).toString(), u"noticeHeader"_s, cell);
@@ -51,15 +48,14 @@ QWidget *noticeCell(const QJsonObject &notice, bool read, QWidget *parent)
         top->addWidget(StatusPill::make(u"Turned off"_s, StatusPill::Tone::Neutral, cell));
     top->addStretch();
     layout->addLayout(top);
-    QLabel *message = plain(twoLines(notice.value("message"_L1).toString()), u"noticeMessage"_s, cell);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    QString from = u"From: "_s + NoticeRules::issuer(notice);
+    // The start of the message and who sent it share the second line.
+    QString second
+        = firstLine(notice.value("message"_L1).toString()) + u"   ·   From: "_s + NoticeRules::issuer(notice);
     if (const QString className = NoticeRules::className(notice); !className.isEmpty())
-        from += u" • Class: "_s + className;
+        second += u" • Class: "_s + className;
     if (!notice.value("fileUrl"_L1).toString().isEmpty())
-        from += u"  ·  Attachment included"_s;
-    layout->addWidget(plain(from, u"mutedText"_s, cell));
+        second += u"   ·   Attachment included"_s;
+    layout->addWidget(plain(second, u"mutedText"_s, cell));
     return cell;
 }
 

@@ -62,11 +62,12 @@ NoticesPage::NoticesPage(ApiClient &api, MutationQueue &queue, SchoolStore &scho
     auto *shell = new PageShell(this);
     layout->addWidget(shell);
 
-    m_header = new PageHeader(u"🔔"_s, u"Notification Center"_s,
+    m_header = new PageHeader(u"◉"_s, u"Notification Center"_s,
                               u"Campus broadcasts, circulars, and parent-teacher updates"_s, this);
     m_bellCount = new QLabel(m_header);
     m_bellCount->setObjectName(u"bellCount"_s);
     m_bellCount->setAlignment(Qt::AlignCenter);
+    m_bellCount->setMinimumSize(28, 22);
     m_bellCount->setAccessibleName(u"Unread notices"_s);
     m_header->addAction(m_bellCount);
     auto *refresh = Buttons::secondary({}, m_header);
@@ -366,40 +367,43 @@ QCoro::Task<> NoticesPage::saveEdit()
         m_written->showSent(u"Notice updated. Emails already sent are not changed."_s);
 }
 
-QCoro::Task<> NoticesPage::toggle(QJsonObject notice)
+QCoro::Task<std::optional<WriteOutcome>> NoticesPage::runRowWrite(WriteDescriptor write, QString fallback)
 {
     QPointer<NoticesPage> self(this);
     ++m_writesRunning;
     m_written->clear();
-    auto sending = m_queue.run(m_api, NoticeRules::statusWrite(notice));
+    auto sending = m_queue.run(m_api, std::move(write));
     const WriteResult result = co_await sending;
     if (!self)
-        co_return;
+        co_return std::nullopt;
     --m_writesRunning;
     if (!result) {
-        reportFailure(errorText(result.error(), u"Could not change the notice."_s));
-        co_return;
+        reportFailure(errorText(result.error(), fallback));
+        co_return std::nullopt;
     }
+    co_return result.value();
+}
+
+QCoro::Task<> NoticesPage::toggle(QJsonObject notice)
+{
+    QPointer<NoticesPage> self(this);
+    auto sending = runRowWrite(NoticeRules::statusWrite(notice), u"Could not change the notice."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
     notice.insert(u"status"_s, NoticeRules::toggledStatus(notice));
     replaceNotice(notice);
-    if (result.value().pending)
+    if (outcome->pending)
         m_written->showQueued(u"Change saved on this computer; it will sync when online."_s);
 }
 
 QCoro::Task<> NoticesPage::remove(QJsonObject notice)
 {
     QPointer<NoticesPage> self(this);
-    ++m_writesRunning;
-    m_written->clear();
-    auto sending = m_queue.run(m_api, NoticeRules::deleteWrite(notice));
-    const WriteResult result = co_await sending;
-    if (!self)
+    auto sending = runRowWrite(NoticeRules::deleteWrite(notice), u"Could not delete the notice."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
         co_return;
-    --m_writesRunning;
-    if (!result) {
-        reportFailure(errorText(result.error(), u"Could not delete the notice."_s));
-        co_return;
-    }
     for (qsizetype index = m_load.records.size() - 1; index >= 0; --index) {
         if (idOf(m_load.records.at(index).toObject()) == idOf(notice))
             m_load.records.removeAt(index);
@@ -407,7 +411,7 @@ QCoro::Task<> NoticesPage::remove(QJsonObject notice)
     m_table->setRecords(m_load.records);
     m_detail->close();
     showCounts();
-    if (result.value().pending)
+    if (outcome->pending)
         m_written->showQueued(u"Deletion saved on this computer; it will sync when online."_s);
     else
         m_written->showSent(u"Notice deleted."_s);

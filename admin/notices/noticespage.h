@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/notices/noticerules.h"
+#include "core/mutationqueue.h"
 #include "kit/listload.h"
 
 #include <QCoroTask>
@@ -73,6 +74,8 @@ private:
     void reportFailure(const QString &text);
     QCoro::Task<> publish();
     QCoro::Task<> saveEdit();
+    // A row action through the queue; a refusal is reported in a box. None when refused or gone.
+    QCoro::Task<std::optional<WriteOutcome>> runRowWrite(WriteDescriptor write, QString fallback);
     QCoro::Task<> toggle(QJsonObject notice);
     QCoro::Task<> remove(QJsonObject notice);
     QJsonObject user() const;

@@ -46,6 +46,7 @@ PublishNoticeDialog::PublishNoticeDialog(QWidget *host, std::function<bool()> is
     m_message->setObjectName(u"publishMessage"_s);
     m_message->setPlaceholderText(u"Write announcement body..."_s);
     m_message->setTabChangesFocus(true);
+    m_message->setMaximumHeight(120);
     fields()->addWidget(FormFields::label(u"Detailed Message *"_s, body()));
     fields()->addWidget(m_message);
 
