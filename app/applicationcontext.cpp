@@ -15,6 +15,7 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updat
     , m_mutationQueue(m_localSettings)
     , m_authStore(m_apiClient, m_sessionTokens, m_secureStorage, m_offlineCache, m_mutationQueue,
                   m_schoolStore)
+    , m_noticeReadStore(m_localSettings, m_authStore)
     , m_networkStatus(followPlatformNetwork)
     , m_syncService(m_apiClient, m_authStore, m_schoolStore, m_mutationQueue, m_networkStatus)
     , m_writeEditors(m_mutationQueue, m_syncService)

@@ -5,6 +5,7 @@
 #include "core/localsettingsstore.h"
 #include "core/mutationqueue.h"
 #include "core/networkstatus.h"
+#include "core/noticereadstore.h"
 #include "core/offlinecache.h"
 #include "core/schoolstore.h"
 #include "core/securestorage.h"
@@ -36,6 +37,7 @@ public:
     SchoolStore &schoolStore() { return m_schoolStore; }
     MutationQueue &mutationQueue() { return m_mutationQueue; }
     AuthStore &authStore() { return m_authStore; }
+    NoticeReadStore &noticeReadStore() { return m_noticeReadStore; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     SyncService &syncService() { return m_syncService; }
     UpdaterStore &updaterStore() { return m_updaterStore; }
@@ -57,6 +59,7 @@ private:
     SchoolStore m_schoolStore;
     MutationQueue m_mutationQueue;
     AuthStore m_authStore;
+    NoticeReadStore m_noticeReadStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;
     WriteEditors m_writeEditors;

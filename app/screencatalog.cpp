@@ -7,10 +7,16 @@
 #include "academic/period/periodeditors.h"
 #include "academic/subjects/subjectspage.h"
 #include "academic/subjects/subjectsrules.h"
-#include "core/authstore.h"
 #include "academic/timetable/timetablepage.h"
 #include "academic/timetable/timetablerules.h"
+#include "admin/calendar/calendarpage.h"
+#include "admin/calendar/calendarrules.h"
+#include "admin/notices/noticerules.h"
+#include "admin/notices/noticespage.h"
+#include "core/authstore.h"
 #include "core/mutationqueue.h"
+#include "finance/inventory/inventorypage.h"
+#include "finance/inventory/inventoryrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 
@@ -33,6 +39,16 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Timetable, [](const ScreenServices &services, const QString &) {
         return new TimetablePage(services.api, services.queue, services.school, services.printHost);
     });
+    screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
+        return new CalendarPage(services.api, services.queue, services.school);
+    });
+    screens.add(ScreenId::Notifications, [](const ScreenServices &services, const QString &) {
+        return new NoticesPage(services.api, services.queue, services.school, services.auth,
+                               services.noticeReads);
+    });
+    screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
+        return new InventoryPage(services.api, services.queue, services.school);
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
@@ -45,5 +61,11 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     for (WriteKind &kind : ClassesRules::writeKinds())
         queue.catalog().add(std::move(kind));
     for (WriteKind &kind : TimetableRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : CalendarRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : InventoryRules::writeKinds())
+        queue.catalog().add(std::move(kind));
+    for (WriteKind &kind : NoticeRules::writeKinds())
         queue.catalog().add(std::move(kind));
 }

@@ -1,5 +1,7 @@
 #include "workspace/desktoplayout.h"
 
+#include "core/noticereadstore.h"
+
 #include "core/apiclient.h"
 #include "core/authstore.h"
 #include "core/views/signoutconfirmation.h"
@@ -38,17 +40,19 @@ ScreenRegistry withDashboard(ScreenRegistry screens)
 } // namespace
 
 DesktopLayout::DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
-                             SyncService &sync, WorkspaceStore &workspace, const ScreenRegistry &screens,
-                             QWidget *parent)
+                             SyncService &sync, WorkspaceStore &workspace, NoticeReadStore &noticeReads,
+                             const ScreenRegistry &screens, QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_queue(queue)
     , m_workspace(workspace)
     , m_printHost(this)
     , m_screens(withDashboard(screens))
-    , m_services { api, auth, school, queue, sync, workspace, m_printHost }
+    , m_services { api, auth, school, queue, sync, workspace, m_printHost, noticeReads }
     , m_manualSync(new ManualSync(sync, {}, this))
-    , m_header(new HeaderBar(auth, school, queue, workspace, *m_manualSync, api.baseUrl(), this))
+    , m_header(new HeaderBar(
+          auth, school, queue, workspace, *m_manualSync, api.baseUrl(), noticeReads,
+          [&api] { return NoticeReadStore::cachedNotices(api); }, this))
     , m_sidebar(new Sidebar(auth, workspace, this))
     , m_tabStrip(new TabStrip(workspace, this))
     , m_actionRow(new ActionRow(workspace, sync, m_printHost, this))

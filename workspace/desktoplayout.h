@@ -14,6 +14,7 @@ class CommandPalette;
 class HeaderBar;
 class ManualSync;
 class MutationQueue;
+class NoticeReadStore;
 class SchoolStore;
 class ScreenArea;
 class Sidebar;
@@ -31,8 +32,8 @@ class DesktopLayout final : public QWidget
 
 public:
     DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
-                  SyncService &sync, WorkspaceStore &workspace, const ScreenRegistry &screens,
-                  QWidget *parent = nullptr);
+                  SyncService &sync, WorkspaceStore &workspace, NoticeReadStore &noticeReads,
+                  const ScreenRegistry &screens, QWidget *parent = nullptr);
     ~DesktopLayout() override;
 
     // Whether a key press is the palette's shortcut.

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "core/authstore.h"
 #include "core/mutationqueue.h"
+#include "core/noticereadstore.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
@@ -38,7 +39,8 @@ QLabel *label(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 HeaderBar::HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue, WorkspaceStore &workspace,
-                     ManualSync &sync, const QUrl &apiBaseUrl, QWidget *parent)
+                     ManualSync &sync, const QUrl &apiBaseUrl, NoticeReadStore &noticeReads,
+                     std::function<QJsonArray()> loadedNotices, QWidget *parent)
     : QFrame(parent)
     , m_auth(auth)
     , m_school(school)
@@ -46,6 +48,8 @@ HeaderBar::HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue,
     , m_workspace(workspace)
     , m_sync(sync)
     , m_apiBaseUrl(apiBaseUrl)
+    , m_noticeReads(noticeReads)
+    , m_loadedNotices(std::move(loadedNotices))
 {
     setObjectName(QStringLiteral("headerBar"));
     setFixedHeight(64);
@@ -103,6 +107,13 @@ HeaderBar::HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue,
     connect(notifications, &QPushButton::clicked, this, [this] {
         m_workspace.openTab(QStringLiteral("notifications"), { QStringLiteral("Notifications"), {} });
     });
+    m_bellCount = new QLabel(notifications);
+    m_bellCount->setObjectName(QStringLiteral("bellCount"));
+    m_bellCount->setAlignment(Qt::AlignCenter);
+    m_bellCount->setGeometry(20, 2, 18, 14);
+    connect(&m_noticeReads, &NoticeReadStore::changed, this, &HeaderBar::showUnreadNotices);
+    // A sync down reads the notices again.
+    connect(&m_school, &SchoolStore::lastSyncTimeChanged, this, &HeaderBar::showUnreadNotices);
     layout->addWidget(notifications);
 
     m_account = new QPushButton(this);
@@ -130,6 +141,7 @@ HeaderBar::HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue,
     showConnection();
     showSyncState();
     showAccount();
+    showUnreadNotices();
 }
 
 QWidget *HeaderBar::makeSchoolBlock()
@@ -232,4 +244,14 @@ void HeaderBar::applyWidth(int width)
     m_search->setVisible(width >= searchMinimumWidth);
     m_addStudent->setVisible(width >= shortcutsMinimumWidth);
     m_addFeePayment->setVisible(width >= shortcutsMinimumWidth);
+}
+
+void HeaderBar::showUnreadNotices()
+{
+    const int unread = m_noticeReads.unreadAmong(m_loadedNotices());
+    m_bellCount->setText(unread > 99 ? QStringLiteral("99+") : QString::number(unread));
+    m_bellCount->setVisible(unread > 0);
+    m_bellCount->parentWidget()->setAccessibleName(
+        unread > 0 ? QStringLiteral("Campus Notifications, %1 unread").arg(unread)
+                   : QStringLiteral("Campus Notifications"));
 }

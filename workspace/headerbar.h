@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QFrame>
+#include <QJsonArray>
 #include <QUrl>
+
+#include <functional>
 
 class AuthStore;
 class ButtonSpinner;
 class ManualSync;
 class MutationQueue;
+class NoticeReadStore;
 class PulseDot;
 class QLabel;
 class QPushButton;
@@ -25,8 +29,10 @@ public:
     static constexpr int searchMinimumWidth = 1060;
     static constexpr int shortcutsMinimumWidth = 1300;
 
+    // loadedNotices: the notices as last read, whose unread ones the bell counts.
     HeaderBar(AuthStore &auth, SchoolStore &school, MutationQueue &queue, WorkspaceStore &workspace,
-              ManualSync &sync, const QUrl &apiBaseUrl, QWidget *parent = nullptr);
+              ManualSync &sync, const QUrl &apiBaseUrl, NoticeReadStore &noticeReads,
+              std::function<QJsonArray()> loadedNotices, QWidget *parent = nullptr);
 
     QPushButton *accountButton() const { return m_account; }
 
@@ -44,6 +50,7 @@ private:
     void showConnection();
     void showSyncState();
     void showAccount();
+    void showUnreadNotices();
     void applyWidth(int width);
 
     AuthStore &m_auth;
@@ -52,6 +59,8 @@ private:
     WorkspaceStore &m_workspace;
     ManualSync &m_sync;
     QUrl m_apiBaseUrl;
+    NoticeReadStore &m_noticeReads;
+    std::function<QJsonArray()> m_loadedNotices;
 
     QLabel *m_schoolName = nullptr;
     QLabel *m_period = nullptr;
@@ -66,5 +75,6 @@ private:
     QPushButton *m_syncButton = nullptr;
     ButtonSpinner *m_syncSpinner = nullptr;
     QLabel *m_queueDot = nullptr;
+    QLabel *m_bellCount = nullptr;
     QPushButton *m_account = nullptr;
 };

@@ -3,6 +3,7 @@
 class ApiClient;
 class AuthStore;
 class MutationQueue;
+class NoticeReadStore;
 class PrintHost;
 class SchoolStore;
 class SyncService;
@@ -20,4 +21,5 @@ struct ScreenServices
     SyncService &sync;
     WorkspaceStore &workspace;
     PrintHost &printHost;
+    NoticeReadStore &noticeReads;
 };

@@ -17,12 +17,16 @@
 #include "routes/assessmentroutes.h"
 #include "routes/authroutes.h"
 #include "routes/classroutes.h"
+#include "routes/calendarroutes.h"
 #include "routes/communicationroutes.h"
 #include "routes/financeroutes.h"
+#include "routes/inventoryroutes.h"
+#include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
 #include "routes/subjectroutes.h"
 #include "routes/timetableroutes.h"
+#include "routes/uploadroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -154,6 +158,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
     registerCommunicationRoutes(router);
+    registerInventoryRoutes(router);
+    registerNoticeRoutes(router);
+    registerCalendarRoutes(router);
+    registerUploadRoutes(router, *m_server, *m_pool, QDir(options.dataDir).filePath(u"uploads"_s));
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

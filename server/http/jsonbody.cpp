@@ -37,3 +37,22 @@ std::optional<QString> JsonBody::optionalText(const QString &field, int maxLengt
                         u"The field '%1' must be at most %2 characters long."_s.arg(field).arg(maxLength));
     return text;
 }
+
+std::optional<double> JsonBody::optionalNumber(const QString &field) const
+{
+    const QJsonValue value = m_object.value(field);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    // A JSON number is always finite: the parser refuses NaN and infinities.
+    if (!value.isDouble())
+        throw HttpError(400, u"The field '%1' must be a number."_s.arg(field));
+    return value.toDouble();
+}
+
+double JsonBody::requiredNumber(const QString &field) const
+{
+    const std::optional<double> number = optionalNumber(field);
+    if (!number)
+        throw HttpError(400, u"The field '%1' is required."_s.arg(field));
+    return *number;
+}

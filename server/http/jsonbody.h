@@ -22,6 +22,9 @@ public:
     std::optional<QString> optionalText(const QString &field, int maxLength) const;
     // The whole record, for the fields that are not texts (lists, numbers).
     const QJsonObject &object() const { return m_object; }
+    // A finite number; none when the field is absent or null.
+    std::optional<double> optionalNumber(const QString &field) const;
+    double requiredNumber(const QString &field) const;
 
 private:
     QJsonObject m_object;

@@ -2,5 +2,5 @@
 
 class Router;
 
-// Notices, the complaints desk and the school calendar.
+// The complaints desk.
 void registerCommunicationRoutes(Router &router);

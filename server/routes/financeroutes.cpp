@@ -5,14 +5,11 @@
 #include "routes/schoollist.h"
 #include "storage/database.h"
 
-#include <QMultiHash>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QStringList MoneyReaders = Roles::heads() + QStringList { u"finance-officer"_s };
-const QStringList InventoryReaders = Roles::administrators() + QStringList { u"finance-officer"_s };
 
 // The client reads this list under "schoolFeess", spelled with a double s.
 const SchoolList FeeSchedules {
@@ -82,64 +79,6 @@ const SchoolList Expenses {
     }
 };
 
-QMultiHash<QString, QJsonObject> movementsByItem(Database &database, const QString &schoolId)
-{
-    QMultiHash<QString, QJsonObject> movements;
-    // Newest first here, because QMultiHash::values() hands them back newest last.
-    Statement row = database.query("SELECT m.item_id, m.type, m.quantity, m.issued_to, m.note, m.date "
-                                   "FROM inventory_movements m JOIN inventory_items i ON i.id = m.item_id "
-                                   "WHERE i.school_id = ? ORDER BY m.date DESC, m.rowid DESC",
-                                   { schoolId });
-    while (row.next()) {
-        QJsonObject movement { { u"type"_s, row.text(1) },
-                               { u"quantity"_s, row.integer(2) },
-                               { u"note"_s, row.text(4) },
-                               { u"date"_s, row.text(5) } };
-        if (!row.isNull(3))
-            movement.insert(u"issuedTo"_s, row.text(3));
-        movements.insert(row.text(0), movement);
-    }
-    return movements;
-}
-
-Reply inventory(RequestContext &context)
-{
-    const ListQuery query = context.list(500);
-    const QString schoolId = context.principal().schoolId();
-    Database &database = context.database();
-    const QMultiHash<QString, QJsonObject> movements = movementsByItem(database, schoolId);
-    QJsonArray items;
-    Statement row
-        = database.query("SELECT id, item_name, category, quantity, min_threshold, unit, unit_cost, "
-                         "location, supplier, status, created_at FROM inventory_items WHERE school_id = ? "
-                         "ORDER BY category, item_name, id LIMIT ? OFFSET ?",
-                         { schoolId, qint64(query.limit), qint64(query.offset()) });
-    while (row.next()) {
-        QJsonArray history;
-        for (const QJsonObject &movement : movements.values(row.text(0)))
-            history.append(movement);
-        items.append(QJsonObject { { u"_id"_s, row.text(0) },
-                                   { u"itemName"_s, row.text(1) },
-                                   { u"category"_s, row.text(2) },
-                                   { u"quantity"_s, row.integer(3) },
-                                   { u"minThreshold"_s, row.integer(4) },
-                                   { u"unit"_s, row.text(5) },
-                                   { u"unitCost"_s, row.integer(6) },
-                                   { u"location"_s, row.text(7) },
-                                   { u"supplier"_s, row.text(8) },
-                                   { u"status"_s, row.text(9) },
-                                   { u"createdAt"_s, row.text(10) },
-                                   { u"movements"_s, history } });
-    }
-    const qint64 total
-        = database.scalar("SELECT COUNT(*) FROM inventory_items WHERE school_id = ?", { schoolId });
-    return Reply::ok({ { u"data"_s,
-                         QJsonObject { { u"items"_s, items },
-                                       { u"total"_s, total },
-                                       { u"page"_s, query.page },
-                                       { u"limit"_s, query.limit } } } });
-}
-
 } // namespace
 
 void registerFinanceRoutes(Router &router)
@@ -148,5 +87,4 @@ void registerFinanceRoutes(Router &router)
     router.get("/payment/get-all-school-fees-transaction",
                Access::onlyRoles(MoneyReaders).sameReplyForTheSchool(), Transactions);
     router.get("/expenses", Access::onlyRoles(MoneyReaders).sameReplyForTheSchool(), Expenses);
-    router.get("/inventory", Access::onlyRoles(InventoryReaders).sameReplyForTheSchool(), inventory);
 }

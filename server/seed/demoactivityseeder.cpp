@@ -176,15 +176,20 @@ void DemoActivitySeeder::addNotices()
     }();
     for (const Notice &notice : notices) {
         const bool broadcast = notice.type == u"teacher-to-students"_s;
+        const QString id = m_random.recordId();
         m_database.execute("INSERT INTO notifications (id, school_id, header, message, notification_type, "
                            "target_class_id, status, sender, file_url, created_at) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)",
-                           { m_random.recordId(), m_school.id, notice.header, notice.message, notice.type,
+                           { id, m_school.id, notice.header, notice.message, notice.type,
                              broadcast ? SqlValue(firstJssArm) : SqlValue(nullptr), notice.status,
                              broadcast                                  ? u"Class Teacher"_s
                                  : notice.type == u"admin-to-schools"_s ? u"Quillory"_s
                                                                         : u"School Admin"_s,
                              dateTime(notice.date, 9) });
+        // The demo teacher's broadcasts are theirs to change.
+        if (broadcast)
+            m_database.execute("INSERT INTO notice_authors (notice_id, staff_id) VALUES (?, ?)",
+                               { id, m_school.teacherId });
     }
 }
 

@@ -194,9 +194,20 @@ CREATE INDEX IF NOT EXISTS timetable_slots_timetable ON timetable_slots(timetabl
 CREATE INDEX IF NOT EXISTS classes_arm ON classes(school_id, section_id, code COLLATE NOCASE);
 )sql";
 
+// The files this server issued, so that a record may only point at an upload of its own
+// school; and who published a notice, so that teachers manage only their own broadcasts.
+constexpr const char *UploadsAndNoticeAuthors = R"sql(
+CREATE TABLE IF NOT EXISTS uploads (
+    name TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), content_type TEXT NOT NULL,
+    size INTEGER NOT NULL, uploaded_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS notice_authors (
+    notice_id TEXT PRIMARY KEY REFERENCES notifications(id) ON DELETE CASCADE,
+    staff_id TEXT NOT NULL REFERENCES staff(id));
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps
-    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, CurriculumLookups, Timetables };
+constexpr std::array Steps = { InitialSchema,     IdempotentReplies, DuplicateNameIndexes,   SignInSessions,
+                               CurriculumLookups, Timetables,        UploadsAndNoticeAuthors };
 
 } // namespace
 

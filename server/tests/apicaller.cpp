@@ -76,6 +76,14 @@ ServerReply ApiCaller::getWith(const QString &path, const QString &token,
     return toReply(m_client->Get(fullPath(path).toStdString(), all));
 }
 
+ServerReply ApiCaller::upload(const QString &path, const QByteArray &content, const QString &fileName,
+                              const QString &declaredType, const QString &token) const
+{
+    const httplib::MultipartFormDataItems items
+        = { { "file", content.toStdString(), fileName.toStdString(), declaredType.toStdString() } };
+    return toReply(m_client->Post(fullPath(path).toStdString(), headersFor(token), items));
+}
+
 ServerReply ApiCaller::post(const QString &path, const QByteArray &body, const QString &token) const
 {
     return send("POST", path, body, token);

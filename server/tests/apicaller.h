@@ -43,6 +43,9 @@ public:
     ServerReply put(const QString &path, const QByteArray &body, const QString &token = {}) const;
     ServerReply patch(const QString &path, const QByteArray &body, const QString &token = {}) const;
     ServerReply remove(const QString &path, const QString &token = {}) const;
+    // A multipart form with one file part named "file", as a browser or the client uploads it.
+    ServerReply upload(const QString &path, const QByteArray &content, const QString &fileName,
+                       const QString &declaredType, const QString &token) const;
     // A sign-in, as a reverse proxy on this machine passes it on for the client at `forwardedFor`.
     ServerReply signInFrom(const QString &forwardedFor, const QByteArray &body) const;
     // Any method, with the Idempotency-Key header when `idempotencyKey` is not null (an

@@ -161,35 +161,41 @@ void ServerRobustnessTest::unknownIdsAreNotFound()
 void ServerRobustnessTest::badWriteBodiesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status"); // 400 for a body of the wrong shape, 422 for values refused
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("empty body") << QByteArray() << u"JSON"_s;
-    QTest::newRow("broken json") << QByteArray(R"({"title": "x",)") << u"JSON"_s;
-    QTest::newRow("json number") << QByteArray("42") << u"JSON"_s;
-    QTest::newRow("title missing") << QByteArray(R"({"startDate":"2026-03-10"})") << u"title"_s;
-    QTest::newRow("title blank") << QByteArray(R"({"title":"   ","startDate":"2026-03-10"})") << u"title"_s;
-    QTest::newRow("title a list") << QByteArray(R"({"title":["a"],"startDate":"2026-03-10"})") << u"title"_s;
+    QTest::newRow("empty body") << QByteArray() << 400 << u"JSON"_s;
+    QTest::newRow("broken json") << QByteArray(R"({"title": "x",)") << 400 << u"JSON"_s;
+    QTest::newRow("json number") << QByteArray("42") << 400 << u"JSON"_s;
+    QTest::newRow("title missing") << QByteArray(R"({"startDate":"2026-03-10"})") << 422 << u"Title"_s;
+    QTest::newRow("title blank") << QByteArray(R"({"title":"   ","startDate":"2026-03-10"})") << 422
+                                 << u"Title"_s;
+    QTest::newRow("title a list") << QByteArray(R"({"title":["a"],"startDate":"2026-03-10"})") << 400
+                                  << u"title"_s;
     QTest::newRow("title too long") << QJsonDocument(QJsonObject { { u"title"_s, QString(121, u'x') },
                                                                    { u"startDate"_s, u"2026-03-10"_s } })
                                            .toJson()
-                                    << u"title"_s;
-    QTest::newRow("date a number") << QByteArray(R"({"title":"a","startDate":20260310})") << u"startDate"_s;
-    QTest::newRow("date not a date") << QByteArray(R"({"title":"a","startDate":"2026-02-30"})")
-                                     << u"startDate"_s;
+                                    << 400 << u"title"_s;
+    QTest::newRow("date a number") << QByteArray(R"({"title":"a","startDate":20260310})") << 400
+                                   << u"startDate"_s;
+    QTest::newRow("date not a date") << QByteArray(R"({"title":"a","startDate":"2026-02-30"})") << 422
+                                     << u"start date"_s;
     QTest::newRow("end before start")
-        << QByteArray(R"({"title":"a","startDate":"2026-03-10","endDate":"2026-03-01"})") << u"endDate"_s;
+        << QByteArray(R"({"title":"a","startDate":"2026-03-10","endDate":"2026-03-01"})") << 422
+        << u"end date"_s;
     QTest::newRow("unknown category")
-        << QByteArray(R"({"title":"a","startDate":"2026-03-10","category":"party"})") << u"category"_s;
+        << QByteArray(R"({"title":"a","startDate":"2026-03-10","category":"party"})") << 422 << u"type"_s;
     QTest::newRow("category a boolean")
-        << QByteArray(R"({"title":"a","startDate":"2026-03-10","category":true})") << u"category"_s;
+        << QByteArray(R"({"title":"a","startDate":"2026-03-10","category":true})") << 400 << u"category"_s;
 }
 
 void ServerRobustnessTest::badWriteBodiesAreRefused()
 {
     QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, mentions);
     const qint64 before = calendarCount();
     const ServerReply reply = m_server.api().post(u"/calendar"_s, body, m_director);
-    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.status, status);
     QVERIFY2(reply.message().contains(mentions), qPrintable(reply.message()));
     QCOMPARE(calendarCount(), before);
 }

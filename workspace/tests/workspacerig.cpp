@@ -23,12 +23,13 @@ QStringList labelTexts(const QWidget *widget)
 WorkspaceRig::WorkspaceRig(const QUrl &apiBaseUrl, const QString &folder)
     : stores(apiBaseUrl, folder)
     , workspace(stores.settings)
+    , noticeReads(stores.settings, stores.auth)
 { }
 
 DesktopLayout &WorkspaceRig::showLayout(const ScreenRegistry &screens)
 {
     layout = std::make_unique<DesktopLayout>(stores.api, stores.auth, stores.school, stores.queue,
-                                             stores.sync, workspace, screens);
+                                             stores.sync, workspace, noticeReads, screens);
     layout->resize(1400, 900);
     layout->show();
     layout->activateWindow();

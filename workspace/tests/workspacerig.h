@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/noticereadstore.h"
 #include "testsupport/corestores.h"
 #include "workspace/desktoplayout.h"
 #include "workspace/screenregistry.h"
@@ -30,5 +31,6 @@ struct WorkspaceRig
 
     CoreStores stores;
     WorkspaceStore workspace;
+    NoticeReadStore noticeReads;
     std::unique_ptr<DesktopLayout> layout;
 };

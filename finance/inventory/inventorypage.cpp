@@ -1,0 +1,203 @@
+#include "finance/inventory/inventorypage.h"
+
+#include "assets/assets.h"
+#include "finance/inventory/inventorycells.h"
+#include "finance/inventory/inventoryrules.h"
+#include "finance/inventory/itemdialog.h"
+#include "finance/inventory/stockdialog.h"
+#include "kit/buttons.h"
+#include "kit/card.h"
+#include "kit/colors.h"
+#include "kit/confirmdialog.h"
+#include "kit/errorbanner.h"
+#include "kit/formwrite.h"
+#include "kit/icontint.h"
+#include "kit/listrefresh.h"
+#include "kit/offlinenotice.h"
+#include "kit/pageheader.h"
+#include "kit/pageshell.h"
+#include "kit/recordtable.h"
+#include "kit/waitingstrip.h"
+#include "kit/writenotice.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_queue(queue)
+{
+    setObjectName(u"inventoryPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *shell = new PageShell(this);
+    layout->addWidget(shell);
+
+    auto *header = new PageHeader(u"▣"_s, u"Inventory"_s,
+                                  u"Textbooks, uniforms, lab equipment and other school property"_s, this);
+    m_add = Buttons::primary(u" Add item"_s, header);
+    m_add->setObjectName(u"addItem"_s);
+    m_add->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
+    header->addAction(m_add);
+    shell->addWidget(header);
+
+    m_error = new ErrorBanner(this);
+    shell->addWidget(m_error);
+    m_written = new WriteNotice(this);
+    shell->addWidget(m_written);
+    m_offline = new OfflineNotice(this);
+    shell->addWidget(m_offline);
+    shell->addWidget(makeSummary());
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"inventorySearch"_s);
+    m_search->setPlaceholderText(u"Search item or location…"_s);
+    m_search->setClearButtonEnabled(true);
+    shell->addWidget(m_search);
+    m_waiting = new WaitingStrip(m_queue, InventoryRules::itemsListName, this);
+    shell->addWidget(m_waiting);
+
+    m_itemDialog = new ItemDialog(this);
+    m_stockDialog = new StockDialog(this);
+    m_deleteDialog = new ConfirmDialog(this, u"Delete item?"_s, u"Delete"_s);
+
+    InventoryCells::RowActions actions {
+        [this](const QJsonObject &item) { m_stockDialog->openFor(StockDialog::Kind::Restock, item); },
+        [this](const QJsonObject &item) { m_stockDialog->openFor(StockDialog::Kind::Issue, item); },
+        [this](const QJsonObject &item) { m_itemDialog->openFor(item); },
+        [this](const QJsonObject &item) {
+            m_deleteDialog->ask(
+                u"“%1” will be removed from the register."_s.arg(item.value("itemName"_L1).toString()), item);
+        },
+    };
+    m_table = new RecordTable({ u"Loading inventory…"_s, u"No items"_s,
+                                u"Add the school's textbooks, uniforms and equipment to track stock."_s },
+                              InventoryCells::columns(actions), this);
+    // Every matching item is a row: a school's register fits in the one list read.
+    m_table->setPageSize(500);
+    shell->addWidget(m_table);
+    shell->contentLayout()->addStretch();
+
+    connect(m_add, &QPushButton::clicked, this, [this] { m_itemDialog->openForNew(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_table->setMatcher([text](const QJsonObject &item) { return InventoryRules::matches(item, text); });
+    });
+    connect(m_itemDialog, &FormDialog::submitted, this, [this] { saveItem(); });
+    connect(m_stockDialog, &FormDialog::submitted, this, [this] { saveStock(); });
+    connect(m_deleteDialog, &FormDialog::submitted, this, [this] { removeItem(); });
+    auto *refresh = new ListRefresh(m_queue, school, { InventoryRules::itemsList().path }, this);
+    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
+
+    showSummary();
+    reload(true);
+}
+
+QWidget *InventoryPage::makeSummary()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const QString &title : { u"Items tracked"_s, u"Total value"_s, u"Low stock"_s, u"Out of stock"_s }) {
+        auto *card = new Card(row);
+        auto *heading = new QLabel(title, card);
+        heading->setObjectName(u"mutedText"_s);
+        auto *figure = new QLabel(card);
+        figure->setObjectName(u"summaryFigure"_s);
+        card->layout()->addWidget(heading);
+        card->layout()->addWidget(figure);
+        layout->addWidget(card);
+        m_figures.append(figure);
+    }
+    return row;
+}
+
+void InventoryPage::showSummary()
+{
+    const InventoryRules::Summary summary = InventoryRules::summarise(m_load.records);
+    m_figures.at(0)->setText(QLocale().toString(summary.items));
+    m_figures.at(1)->setText(InventoryRules::money(summary.value));
+    m_figures.at(2)->setText(QLocale().toString(summary.lowStock));
+    m_figures.at(3)->setText(QLocale().toString(summary.outOfStock));
+}
+
+QStringList InventoryPage::summaryFigures() const
+{
+    QStringList figures;
+    for (const QLabel *figure : m_figures)
+        figures.append(figure->text());
+    return figures;
+}
+
+QCoro::Task<> InventoryPage::reload(bool showLoading)
+{
+    QPointer<InventoryPage> self(this);
+    ++m_loadsRunning;
+    m_error->setMessage({});
+    if (showLoading)
+        m_table->showLoading();
+    auto reading = loadList(m_api, InventoryRules::itemsList());
+    ListLoad load = co_await reading;
+    if (!self)
+        co_return;
+    // A failure empties the list, under the banner.
+    m_load = std::move(load);
+    m_table->setRecords(m_load.records);
+    m_error->setMessage(m_load.error);
+    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    showSummary();
+    --m_loadsRunning;
+}
+
+QCoro::Task<> InventoryPage::saveItem()
+{
+    const InventoryRules::ItemForm form = m_itemDialog->values();
+    const QString itemId = m_itemDialog->itemId();
+    if (itemId.isEmpty())
+        co_await send(m_itemDialog, InventoryRules::addWrite(form), u"Item added"_s);
+    else
+        co_await send(m_itemDialog, InventoryRules::editWrite(itemId, form), u"Item updated"_s);
+}
+
+QCoro::Task<> InventoryPage::saveStock()
+{
+    const QJsonObject item = m_stockDialog->item();
+    if (m_stockDialog->kind() == StockDialog::Kind::Restock)
+        co_await send(m_stockDialog,
+                      InventoryRules::restockWrite(item, m_stockDialog->quantity(), m_stockDialog->note()),
+                      u"Restock recorded"_s);
+    else
+        co_await send(m_stockDialog,
+                      InventoryRules::issueWrite(item, m_stockDialog->quantity(), m_stockDialog->issuedTo(),
+                                                 m_stockDialog->note()),
+                      u"Items issued"_s);
+}
+
+QCoro::Task<> InventoryPage::removeItem()
+{
+    co_await send(m_deleteDialog, InventoryRules::deleteWrite(m_deleteDialog->record()), u"Item deleted"_s);
+}
+
+QCoro::Task<> InventoryPage::send(FormDialog *form, WriteDescriptor write, QString done)
+{
+    QPointer<InventoryPage> self(this);
+    m_written->clear();
+    auto sending = sendForm(form, m_queue, m_api, std::move(write), u"The change could not be saved."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    if (outcome->pending) {
+        // The quantities shown stay as last read until the queue has sent the change.
+        m_written->showQueued(done + u" on this computer. It will sync when you are back online."_s);
+        co_return;
+    }
+    m_written->showSent(done + u'.');
+    co_await reload(false);
+}
