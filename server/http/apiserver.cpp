@@ -17,6 +17,7 @@
 #include "routes/assessmentroutes.h"
 #include "routes/authroutes.h"
 #include "routes/communicationroutes.h"
+#include "routes/complaintroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
@@ -148,6 +149,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
     registerCommunicationRoutes(router);
+    registerComplaintRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

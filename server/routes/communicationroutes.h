@@ -2,5 +2,5 @@
 
 class Router;
 
-// Notices, the complaints desk and the school calendar.
+// Notices and the school calendar.
 void registerCommunicationRoutes(Router &router);
