@@ -18,6 +18,8 @@
 #include "routes/authroutes.h"
 #include "routes/communicationroutes.h"
 #include "routes/complaintroutes.h"
+#include "routes/activitylogroutes.h"
+#include "routes/branchroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/peopleroutes.h"
 #include "routes/schoolroutes.h"
@@ -150,6 +152,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerFinanceRoutes(router);
     registerCommunicationRoutes(router);
     registerComplaintRoutes(router);
+    registerActivityLogRoutes(router);
+    registerBranchRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }
