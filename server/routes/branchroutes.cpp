@@ -22,8 +22,10 @@ constexpr int MaxSearchLength = 200;
 constexpr const char *BranchColumns
     = "b.id, b.branch_name, b.branch_code, b.address, b.city, b.state, b.lga, b.phone_number, b.email, "
       "b.description, b.status, b.is_main_branch, b.branch_manager_id, b.created_at, "
-      "(SELECT COUNT(*) FROM students s WHERE s.branch_id = b.id AND s.status = 'active'), "
-      "(SELECT COUNT(*) FROM staff t WHERE t.branch_id = b.id AND t.status = 'active')";
+      "(SELECT COUNT(*) FROM branch_students m JOIN students s ON s.id = m.student_id "
+      "WHERE m.branch_id = b.id AND s.status = 'active'), "
+      "(SELECT COUNT(*) FROM branch_staff m JOIN staff t ON t.id = m.staff_id "
+      "WHERE m.branch_id = b.id AND t.status = 'active')";
 
 QJsonObject branchRecord(const Statement &row, RecordLookup &lookup)
 {
@@ -211,8 +213,9 @@ Reply deleteBranch(RequestContext &context)
     const QJsonObject branch = loadBranch(database, schoolId, id);
     if (branch.value(u"isMainBranch"_s).toBool())
         throw HttpError(409, u"The main campus cannot be deleted. Make another campus the main one first."_s);
-    const qint64 students = database.scalar("SELECT COUNT(*) FROM students WHERE branch_id = ?", { id });
-    const qint64 staff = database.scalar("SELECT COUNT(*) FROM staff WHERE branch_id = ?", { id });
+    const qint64 students
+        = database.scalar("SELECT COUNT(*) FROM branch_students WHERE branch_id = ?", { id });
+    const qint64 staff = database.scalar("SELECT COUNT(*) FROM branch_staff WHERE branch_id = ?", { id });
     if (students > 0 || staff > 0)
         throw HttpError(
             409,

@@ -56,11 +56,13 @@ void DemoAdminSeeder::addBranches()
     // Most of the school is on the main campus; the newest campus has nobody yet.
     for (const DemoSchool::Student &student : m_school.students) {
         const int campus = m_random.chance(0.7) ? 0 : m_random.between(1, 2);
-        m_database.execute("UPDATE students SET branch_id = ? WHERE id = ?", { ids.at(campus), student.id });
+        m_database.execute("INSERT INTO branch_students (student_id, branch_id) VALUES (?, ?)",
+                           { student.id, ids.at(campus) });
     }
     for (const QString &staffId : m_school.staffIds) {
         const int campus = m_random.chance(0.75) ? 0 : m_random.between(1, 2);
-        m_database.execute("UPDATE staff SET branch_id = ? WHERE id = ?", { ids.at(campus), staffId });
+        m_database.execute("INSERT INTO branch_staff (staff_id, branch_id) VALUES (?, ?)",
+                           { staffId, ids.at(campus) });
     }
 }
 
