@@ -42,12 +42,6 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/inventory"), limit(500),
           headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("finance-officer") }) },
         { QStringLiteral("/calendar"), {}, {} },
-        { QStringLiteral("/activity-logs/school"),
-          { { QStringLiteral("page"), 1 }, { QStringLiteral("limit"), 10 } },
-          headsAnd({ QStringLiteral("admin-officer") }) },
-        { QStringLiteral("/branches"),
-          { { QStringLiteral("page"), 1 }, { QStringLiteral("limit"), 9 } },
-          { QStringLiteral("director") } },
     };
     return entries;
 }
