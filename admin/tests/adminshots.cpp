@@ -5,6 +5,7 @@
 #include "admin/activitylog/activitylogpage.h"
 #include "admin/branches/branchdialog.h"
 #include "admin/branches/branchespage.h"
+#include "admin/branches/branchrules.h"
 #include "admin/complaints/complaintspage.h"
 #include "admin/complaints/threaddialog.h"
 #include "kit/modaldialog.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,7 +32,8 @@ namespace {
 
 template<typename Page> void settle(const Page &page)
 {
-    QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 10000);
+    if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 10000))
+        std::fputs("a list did not load in time\n", stderr);
     QTest::qWait(800); // the page fades in
 }
 
@@ -63,6 +66,7 @@ int main(int argc, char *argv[])
     auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
     if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
         return 1;
+    client.school.setSchool(client.auth.user().value_or(QJsonObject {}).value(u"school"_s).toObject());
     const auto save = [&](QWidget &page, const QString &name) {
         QApplication::processEvents();
         page.grab().save(folder.filePath(name + suffix + u".png"_s));

@@ -118,6 +118,8 @@ void TestAdminEndToEnd::initTestCase()
     auto signingIn = m_client->auth.login(m_server.emailFor(u"director"_s), DemoServer::testPassword());
     const auto signedIn = QuilloryTest::waitFor(std::move(signingIn));
     QVERIFY2(signedIn.ok(), qPrintable(signedIn.ok() ? QString() : signedIn.error().message));
+    // The school context, as the sync down after a sign-in keeps it.
+    m_client->school.setSchool(m_client->auth.user().value_or(QJsonObject {}).value(u"school"_s).toObject());
 }
 
 void TestAdminEndToEnd::cleanupTestCase()
