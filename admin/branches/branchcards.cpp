@@ -66,14 +66,6 @@ QWidget *BranchCards::card(const QJsonObject &branch, const Actions &actions, QW
     top->addStretch();
     if (main)
         top->addWidget(StatusPill::make(u"Headquarters"_s, StatusPill::Tone::Info, frame));
-    else
-        top->addWidget(action(u"Make Main Campus"_s, u"makeMain"_s, u"Make this the main campus"_s, frame,
-                              [actions, branch] { actions.makeMain(branch); }));
-    top->addWidget(action(u"✎"_s, u"editBranch"_s, u"Edit Branch"_s, frame,
-                          [actions, branch] { actions.edit(branch); }));
-    if (!main)
-        top->addWidget(action(u"🗑"_s, u"deleteBranch"_s, u"Delete Branch"_s, frame,
-                              [actions, branch] { actions.remove(branch); }));
     layout->addLayout(top);
 
     QLabel *name = plainLabel(branch.value("branchName"_L1).toString(), u"cardTitle"_s, frame);
@@ -95,12 +87,28 @@ QWidget *BranchCards::card(const QJsonObject &branch, const Actions &actions, QW
     for (int row = 0; row < rows.size(); ++row) {
         facts->addWidget(plainLabel(rows.at(row).first, u"mutedText"_s, frame), row, 0);
         QLabel *value = plainLabel(rows.at(row).second, u"factValue"_s, frame);
-        value->setObjectName(u"factValue"_s);
+        // Long addresses are cut at the card's edge rather than widening the grid; the whole text is the
+        // tooltip.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        value->setToolTip(rows.at(row).second);
         facts->addWidget(value, row, 1);
     }
     facts->setColumnStretch(1, 1);
     layout->addLayout(facts);
     if (main)
         layout->addWidget(plainLabel(u"Main Campus Context"_s, u"mainContext"_s, frame));
+
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setSpacing(6);
+    if (!main)
+        actionRow->addWidget(action(u"Make Main Campus"_s, u"makeMain"_s, u"Make this the main campus"_s,
+                                    frame, [actions, branch] { actions.makeMain(branch); }));
+    actionRow->addStretch();
+    actionRow->addWidget(action(u"Edit"_s, u"editBranch"_s, u"Edit Branch"_s, frame,
+                                [actions, branch] { actions.edit(branch); }));
+    if (!main)
+        actionRow->addWidget(action(u"Delete"_s, u"deleteBranch"_s, u"Delete Branch"_s, frame,
+                                    [actions, branch] { actions.remove(branch); }));
+    layout->addLayout(actionRow);
     return frame;
 }
