@@ -1,5 +1,6 @@
 #include "admin/activitylog/activitydayview.h"
 
+#include "admin/plainlabel.h"
 #include "kit/card.h"
 
 #include <QHBoxLayout>
@@ -7,18 +8,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 ActivityDayView::ActivityDayView(QWidget *parent)
     : QWidget(parent)

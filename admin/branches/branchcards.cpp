@@ -1,6 +1,7 @@
 #include "admin/branches/branchcards.h"
 
 #include "admin/branches/branchrules.h"
+#include "admin/plainlabel.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
 #include "kit/statuspill.h"
@@ -14,15 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Campus texts come from the server: never rich text, never links.
-QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QPushButton *action(const QString &text, const QString &name, const QString &tip, QWidget *parent,
                     const std::function<void()> &run)

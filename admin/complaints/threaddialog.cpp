@@ -1,6 +1,7 @@
 #include "admin/complaints/threaddialog.h"
 
 #include "admin/complaints/complaintsrules.h"
+#include "admin/plainlabel.h"
 #include "kit/buttons.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
@@ -16,12 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Ticket texts come from other users: never rich text, never links.
-QLabel *plainLabel(const QString &name, QWidget *parent)
+// Ticket texts wrap and can be copied.
+QLabel *threadLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel({}, name, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -41,21 +40,21 @@ ThreadDialog::ThreadDialog(QWidget *host)
     modal()->addFooterWidget(m_resolve);
     connect(m_resolve, &QPushButton::clicked, this, &ThreadDialog::resolveClicked);
 
-    m_from = plainLabel(u"threadFrom"_s, body());
+    m_from = threadLabel(u"threadFrom"_s, body());
     fields()->addWidget(m_from);
     auto *original = new QFrame(body());
     original->setObjectName(u"originalDescription"_s);
     auto *originalLayout = new QVBoxLayout(original);
-    auto *originalTitle = plainLabel(u"boxTitle"_s, original);
+    auto *originalTitle = threadLabel(u"boxTitle"_s, original);
     originalTitle->setText(u"Original Description:"_s);
     originalLayout->addWidget(originalTitle);
-    m_date = plainLabel(u"mutedText"_s, original);
+    m_date = threadLabel(u"mutedText"_s, original);
     originalLayout->addWidget(m_date);
-    m_description = plainLabel(u"ticketDescription"_s, original);
+    m_description = threadLabel(u"ticketDescription"_s, original);
     originalLayout->addWidget(m_description);
     fields()->addWidget(original);
 
-    auto *heading = plainLabel(u"boxTitle"_s, body());
+    auto *heading = threadLabel(u"boxTitle"_s, body());
     heading->setText(u"Investigation Thread & Replies"_s);
     fields()->addWidget(heading);
     m_replies = new QVBoxLayout;
@@ -84,7 +83,7 @@ void ThreadDialog::showTicket(const QJsonObject &ticket, bool mayResolve)
     }
     const QJsonArray replies = ticket.value("replies"_L1).toArray();
     if (replies.isEmpty()) {
-        QLabel *none = plainLabel(u"mutedText"_s, body());
+        QLabel *none = threadLabel(u"mutedText"_s, body());
         none->setText(u"No administrative replies posted yet."_s);
         m_replies->addWidget(none);
     }
@@ -93,11 +92,11 @@ void ThreadDialog::showTicket(const QJsonObject &ticket, bool mayResolve)
         auto *box = new QFrame(body());
         box->setObjectName(u"threadReply"_s);
         auto *layout = new QVBoxLayout(box);
-        QLabel *who = plainLabel(u"replySender"_s, box);
+        QLabel *who = threadLabel(u"replySender"_s, box);
         who->setText(ComplaintsRules::replySender(reply) + u" • "_s
                      + ComplaintsRules::localDate(reply.value("createdAt"_L1)));
         layout->addWidget(who);
-        QLabel *message = plainLabel(u"replyMessage"_s, box);
+        QLabel *message = threadLabel(u"replyMessage"_s, box);
         message->setText(reply.value("message"_L1).toString());
         layout->addWidget(message);
         m_replies->addWidget(box);
