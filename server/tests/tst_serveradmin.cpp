@@ -1,9 +1,13 @@
 // The complaints desk, the activity log and the branch campuses: who may do what, the
 // checks on every write, and the log entry that every write leaves behind.
+#include "audit/activitylog.h"
 #include "demoserver.h"
+#include "http/reply.h"
 
 #include <QJsonDocument>
 #include <QTest>
+
+#include <httplib.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,6 +49,8 @@ private Q_SLOTS:
     void everyWriteLeavesAnEntry_data();
     void everyWriteLeavesAnEntry();
     void secretsNeverReachTheLog();
+    void secretsInARefusalAreBlottedOut_data();
+    void secretsInARefusalAreBlottedOut();
     void aRepeatedWriteLeavesOneEntry();
     void theLogIsPagedAndFiltered();
     void badLogFiltersAreRefused_data();
@@ -318,6 +324,31 @@ void ServerAdminTest::secretsNeverReachTheLog()
     QVERIFY(!everything.contains("An0ther-Secret-Word"));
     QVERIFY(!everything.contains(token.toUtf8()));
     QVERIFY(!everything.contains(DemoServer::testPassword().toUtf8()));
+}
+
+void ServerAdminTest::secretsInARefusalAreBlottedOut_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("secret");
+
+    QTest::newRow("password") << QByteArray(R"({"newPassword":"Hunter2-Secret"})") << u"Hunter2-Secret"_s;
+    QTest::newRow("nested card pin") << QByteArray(R"({"card":{"pin":"4821","cvv":"917"}})") << u"4821"_s;
+    QTest::newRow("refresh token") << QByteArray(R"({"refresh_token":"eyJ.abc.def"})") << u"eyJ.abc.def"_s;
+    QTest::newRow("the bearer token") << QByteArray("{}") << u"access-token-value"_s;
+}
+
+void ServerAdminTest::secretsInARefusalAreBlottedOut()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, secret);
+    httplib::Request request;
+    request.body = body.toStdString();
+    request.headers.emplace("Authorization", "Bearer access-token-value");
+    // A refusal that repeats what was sent, as a careless route might.
+    const Reply refusal = Reply::failure(422, u"Not accepted: %1 (shipping pinned)"_s.arg(secret));
+    const QString details = ActivityLog::detailsOf({ u"staff"_s, u"UPDATE"_s }, refusal, request);
+    QVERIFY2(!details.contains(secret), qPrintable(details));
+    QVERIFY2(details.contains(u"[hidden]"_s) && details.contains(u"shipping pinned"_s), qPrintable(details));
 }
 
 void ServerAdminTest::aRepeatedWriteLeavesOneEntry()
