@@ -9,8 +9,13 @@
 #include "academic/subjects/subjectsrules.h"
 #include "academic/timetable/timetablepage.h"
 #include "academic/timetable/timetablerules.h"
+#include "admin/activitylog/activitylogpage.h"
+#include "admin/branches/branchespage.h"
+#include "admin/branches/branchrules.h"
 #include "admin/calendar/calendarpage.h"
 #include "admin/calendar/calendarrules.h"
+#include "admin/complaints/complaintspage.h"
+#include "admin/complaints/complaintsrules.h"
 #include "admin/notices/noticerules.h"
 #include "admin/notices/noticespage.h"
 #include "core/authstore.h"
@@ -49,23 +54,28 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
         return new InventoryPage(services.api, services.queue, services.school);
     });
+    screens.add(ScreenId::Complaints, [](const ScreenServices &services, const QString &) {
+        const QString role = services.auth.user().value_or(QJsonObject {}).value(u"staffType").toString();
+        return new ComplaintsPage(services.api, services.queue, services.school, role);
+    });
+    screens.add(ScreenId::ActivityLog, [](const ScreenServices &services, const QString &) {
+        return new ActivityLogPage(services.api, services.queue, services.school);
+    });
+    screens.add(ScreenId::Branches, [](const ScreenServices &services, const QString &) {
+        return new BranchesPage(services.api, services.queue, services.school);
+    });
 }
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
 {
-    for (WriteKind &kind : AcademicPeriodRules::writeKinds())
-        queue.catalog().add(std::move(kind));
+    const QList<QList<WriteKind>> screens { AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),
+                                            ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
+                                            CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
+                                            NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
+                                            BranchRules::writeKinds() };
+    for (const QList<WriteKind> &kinds : screens) {
+        for (const WriteKind &kind : kinds)
+            queue.catalog().add(kind);
+    }
     PeriodEditors::addTo(editors, api, queue);
-    for (WriteKind &kind : SubjectsRules::writeKinds())
-        queue.catalog().add(std::move(kind));
-    for (WriteKind &kind : ClassesRules::writeKinds())
-        queue.catalog().add(std::move(kind));
-    for (WriteKind &kind : TimetableRules::writeKinds())
-        queue.catalog().add(std::move(kind));
-    for (WriteKind &kind : CalendarRules::writeKinds())
-        queue.catalog().add(std::move(kind));
-    for (WriteKind &kind : InventoryRules::writeKinds())
-        queue.catalog().add(std::move(kind));
-    for (WriteKind &kind : NoticeRules::writeKinds())
-        queue.catalog().add(std::move(kind));
 }

@@ -57,11 +57,22 @@ ListLoad readList(const ApiResult &result, const ListRequest &request)
         load.error = unreadableReplyText();
         return load;
     }
+    if (request.exactOnly && reply.fromOfflineCache && reply.offlineApproximate) {
+        load.error = notAvailableOfflineText();
+        return load;
+    }
     load.records = withinLimit(*records, request.params);
+    load.body = reply.data.toObject();
     load.fromOfflineCache = reply.fromOfflineCache;
     load.offlineApproximate = reply.offlineApproximate;
     load.cachedAt = reply.cachedAt;
     return load;
+}
+
+QString notAvailableOfflineText()
+{
+    return QStringLiteral("This page is not available offline: it was not loaded on this computer before. "
+                          "It will show once the connection returns.");
 }
 
 const ListLoad *firstFromOfflineCache(std::initializer_list<const ListLoad *> loads)

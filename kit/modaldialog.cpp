@@ -56,6 +56,8 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("dialogPanel"));
     m_title->setObjectName(QStringLiteral("dialogTitle"));
+    // Titles may name records other users wrote (a ticket's subject): never rich text.
+    m_title->setTextFormat(Qt::PlainText);
 
     auto *close = new QToolButton(m_panel);
     close->setObjectName(QStringLiteral("dialogClose"));

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void unreadableReplyShowsTheCachedListWithTheError_data();
     void unreadableReplyShowsTheCachedListWithTheError();
     void recordsBeyondTheLimitAreLeftOut();
+    void anotherPagesCopyIsNoAnswerForAnExactRequest_data();
+    void anotherPagesCopyIsNoAnswerForAnExactRequest();
     void firstListFromTheCacheIsTheOneNoticed();
 
 private:
@@ -189,6 +191,37 @@ void TestListLoad::unreadableReplyShowsTheCachedListWithTheError()
 }
 
 // A 100,000-item reply to a request for 100 would be laid out whole on the UI thread.
+void TestListLoad::anotherPagesCopyIsNoAnswerForAnExactRequest_data()
+{
+    QTest::addColumn<QueryParams>("askedOffline");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("the same page") << QueryParams { { u"page"_s, 1 }, { u"limit"_s, 10 } } << true;
+    QTest::newRow("another page") << QueryParams { { u"page"_s, 2 }, { u"limit"_s, 10 } } << false;
+    QTest::newRow("a filter") << QueryParams {
+        { u"page"_s, 1 }, { u"limit"_s, 10 }, { u"status"_s, u"failed"_s }
+    } << false;
+}
+
+void TestListLoad::anotherPagesCopyIsNoAnswerForAnExactRequest()
+{
+    QFETCH(QueryParams, askedOffline);
+    QFETCH(bool, shown);
+    m_server->route("GET", "/log", json(200, R"({"data":{"entries":[{"name":"A"}],"total":31}})"_ba));
+    ListRequest request { u"/log"_s, { { u"page"_s, 1 }, { u"limit"_s, 10 } }, u"entries"_s, u"Failed."_s };
+    request.exactOnly = true;
+    const ListLoad online = load(request);
+    QCOMPARE(names(online.records), QStringList { u"A"_s });
+    QCOMPARE(online.body.value("data"_L1).toObject().value("total"_L1).toInt(), 31);
+
+    m_server->close();
+    request.params = askedOffline;
+    const ListLoad offline = load(request);
+    QCOMPARE(offline.records.isEmpty(), !shown);
+    QCOMPARE(offline.error, shown ? QString() : notAvailableOfflineText());
+    QCOMPARE(offline.body.isEmpty(), !shown);
+}
+
 void TestListLoad::recordsBeyondTheLimitAreLeftOut()
 {
     QByteArray body = R"({"data":[)";

@@ -18,7 +18,9 @@
 #include "routes/authroutes.h"
 #include "routes/classroutes.h"
 #include "routes/calendarroutes.h"
-#include "routes/communicationroutes.h"
+#include "routes/complaintroutes.h"
+#include "routes/activitylogroutes.h"
+#include "routes/branchroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
@@ -157,11 +159,13 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
-    registerCommunicationRoutes(router);
     registerInventoryRoutes(router);
     registerNoticeRoutes(router);
     registerCalendarRoutes(router);
     registerUploadRoutes(router, *m_server, *m_pool, QDir(options.dataDir).filePath(u"uploads"_s));
+    registerComplaintRoutes(router);
+    registerActivityLogRoutes(router);
+    registerBranchRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

@@ -67,39 +67,54 @@ bool Router::isPublicPath(const std::string &path)
 
 void Router::get(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler), false));
+    m_server.Get(Prefix + pattern, wrap(std::move(access), std::move(handler), std::nullopt));
 }
 
 void Router::post(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Post(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
+    addWrite("POST", pattern, std::move(access), std::move(handler));
 }
 
 void Router::put(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Put(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
+    addWrite("PUT", pattern, std::move(access), std::move(handler));
 }
 
 void Router::patch(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Patch(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
+    addWrite("PATCH", pattern, std::move(access), std::move(handler));
 }
 
 void Router::remove(const std::string &pattern, Access access, Handler handler)
 {
-    m_server.Delete(Prefix + pattern, wrap(std::move(access), std::move(handler), true));
+    addWrite("DELETE", pattern, std::move(access), std::move(handler));
+}
+
+void Router::addWrite(const char *method, const std::string &pattern, Access access, Handler handler)
+{
+    auto wrapped = wrap(std::move(access), std::move(handler), ActivityLog::describeRoute(method, pattern));
+    const std::string path = Prefix + pattern;
+    const std::string_view verb(method);
+    if (verb == "POST")
+        m_server.Post(path, std::move(wrapped));
+    else if (verb == "PUT")
+        m_server.Put(path, std::move(wrapped));
+    else if (verb == "PATCH")
+        m_server.Patch(path, std::move(wrapped));
+    else
+        m_server.Delete(path, std::move(wrapped));
 }
 
 std::function<void(const httplib::Request &, httplib::Response &)>
-Router::wrap(Access access, Handler handler, bool changesData)
+Router::wrap(Access access, Handler handler, std::optional<ActivityLog::WriteRoute> write)
 {
     // The router itself lives only while routes are registered: the handlers keep
     // what they need (owned by the server) and nothing of the router.
     return [services = m_services, access = std::move(access), handler = std::move(handler),
-            changesData](const httplib::Request &request, httplib::Response &response) {
-        dispatch(services, request, access, handler).writeTo(response);
+            write = std::move(write)](const httplib::Request &request, httplib::Response &response) {
+        dispatch(services, request, access, handler, write).writeTo(response);
         // Whatever the outcome: a refused write changed nothing, and emptying is cheap.
-        if (changesData)
+        if (write)
             services.replies.invalidate();
     };
 }
@@ -121,7 +136,7 @@ Reply Router::sharedReply(ReplyCache &replies, const httplib::Request &request, 
 }
 
 Reply Router::dispatch(const RouteServices &services, const httplib::Request &request, const Access &access,
-                       const Handler &handler)
+                       const Handler &handler, const std::optional<ActivityLog::WriteRoute> &write)
 {
     try {
         ConnectionPool::Lease database = services.pool.acquire();
@@ -133,24 +148,51 @@ Reply Router::dispatch(const RouteServices &services, const httplib::Request &re
                 principal = Principal::load(*database, *claims);
             if (!principal)
                 return Reply::failure(401, u"Your session has expired. Please sign in again."_s);
-            if (principal->mustChangePassword() && !access.withTemporaryPassword)
-                return Reply::failure(403, u"Choose a new password before doing anything else."_s);
-            if (access.kind == Access::Kind::Roles && !principal->hasAnyRole(access.roles))
-                return Reply::failure(403, u"Your role does not allow you to do this."_s);
         }
-        // Keys belong to a staff member: public writes (sign-in and the like) have nobody to
-        // keep them for, and a sign-in reply holds tokens that must not be stored.
-        const bool keyed = principal && IdempotentWrites::applies(request);
-        const bool shared = principal && access.sameForTheSchool;
+        if (!principal || !write) {
+            RequestContext context(request, *database, std::move(principal));
+            return answer(services, request, access, handler, context);
+        }
+        ActivityLog::Entry entry {
+            principal->schoolId(), principal->staffId(), write->module, write->action, {}, false
+        };
+        bool applied = false;
+        const Handler watched = [&handler, &applied](RequestContext &context) {
+            applied = true;
+            return handler(context);
+        };
         RequestContext context(request, *database, std::move(principal));
-        if (shared)
-            return sharedReply(services.replies, request, context, handler);
-        return keyed ? services.writes.run(context, handler) : handler(context);
-    } catch (const HttpError &refusal) {
-        return Reply::failure(refusal.status(), refusal.message());
+        Reply reply = answer(services, request, access, watched, context);
+        entry.succeeded = reply.status >= 200 && reply.status <= 299;
+        // A repeat answered with the reply kept from its first send did nothing new.
+        if (applied || !entry.succeeded) {
+            entry.details = ActivityLog::detailsOf(*write, reply, request);
+            ActivityLog::record(*database, entry);
+        }
+        return reply;
     } catch (const StorageError &failure) {
         qCCritical(serverLog) << "storage failure on" << request.method.c_str() << request.path.c_str() << ":"
                               << failure.what();
         return Reply::failure(503, u"The server's storage is not available right now. Please try again."_s);
+    }
+}
+
+Reply Router::answer(const RouteServices &services, const httplib::Request &request, const Access &access,
+                     const Handler &handler, RequestContext &context)
+{
+    try {
+        const bool signedIn = access.kind != Access::Kind::Public;
+        if (signedIn && context.principal().mustChangePassword() && !access.withTemporaryPassword)
+            return Reply::failure(403, u"Choose a new password before doing anything else."_s);
+        if (access.kind == Access::Kind::Roles && !context.principal().hasAnyRole(access.roles))
+            return Reply::failure(403, u"Your role does not allow you to do this."_s);
+        // Keys belong to a staff member: public writes (sign-in and the like) have nobody to
+        // keep them for, and a sign-in reply holds tokens that must not be stored.
+        if (signedIn && access.sameForTheSchool)
+            return sharedReply(services.replies, request, context, handler);
+        return signedIn && IdempotentWrites::applies(request) ? services.writes.run(context, handler)
+                                                              : handler(context);
+    } catch (const HttpError &refusal) {
+        return Reply::failure(refusal.status(), refusal.message());
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "audit/activitylog.h"
 #include "http/reply.h"
 #include "http/requestcontext.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class ConnectionPool;
@@ -51,8 +53,9 @@ struct RouteServices
 
 // Registers the routes under /api/v1 and gives every handler the same treatment:
 // the token check (401), the role check (403), a pooled connection, a signed-in write
-// with an Idempotency-Key applied at most once, a school-wide reply built once per write, and the conversion
-// of refusals and failures into JSON replies with a `message`.
+// with an Idempotency-Key applied at most once, a school-wide reply built once per write, an entry in the
+// school's activity log for every signed-in write (refused ones too, never a repeat answered from
+// before), and the conversion of refusals and failures into JSON replies with a `message`.
 class Router final
 {
 public:
@@ -72,13 +75,18 @@ public:
     static bool isPublicPath(const std::string &path);
 
 private:
-    // A route that changes data empties the reply cache once it has run.
-    std::function<void(const httplib::Request &, httplib::Response &)> wrap(Access access, Handler handler,
-                                                                            bool changesData);
+    void addWrite(const char *method, const std::string &pattern, Access access, Handler handler);
+    // A route that changes data (it has a `write`) empties the reply cache once it has run.
+    std::function<void(const httplib::Request &, httplib::Response &)>
+    wrap(Access access, Handler handler, std::optional<ActivityLog::WriteRoute> write);
     static Reply sharedReply(ReplyCache &replies, const httplib::Request &request, RequestContext &context,
                              const Handler &handler);
     static Reply dispatch(const RouteServices &services, const httplib::Request &request,
-                          const Access &access, const Handler &handler);
+                          const Access &access, const Handler &handler,
+                          const std::optional<ActivityLog::WriteRoute> &write);
+    // Everything after the token check, with refusals turned into replies.
+    static Reply answer(const RouteServices &services, const httplib::Request &request, const Access &access,
+                        const Handler &handler, RequestContext &context);
 
     httplib::Server &m_server;
     RouteServices m_services;

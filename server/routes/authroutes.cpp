@@ -1,5 +1,6 @@
 #include "routes/authroutes.h"
 
+#include "audit/activitylog.h"
 #include "auth/hashingslots.h"
 #include "auth/passwordhasher.h"
 #include "auth/signinsessions.h"
@@ -85,6 +86,13 @@ std::optional<Account> findAccount(Database &database, const QString &email)
                      row.integer(4) != 0, row.integer(5) };
 }
 
+// Sign-ins of known accounts go into their school's activity log; an unknown address has no school.
+void recordSignIn(Database &database, const Account &account, bool succeeded, const QString &details)
+{
+    ActivityLog::record(database,
+                        { account.schoolId, account.staffId, u"auth"_s, u"LOGIN"_s, details, succeeded });
+}
+
 Reply login(RequestContext &context, const SignInSessions &sessions, PasswordChecks checks)
 {
     const JsonBody body = context.body();
@@ -106,11 +114,16 @@ Reply login(RequestContext &context, const SignInSessions &sessions, PasswordChe
     }
     if (!found || !matches) {
         checks.throttle.recordFailure(account, address);
+        if (found)
+            recordSignIn(database, *found, false, u"Failed sign-in: wrong password, from %1."_s.arg(address));
         return Reply::failure(401, u"Incorrect email or password."_s);
     }
     checks.throttle.recordSuccess(account);
-    if (!found->active)
+    if (!found->active) {
+        recordSignIn(database, *found, false, u"Sign-in refused: the account is deactivated."_s);
         return Reply::failure(403, u"This account has been deactivated. Please contact your school."_s);
+    }
+    recordSignIn(database, *found, true, u"Signed in from %1."_s.arg(address));
     QJsonObject payload = sessions.start(database, found->staffId, found->schoolId);
     payload.insert(u"staffMember"_s, userRecord(database, found->staffId));
     payload.insert(u"passwordUpdateRequired"_s, found->mustChangePassword);

@@ -2,6 +2,7 @@
 
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
+#include "seed/demoadminseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/demotimetableseeder.h"
@@ -31,6 +32,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoActivitySeeder(database, random, school).seed();
     DemoFinanceSeeder(database, random, school).seed();
     DemoTimetableSeeder(database, random, school).seed();
+    DemoAdminSeeder(database, random, school).seed();
     transaction.commit();
     return school.accounts;
 }

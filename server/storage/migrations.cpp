@@ -205,9 +205,39 @@ CREATE TABLE IF NOT EXISTS notice_authors (
     staff_id TEXT NOT NULL REFERENCES staff(id));
 )sql";
 
+// The school's audit trail, read newest first and filtered by area and outcome; and the
+// school's campuses, of which at most one is the main one, with the students and staff
+// each campus holds (one campus each). Written to run again over its own tables.
+constexpr const char *ActivityAndBranches = R"sql(
+CREATE TABLE IF NOT EXISTS activity_logs (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), staff_id TEXT REFERENCES staff(id),
+    module TEXT NOT NULL, action TEXT NOT NULL, details TEXT NOT NULL, status TEXT NOT NULL,
+    created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS activity_logs_school ON activity_logs(school_id, created_at);
+CREATE INDEX IF NOT EXISTS activity_logs_module ON activity_logs(school_id, module, status, created_at);
+CREATE TABLE IF NOT EXISTS branches (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), branch_name TEXT NOT NULL,
+    branch_code TEXT NOT NULL, address TEXT NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '',
+    state TEXT NOT NULL DEFAULT '', lga TEXT NOT NULL DEFAULT '', phone_number TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'pending_verification', is_main_branch INTEGER NOT NULL DEFAULT 0,
+    branch_manager_id TEXT REFERENCES staff(id), created_at TEXT NOT NULL,
+    UNIQUE (school_id, branch_code));
+CREATE UNIQUE INDEX IF NOT EXISTS branches_one_main ON branches(school_id) WHERE is_main_branch = 1;
+CREATE TABLE IF NOT EXISTS branch_students (
+    student_id TEXT PRIMARY KEY REFERENCES students(id) ON DELETE CASCADE,
+    branch_id TEXT NOT NULL REFERENCES branches(id));
+CREATE INDEX IF NOT EXISTS branch_students_branch ON branch_students(branch_id);
+CREATE TABLE IF NOT EXISTS branch_staff (
+    staff_id TEXT PRIMARY KEY REFERENCES staff(id) ON DELETE CASCADE,
+    branch_id TEXT NOT NULL REFERENCES branches(id));
+CREATE INDEX IF NOT EXISTS branch_staff_branch ON branch_staff(branch_id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema,     IdempotentReplies, DuplicateNameIndexes,   SignInSessions,
-                               CurriculumLookups, Timetables,        UploadsAndNoticeAuthors };
+constexpr std::array Steps
+    = { InitialSchema,     IdempotentReplies, DuplicateNameIndexes,    SignInSessions,
+        CurriculumLookups, Timetables,        UploadsAndNoticeAuthors, ActivityAndBranches };
 
 } // namespace
 

@@ -1,6 +1,0 @@
-#pragma once
-
-class Router;
-
-// The complaints desk.
-void registerCommunicationRoutes(Router &router);
