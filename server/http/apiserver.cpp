@@ -19,7 +19,9 @@
 #include "routes/communicationroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/peopleroutes.h"
+#include "routes/schoolinforoutes.h"
 #include "routes/schoolroutes.h"
+#include "routes/settingsroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -142,6 +144,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     Router router(*m_server, { *m_pool, *m_tokens, *m_writes, *m_replies });
     registerAuthRoutes(router, *m_tokens, *m_sessions, { *m_throttle, *m_hashing });
     registerSchoolRoutes(router);
+    registerSettingsRoutes(router);
+    registerSchoolInfoRoutes(router, { *m_throttle, *m_hashing });
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
     registerPeopleRoutes(router);

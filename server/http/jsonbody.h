@@ -16,6 +16,8 @@ public:
 
     QString requiredText(const QString &field, int maxLength) const;
     std::optional<QString> optionalText(const QString &field, int maxLength) const;
+    // The record itself, for fields that are not texts (numbers, flags, lists, records).
+    const QJsonObject &object() const { return m_object; }
 
 private:
     QJsonObject m_object;

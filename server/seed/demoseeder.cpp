@@ -3,6 +3,7 @@
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
 #include "seed/demofinanceseeder.h"
+#include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/seedrandom.h"
 #include "storage/database.h"
@@ -29,6 +30,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     const DemoSchool school = DemoStructureSeeder(database, random, schoolNumber).seed(password);
     DemoActivitySeeder(database, random, school).seed();
     DemoFinanceSeeder(database, random, school).seed();
+    DemoSettlementSeeder::seed(database, random, school);
     transaction.commit();
     return school.accounts;
 }

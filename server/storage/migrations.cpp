@@ -170,8 +170,25 @@ BEGIN
 END;
 )sql";
 
+// Settlement bank accounts of a school, the audit trail of what staff did, and the look-up
+// that refuses a second exam-settings record for the same term.
+constexpr const char *SettlementAccountsAndActivity = R"sql(
+CREATE TABLE IF NOT EXISTS bank_accounts (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), bank_name TEXT NOT NULL,
+    bank_code TEXT NOT NULL, account_number TEXT NOT NULL, account_name TEXT NOT NULL,
+    auto_settlement INTEGER NOT NULL, created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL,
+    UNIQUE (school_id, bank_code, account_number));
+CREATE TABLE IF NOT EXISTS activity_log (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), staff_id TEXT REFERENCES staff(id),
+    module TEXT NOT NULL, action TEXT NOT NULL, details TEXT NOT NULL, status TEXT NOT NULL,
+    created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS activity_log_school ON activity_log(school_id, created_at);
+CREATE INDEX IF NOT EXISTS exam_settings_term ON exam_settings(school_id, term_id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
-constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions };
+constexpr std::array Steps = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions,
+                               SettlementAccountsAndActivity };
 
 } // namespace
 
