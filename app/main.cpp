@@ -54,7 +54,7 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
     layout->setSpacing(0);
     layout->addWidget(new DesktopLayout(context.apiClient(), context.authStore(), context.schoolStore(),
                                         context.mutationQueue(), context.syncService(),
-                                        context.workspaceStore(), screens),
+                                        context.workspaceStore(), context.updaterStore(), screens),
                       1);
     layout->addWidget(new SyncStatusBar(context.schoolStore(), context.mutationQueue(), context.syncService(),
                                         context.writeEditors(), context.updaterStore(),

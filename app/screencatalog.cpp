@@ -3,9 +3,12 @@
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
+#include "core/authstore.h"
+#include "core/buildconfig.h"
 #include "core/mutationqueue.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
+#include "workspace/settings/settingspage.h"
 
 // Each feature adds its screen here with one ScreenRegistry::add call. Screens
 // not added yet show a placeholder naming them; the workspace brings its own

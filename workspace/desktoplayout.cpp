@@ -38,15 +38,15 @@ ScreenRegistry withDashboard(ScreenRegistry screens)
 } // namespace
 
 DesktopLayout::DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
-                             SyncService &sync, WorkspaceStore &workspace, const ScreenRegistry &screens,
-                             QWidget *parent)
+                             SyncService &sync, WorkspaceStore &workspace, UpdaterStore &updater,
+                             const ScreenRegistry &screens, QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_queue(queue)
     , m_workspace(workspace)
     , m_printHost(this)
     , m_screens(withDashboard(screens))
-    , m_services { api, auth, school, queue, sync, workspace, m_printHost }
+    , m_services { api, auth, school, queue, sync, workspace, updater, m_printHost }
     , m_manualSync(new ManualSync(sync, {}, this))
     , m_header(new HeaderBar(auth, school, queue, workspace, *m_manualSync, api.baseUrl(), this))
     , m_sidebar(new Sidebar(auth, workspace, this))

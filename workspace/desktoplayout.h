@@ -15,6 +15,7 @@ class HeaderBar;
 class ManualSync;
 class MutationQueue;
 class SchoolStore;
+class UpdaterStore;
 class ScreenArea;
 class Sidebar;
 class SyncService;
@@ -31,8 +32,8 @@ class DesktopLayout final : public QWidget
 
 public:
     DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
-                  SyncService &sync, WorkspaceStore &workspace, const ScreenRegistry &screens,
-                  QWidget *parent = nullptr);
+                  SyncService &sync, WorkspaceStore &workspace, UpdaterStore &updater,
+                  const ScreenRegistry &screens, QWidget *parent = nullptr);
     ~DesktopLayout() override;
 
     // Whether a key press is the palette's shortcut.

@@ -6,6 +6,7 @@ class MutationQueue;
 class PrintHost;
 class SchoolStore;
 class SyncService;
+class UpdaterStore;
 class WorkspaceStore;
 
 // What a workspace screen may be built from: the application's stores and the
@@ -19,5 +20,6 @@ struct ScreenServices
     MutationQueue &queue;
     SyncService &sync;
     WorkspaceStore &workspace;
+    UpdaterStore &updater;
     PrintHost &printHost;
 };

@@ -28,7 +28,7 @@ WorkspaceRig::WorkspaceRig(const QUrl &apiBaseUrl, const QString &folder)
 DesktopLayout &WorkspaceRig::showLayout(const ScreenRegistry &screens)
 {
     layout = std::make_unique<DesktopLayout>(stores.api, stores.auth, stores.school, stores.queue,
-                                             stores.sync, workspace, screens);
+                                             stores.sync, workspace, updater, screens);
     layout->resize(1400, 900);
     layout->show();
     layout->activateWindow();

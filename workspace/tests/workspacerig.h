@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/updaterstore.h"
 #include "testsupport/corestores.h"
 #include "workspace/desktoplayout.h"
 #include "workspace/screenregistry.h"
@@ -30,5 +31,7 @@ struct WorkspaceRig
 
     CoreStores stores;
     WorkspaceStore workspace;
+    // Outside the desktop shell: no update service behind it.
+    UpdaterStore updater { nullptr, [] { return true; } };
     std::unique_ptr<DesktopLayout> layout;
 };
