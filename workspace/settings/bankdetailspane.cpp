@@ -34,8 +34,8 @@ QWidget *accountCard(const QJsonObject &account, QWidget *parent)
 {
     auto *card = new Card(parent);
     card->setObjectName(u"bankAccountCard"_s);
-    auto *layout = new QGridLayout(card);
-    layout->setContentsMargins(20, 16, 20, 16);
+    auto *layout = new QGridLayout;
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(layout);
     layout->setHorizontalSpacing(24);
     layout->addWidget(plain(account.value("bankName"_L1).toString(), u"settingsCardTitle"_s, card), 0, 0);
     const bool automatic = account.value("autoSettlement"_L1).toBool();

@@ -57,8 +57,7 @@ GradingPane::GradingPane(ApiClient &api, SchoolStore &school, SettingsMessage &m
 QWidget *GradingPane::makeGeneral()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->addWidget(heading(u"General Settings"_s, card));
@@ -123,8 +122,7 @@ QWidget *GradingPane::makeGeneral()
 QWidget *GradingPane::makeScale()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->setSpacing(8);
     layout->addWidget(heading(u"Grading scale"_s, card));
     layout->addWidget(

@@ -64,8 +64,8 @@ ProfilePane::ProfilePane(ApiClient &api, SettingsMessage &message, QWidget *pare
 QWidget *ProfilePane::makeCard()
 {
     auto *card = new Card(this);
-    auto *layout = new QHBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = new QHBoxLayout;
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(layout);
     layout->setSpacing(16);
     auto *avatar = new QLabel(card);
     avatar->setPixmap(IconTint::icon(Assets::icon(u"users"_s), Colors::indigo).pixmap(48, 48));
@@ -109,8 +109,7 @@ QWidget *ProfilePane::makeCard()
 QWidget *ProfilePane::makeDetails()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->addWidget(heading(u"Basic Information"_s, card));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -152,8 +151,7 @@ QLineEdit *ProfilePane::passwordField(const QString &placeholder, const QString 
 QWidget *ProfilePane::makePassword()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->setSpacing(6);
     layout->addWidget(heading(u"Update Password"_s, card));
     m_current = passwordField(u"Enter current password"_s, u"currentPassword"_s);

@@ -69,8 +69,7 @@ SchoolInfoPane::SchoolInfoPane(ApiClient &api, SettingsMessage &message, QWidget
 QWidget *SchoolInfoPane::makeDetails()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->addWidget(heading(u"School Information"_s, card));
     m_name = new QLineEdit(card);
     m_name->setObjectName(u"schoolName"_s);
@@ -116,8 +115,7 @@ QWidget *SchoolInfoPane::makeDetails()
 QWidget *SchoolInfoPane::makeLogo()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->addWidget(heading(u"School Logo"_s, card));
     layout->addWidget(FormFields::hint(u"The address of the school's logo on the school's server."_s, card));
     auto *row = new QHBoxLayout;
@@ -136,8 +134,7 @@ QWidget *SchoolInfoPane::makeLogo()
 QWidget *SchoolInfoPane::makeFeatures()
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->addWidget(heading(u"Features"_s, card));
     auto *grid = new QGridLayout;
     for (qsizetype index = 0; index < featureCodes().size(); ++index) {

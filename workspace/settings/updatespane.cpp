@@ -96,8 +96,7 @@ UpdatesPane::UpdatesPane(UpdaterStore &updater, const QString &runningVersion, Q
 QWidget *UpdatesPane::makeStatus(const QString &runningVersion)
 {
     auto *card = new Card(this);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
     auto *top = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     auto *product = new QHBoxLayout;
@@ -144,8 +143,7 @@ QWidget *UpdatesPane::makeFacts()
     };
     for (qsizetype index = 0; index < facts.size(); ++index) {
         auto *card = new Card(row);
-        auto *text = new QVBoxLayout(card);
-        text->setContentsMargins(16, 16, 16, 16);
+        auto *text = static_cast<QVBoxLayout *>(card->layout());
         text->addWidget(plain(facts.at(index)[0], u"settingsMuted"_s, card));
         text->addWidget(plain(facts.at(index)[1], u"settingsCardTitle"_s, card));
         text->addWidget(plain(facts.at(index)[2], u"settingsMuted"_s, card));
