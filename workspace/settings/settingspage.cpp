@@ -2,6 +2,7 @@
 
 #include "core/apiclient.h"
 #include "core/updaterstore.h"
+#include "kit/buttons.h"
 #include "kit/colors.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -95,7 +96,7 @@ QWidget *SettingsPage::makeTabs()
     layout->setSpacing(4);
     auto *group = new QButtonGroup(tabs);
     for (const Pane pane : std::as_const(m_panes)) {
-        auto *button = new QPushButton(SettingsRules::paneLabel(pane), tabs);
+        auto *button = new QPushButton(Buttons::literalText(SettingsRules::paneLabel(pane)), tabs);
         button->setObjectName(u"settingsTab"_s);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);

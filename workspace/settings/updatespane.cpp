@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 #include <array>
@@ -50,6 +51,19 @@ const char *pillTone(Status status)
         break;
     }
     return "neutral";
+}
+
+// What this build runs on, as it was compiled.
+QString buildPlatform()
+{
+#if defined(Q_OS_WIN)
+    const QString system = u"Windows"_s;
+#elif defined(Q_OS_MACOS)
+    const QString system = u"macOS"_s;
+#else
+    const QString system = u"Linux"_s;
+#endif
+    return u"%1 (%2)"_s.arg(system, QSysInfo::buildCpuArchitecture());
 }
 
 } // namespace
@@ -100,7 +114,9 @@ QWidget *UpdatesPane::makeStatus(const QString &runningVersion)
     auto *top = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     auto *product = new QHBoxLayout;
-    product->addWidget(plain(u"Quillory Desktop Client"_s, u"settingsCardTitle"_s, card));
+    QLabel *name = plain(u"Quillory Desktop Client"_s, u"settingsCardTitle"_s, card);
+    name->setWordWrap(false);
+    product->addWidget(name);
     m_version = plain(u"v"_s + runningVersion, u"updateVersion"_s, card);
     product->addWidget(m_version);
     product->addStretch();
@@ -136,13 +152,14 @@ QWidget *UpdatesPane::makeFacts()
     layout->setHorizontalSpacing(16);
     const QList<std::array<QString, 3>> facts {
         { u"Release Channel"_s, u"Production (Stable)"_s, u"Releases published for every school."_s },
-        { u"Architecture"_s, u"Windows (x64)"_s, u"This build of Quillory Desktop."_s },
+        { u"Architecture"_s, buildPlatform(), u"This build of Quillory Desktop."_s },
         { u"Update Mechanism"_s, u"Signed installer"_s,
           u"Each package's signature is checked before it is installed; an unsigned or altered package is "
           u"refused."_s },
     };
     for (qsizetype index = 0; index < facts.size(); ++index) {
         auto *card = new Card(row);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto *text = static_cast<QVBoxLayout *>(card->layout());
         text->addWidget(plain(facts.at(index)[0], u"settingsMuted"_s, card));
         text->addWidget(plain(facts.at(index)[1], u"settingsCardTitle"_s, card));
