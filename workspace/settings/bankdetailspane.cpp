@@ -8,6 +8,7 @@
 #include "kit/formfields.h"
 #include "kit/statuspill.h"
 #include "workspace/settings/addbankdialog.h"
+#include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsmessage.h"
 #include "workspace/settings/settingsrules.h"
 
@@ -22,14 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *plain(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(objectName);
-    return label;
-}
-
 QWidget *accountCard(const QJsonObject &account, QWidget *parent)
 {
     auto *card = new Card(parent);
@@ -37,17 +30,19 @@ QWidget *accountCard(const QJsonObject &account, QWidget *parent)
     auto *layout = new QGridLayout;
     static_cast<QVBoxLayout *>(card->layout())->addLayout(layout);
     layout->setHorizontalSpacing(24);
-    layout->addWidget(plain(account.value("bankName"_L1).toString(), u"settingsCardTitle"_s, card), 0, 0);
+    layout->addWidget(SettingsLabels::heading(account.value("bankName"_L1).toString(), card), 0, 0);
     const bool automatic = account.value("autoSettlement"_L1).toBool();
     layout->addWidget(StatusPill::make(automatic ? u"Auto Settlement"_s : u"Manual Settlement"_s,
                                        automatic ? StatusPill::Tone::Positive : StatusPill::Tone::Neutral,
                                        card),
                       0, 1, Qt::AlignRight);
-    layout->addWidget(plain(u"Account Number"_s, u"settingsMuted"_s, card), 1, 0);
-    layout->addWidget(plain(u"Account Name"_s, u"settingsMuted"_s, card), 1, 1);
-    layout->addWidget(plain(account.value("accountNumber"_L1).toString(), u"bankAccountNumber"_s, card), 2,
-                      0);
-    layout->addWidget(plain(account.value("accountName"_L1).toString(), QString(), card), 2, 1);
+    layout->addWidget(SettingsLabels::plain(u"Account Number"_s, u"settingsMuted"_s, card), 1, 0);
+    layout->addWidget(SettingsLabels::plain(u"Account Name"_s, u"settingsMuted"_s, card), 1, 1);
+    layout->addWidget(
+        SettingsLabels::plain(account.value("accountNumber"_L1).toString(), u"bankAccountNumber"_s, card), 2,
+        0);
+    layout->addWidget(SettingsLabels::plain(account.value("accountName"_L1).toString(), QString(), card), 2,
+                      1);
     return card;
 }
 
@@ -64,7 +59,7 @@ BankDetailsPane::BankDetailsPane(ApiClient &api, SettingsMessage &message, QWidg
     layout->setSpacing(12);
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(plain(u"Bank Details"_s, u"settingsCardTitle"_s, this));
+    titles->addWidget(SettingsLabels::heading(u"Bank Details"_s, this));
     titles->addWidget(FormFields::hint(u"Manage your bank account information for payment settlements and "
                                        u"automatic fund transfers."_s,
                                        this));

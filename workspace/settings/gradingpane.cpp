@@ -7,6 +7,7 @@
 #include "kit/card.h"
 #include "kit/errorbanner.h"
 #include "kit/formfields.h"
+#include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsmessage.h"
 
 #include <QCheckBox>
@@ -22,17 +23,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(u"settingsCardTitle"_s);
-    return label;
-}
-
-} // namespace
 
 GradingPane::GradingPane(ApiClient &api, SchoolStore &school, SettingsMessage &message, QWidget *parent)
     : QWidget(parent)
@@ -60,7 +50,7 @@ QWidget *GradingPane::makeGeneral()
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heading(u"General Settings"_s, card));
+    titles->addWidget(SettingsLabels::heading(u"General Settings"_s, card));
     titles->addWidget(FormFields::hint(u"Configure school-wide settings and preferences here."_s, card));
     top->addLayout(titles, 1);
     m_edit = Buttons::secondary(u"Edit Settings"_s, card);
@@ -124,7 +114,7 @@ QWidget *GradingPane::makeScale()
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->setSpacing(8);
-    layout->addWidget(heading(u"Grading scale"_s, card));
+    layout->addWidget(SettingsLabels::heading(u"Grading scale"_s, card));
     layout->addWidget(
         FormFields::hint(u"The grade each total score gets on report cards. The lowest grade must "
                          u"start at 0."_s,

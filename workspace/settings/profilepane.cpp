@@ -9,6 +9,7 @@
 #include "kit/errorbanner.h"
 #include "kit/formfields.h"
 #include "kit/icontint.h"
+#include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsmessage.h"
 #include "workspace/settings/settingsrules.h"
 
@@ -32,13 +33,6 @@ QString field(const QJsonObject &record, const char *name)
 {
     const QString text = record.value(QLatin1String(name)).toString().trimmed();
     return text.isEmpty() ? missing : text;
-}
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(u"settingsCardTitle"_s);
-    return label;
 }
 
 } // namespace
@@ -110,7 +104,7 @@ QWidget *ProfilePane::makeDetails()
 {
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
-    layout->addWidget(heading(u"Basic Information"_s, card));
+    layout->addWidget(SettingsLabels::heading(u"Basic Information"_s, card));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(6);
@@ -153,7 +147,7 @@ QWidget *ProfilePane::makePassword()
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->setSpacing(6);
-    layout->addWidget(heading(u"Update Password"_s, card));
+    layout->addWidget(SettingsLabels::heading(u"Update Password"_s, card));
     m_current = passwordField(u"Enter current password"_s, u"currentPassword"_s);
     m_new = passwordField(u"Enter new password (min. %1 chars)"_s.arg(SettingsRules::minPasswordLength),
                           u"newPassword"_s);

@@ -7,6 +7,7 @@
 #include "kit/errorbanner.h"
 #include "kit/formfields.h"
 #include "workspace/settings/nigerianstates.h"
+#include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsmessage.h"
 #include "workspace/settings/settingsrules.h"
 
@@ -23,17 +24,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(u"settingsCardTitle"_s);
-    return label;
-}
-
-} // namespace
 
 const QStringList &SchoolInfoPane::featureCodes()
 {
@@ -70,7 +60,7 @@ QWidget *SchoolInfoPane::makeDetails()
 {
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
-    layout->addWidget(heading(u"School Information"_s, card));
+    layout->addWidget(SettingsLabels::heading(u"School Information"_s, card));
     m_name = new QLineEdit(card);
     m_name->setObjectName(u"schoolName"_s);
     m_address = new QPlainTextEdit(card);
@@ -116,7 +106,7 @@ QWidget *SchoolInfoPane::makeLogo()
 {
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
-    layout->addWidget(heading(u"School Logo"_s, card));
+    layout->addWidget(SettingsLabels::heading(u"School Logo"_s, card));
     layout->addWidget(FormFields::hint(u"The address of the school's logo on the school's server."_s, card));
     auto *row = new QHBoxLayout;
     m_logo = new QLineEdit(card);
@@ -135,7 +125,7 @@ QWidget *SchoolInfoPane::makeFeatures()
 {
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
-    layout->addWidget(heading(u"Features"_s, card));
+    layout->addWidget(SettingsLabels::heading(u"Features"_s, card));
     auto *grid = new QGridLayout;
     for (qsizetype index = 0; index < featureCodes().size(); ++index) {
         auto *box = new QCheckBox(featureCodes().at(index), card);

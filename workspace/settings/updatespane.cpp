@@ -5,6 +5,7 @@
 #include "kit/card.h"
 #include "kit/formfields.h"
 #include "kit/statuspill.h"
+#include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsrules.h"
 
 #include <QGridLayout>
@@ -24,15 +25,6 @@ using namespace Qt::StringLiterals;
 using Status = UpdaterStore::Status;
 
 namespace {
-
-QLabel *plain(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setObjectName(objectName);
-    return label;
-}
 
 const char *pillTone(Status status)
 {
@@ -79,7 +71,7 @@ UpdatesPane::UpdatesPane(UpdaterStore &updater, const QString &runningVersion, Q
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     auto *title = new QHBoxLayout;
-    title->addWidget(plain(u"Application Updates"_s, u"settingsCardTitle"_s, this));
+    title->addWidget(SettingsLabels::heading(u"Application Updates"_s, this));
     title->addWidget(StatusPill::make(u"Auto-Update Enabled"_s, StatusPill::Tone::Positive, this));
     title->addStretch();
     titles->addLayout(title);
@@ -114,21 +106,21 @@ QWidget *UpdatesPane::makeStatus(const QString &runningVersion)
     auto *top = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     auto *product = new QHBoxLayout;
-    QLabel *name = plain(u"Quillory Desktop Client"_s, u"settingsCardTitle"_s, card);
+    QLabel *name = SettingsLabels::heading(u"Quillory Desktop Client"_s, card);
     name->setWordWrap(false);
     product->addWidget(name);
-    m_version = plain(u"v"_s + runningVersion, u"updateVersion"_s, card);
+    m_version = SettingsLabels::plain(u"v"_s + runningVersion, u"updateVersion"_s, card);
     product->addWidget(m_version);
     product->addStretch();
     names->addLayout(product);
-    m_lastChecked = plain({}, u"settingsMuted"_s, card);
+    m_lastChecked = SettingsLabels::plain({}, u"settingsMuted"_s, card);
     names->addWidget(m_lastChecked);
     top->addLayout(names, 1);
-    m_pill = plain({}, u"updatePill"_s, card);
+    m_pill = SettingsLabels::plain({}, u"updatePill"_s, card);
     m_pill->setWordWrap(false);
     top->addWidget(m_pill, 0, Qt::AlignTop);
     layout->addLayout(top);
-    m_state = plain({}, u"updateState"_s, card);
+    m_state = SettingsLabels::plain({}, u"updateState"_s, card);
     layout->addWidget(m_state);
     m_progress = new QProgressBar(card);
     m_progress->setRange(0, 100);
@@ -161,9 +153,9 @@ QWidget *UpdatesPane::makeFacts()
         auto *card = new Card(row);
         card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto *text = static_cast<QVBoxLayout *>(card->layout());
-        text->addWidget(plain(facts.at(index)[0], u"settingsMuted"_s, card));
-        text->addWidget(plain(facts.at(index)[1], u"settingsCardTitle"_s, card));
-        text->addWidget(plain(facts.at(index)[2], u"settingsMuted"_s, card));
+        text->addWidget(SettingsLabels::plain(facts.at(index)[0], u"settingsMuted"_s, card));
+        text->addWidget(SettingsLabels::heading(facts.at(index)[1], card));
+        text->addWidget(SettingsLabels::plain(facts.at(index)[2], u"settingsMuted"_s, card));
         text->addStretch();
         layout->addWidget(card, 0, int(index));
     }
