@@ -62,7 +62,8 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
     layout->setSpacing(0);
     layout->addWidget(new DesktopLayout(context.apiClient(), context.authStore(), context.schoolStore(),
                                         context.mutationQueue(), context.syncService(),
-                                        context.workspaceStore(), context.noticeReadStore(), screens),
+                                        context.workspaceStore(), context.noticeReadStore(),
+                                        context.updaterStore(), screens),
                       1);
     layout->addWidget(new SyncStatusBar(context.schoolStore(), context.mutationQueue(), context.syncService(),
                                         context.writeEditors(), context.updaterStore(),

@@ -19,11 +19,13 @@
 #include "admin/notices/noticerules.h"
 #include "admin/notices/noticespage.h"
 #include "core/authstore.h"
+#include "core/buildconfig.h"
 #include "core/mutationqueue.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
+#include "workspace/settings/settingspage.h"
 
 // Each feature adds its screen here with one ScreenRegistry::add call. Screens
 // not added yet show a placeholder naming them; the workspace brings its own
@@ -63,6 +65,11 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
     screens.add(ScreenId::Branches, [](const ScreenServices &services, const QString &) {
         return new BranchesPage(services.api, services.queue, services.school);
+    });
+    screens.add(ScreenId::Settings, [](const ScreenServices &services, const QString &) {
+        return new SettingsPage(services.api, services.school, services.updater,
+                                services.auth.user().value_or(QJsonObject()),
+                                QString::fromLatin1(Quillory::BuildConfig::version));
     });
 }
 

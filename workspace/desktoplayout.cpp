@@ -41,14 +41,14 @@ ScreenRegistry withDashboard(ScreenRegistry screens)
 
 DesktopLayout::DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
                              SyncService &sync, WorkspaceStore &workspace, NoticeReadStore &noticeReads,
-                             const ScreenRegistry &screens, QWidget *parent)
+                             UpdaterStore &updater, const ScreenRegistry &screens, QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_queue(queue)
     , m_workspace(workspace)
     , m_printHost(this)
     , m_screens(withDashboard(screens))
-    , m_services { api, auth, school, queue, sync, workspace, m_printHost, noticeReads }
+    , m_services { api, auth, school, queue, sync, workspace, updater, m_printHost, noticeReads }
     , m_manualSync(new ManualSync(sync, {}, this))
     , m_header(new HeaderBar(
           auth, school, queue, workspace, *m_manualSync, api.baseUrl(), noticeReads,

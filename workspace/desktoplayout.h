@@ -16,6 +16,7 @@ class ManualSync;
 class MutationQueue;
 class NoticeReadStore;
 class SchoolStore;
+class UpdaterStore;
 class ScreenArea;
 class Sidebar;
 class SyncService;
@@ -33,7 +34,7 @@ class DesktopLayout final : public QWidget
 public:
     DesktopLayout(ApiClient &api, AuthStore &auth, SchoolStore &school, MutationQueue &queue,
                   SyncService &sync, WorkspaceStore &workspace, NoticeReadStore &noticeReads,
-                  const ScreenRegistry &screens, QWidget *parent = nullptr);
+                  UpdaterStore &updater, const ScreenRegistry &screens, QWidget *parent = nullptr);
     ~DesktopLayout() override;
 
     // Whether a key press is the palette's shortcut.

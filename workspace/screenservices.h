@@ -7,6 +7,7 @@ class NoticeReadStore;
 class PrintHost;
 class SchoolStore;
 class SyncService;
+class UpdaterStore;
 class WorkspaceStore;
 
 // What a workspace screen may be built from: the application's stores and the
@@ -20,6 +21,7 @@ struct ScreenServices
     MutationQueue &queue;
     SyncService &sync;
     WorkspaceStore &workspace;
+    UpdaterStore &updater;
     PrintHost &printHost;
     NoticeReadStore &noticeReads;
 };

@@ -25,10 +25,12 @@
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
+#include "routes/schoolinforoutes.h"
 #include "routes/schoolroutes.h"
 #include "routes/subjectroutes.h"
 #include "routes/timetableroutes.h"
 #include "routes/uploadroutes.h"
+#include "routes/settingsroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -151,6 +153,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     Router router(*m_server, { *m_pool, *m_tokens, *m_writes, *m_replies });
     registerAuthRoutes(router, *m_tokens, *m_sessions, { *m_throttle, *m_hashing });
     registerSchoolRoutes(router);
+    registerSettingsRoutes(router);
+    registerSchoolInfoRoutes(router, { *m_throttle, *m_hashing });
     registerAcademicPeriodRoutes(router);
     registerAcademicRoutes(router);
     registerSubjectRoutes(router);

@@ -8,6 +8,7 @@
 #include "auth/tokensigner.h"
 #include "http/httperror.h"
 #include "http/router.h"
+#include "routes/currentpassword.h"
 #include "routes/schoolrecord.h"
 #include "routes/staffrecord.h"
 #include "storage/database.h"
@@ -31,20 +32,6 @@ const QString &unknownAccountHash()
 {
     static const QString hash = PasswordHasher::hash(RecordId::make());
     return hash;
-}
-
-Reply tooManyFailures(std::chrono::seconds wait)
-{
-    const auto minutes = std::chrono::ceil<std::chrono::minutes>(wait).count();
-    const QString howLong = minutes == 1 ? u"1 minute"_s : u"%1 minutes"_s.arg(minutes);
-    return Reply::retryLater(
-        429, u"Too many failed sign-in attempts. Please wait %1 and try again."_s.arg(howLong), wait);
-}
-
-Reply busyHashing()
-{
-    return Reply::retryLater(503, u"The server is busy signing other people in. Please try again."_s,
-                             std::chrono::seconds(1));
 }
 
 // The signed-in user record: the staff record with its school and the school's features.
@@ -102,14 +89,14 @@ Reply login(RequestContext &context, const SignInSessions &sessions, PasswordChe
     const QString account = email.toLower();
     const QString address = clientAddress(context.request());
     if (const std::optional<std::chrono::seconds> wait = checks.throttle.refusal(account, address))
-        return tooManyFailures(*wait);
+        return CurrentPassword::tooManyFailures(*wait);
     Database &database = context.database();
     const std::optional<Account> found = findAccount(database, email);
     bool matches = false;
     {
         std::optional<HashingSlots::Slot> slot = checks.hashing.take();
         if (!slot)
-            return busyHashing();
+            return CurrentPassword::busyHashing();
         matches = PasswordHasher::verify(found ? found->passwordHash : unknownAccountHash(), password);
     }
     if (!found || !matches) {
@@ -169,26 +156,13 @@ Reply updatePassword(RequestContext &context, PasswordChecks checks)
                         u"The new password must be at least %1 characters long."_s.arg(MinNewPasswordLength));
     if (replacement == current)
         throw HttpError(400, u"The new password must differ from the current one."_s);
-    Database &database = context.database();
-    const QString staffId = context.principal().staffId();
-    // A stolen access token must not become a way to guess the password either.
-    const QString account = u"staff:"_s + staffId;
-    const QString address = clientAddress(context.request());
-    if (const std::optional<std::chrono::seconds> wait = checks.throttle.refusal(account, address))
-        return tooManyFailures(*wait);
+    if (std::optional<Reply> refusal = CurrentPassword::refusal(context, checks, current))
+        return *refusal;
     std::optional<HashingSlots::Slot> slot = checks.hashing.take();
     if (!slot)
-        return busyHashing();
-    {
-        // Scoped so the read is finished before the write: a read still open on this
-        // connection would pin an old snapshot and make the UPDATE fail under concurrent writes.
-        Statement row = database.query("SELECT password_hash FROM staff WHERE id = ?", { staffId });
-        // 400, not 401: a wrong current password must not make the client refresh its token.
-        if (!row.next() || !PasswordHasher::verify(row.text(0), current)) {
-            checks.throttle.recordFailure(account, address);
-            throw HttpError(400, u"The current password is not correct."_s);
-        }
-    }
+        return CurrentPassword::busyHashing();
+    Database &database = context.database();
+    const QString staffId = context.principal().staffId();
     const QString hash = PasswordHasher::hash(replacement);
     slot.reset();
     database.execute("UPDATE staff SET password_hash = ?, password_update_required = 0 WHERE id = ?",

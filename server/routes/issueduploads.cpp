@@ -51,4 +51,14 @@ bool issuedTo(Database &database, const QString &schoolId, const QString &addres
         > 0;
 }
 
+bool isPictureIssuedTo(Database &database, const QString &schoolId, const QString &address)
+{
+    const QString name = nameIn(address);
+    return !name.isEmpty()
+        && database.scalar("SELECT COUNT(*) FROM uploads WHERE name = ? AND school_id = ? AND content_type "
+                           "LIKE 'image/%'",
+                           { name, schoolId })
+        > 0;
+}
+
 } // namespace IssuedUploads

@@ -23,6 +23,9 @@ void record(Database &database, const QString &name, const QString &schoolId, co
 // True when `address` is the address of a file this server issued for `schoolId`.
 bool issuedTo(Database &database, const QString &schoolId, const QString &address);
 
+// True when `address` is a picture (PNG, JPEG or GIF) this server issued for `schoolId`.
+bool isPictureIssuedTo(Database &database, const QString &schoolId, const QString &address);
+
 // The stored name an upload address ends in; empty when it is not one.
 QString nameIn(const QString &address);
 

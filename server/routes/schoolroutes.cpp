@@ -6,7 +6,6 @@
 #include "storage/database.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -174,52 +173,6 @@ Reply lastTermSession(RequestContext &context)
                 { u"term"_s, hasTerm ? QJsonValue(termDisplayName(row.text(3))) : QJsonValue() } } } });
 }
 
-Reply schoolSettings(RequestContext &context)
-{
-    Statement row
-        = context.database().query("SELECT id, no_of_ca, has_branches, number_of_branches, ranking_method, "
-                                   "grade_bands FROM school_settings WHERE school_id = ?",
-                                   { context.principal().schoolId() });
-    if (!row.next())
-        return Reply::failure(404, u"The school has no settings yet."_s);
-    const QJsonValue gradeBands
-        = row.isNull(5) ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(row.text(5).toUtf8()).array());
-    return Reply::ok({ { u"data"_s,
-                         QJsonObject { { u"_id"_s, row.text(0) },
-                                       { u"noOfCa"_s, row.integer(1) },
-                                       { u"hasBranches"_s, row.integer(2) != 0 },
-                                       { u"numberOfBranches"_s, row.integer(3) },
-                                       { u"rankingMethod"_s, row.text(4) },
-                                       { u"gradeBands"_s, gradeBands } } } });
-}
-
-QJsonObject portal(const Statement &row, int firstColumn)
-{
-    return { { u"openDate"_s, row.text(firstColumn) },
-             { u"closeDate"_s, row.text(firstColumn + 1) },
-             { u"isOpen"_s, row.integer(firstColumn + 2) != 0 } };
-}
-
-Reply examSettings(RequestContext &context)
-{
-    Database &database = context.database();
-    RecordLookup lookup(database, context.principal().schoolId());
-    QJsonArray entries;
-    Statement row
-        = database.query("SELECT e.id, e.session_id, e.term_id, e.ca_open, e.ca_close, e.ca_is_open, "
-                         "e.exam_open, e.exam_close, e.exam_is_open FROM exam_settings e "
-                         "JOIN terms t ON t.id = e.term_id WHERE e.school_id = ? ORDER BY t.open_date",
-                         { context.principal().schoolId() });
-    while (row.next()) {
-        entries.append(QJsonObject { { u"_id"_s, row.text(0) },
-                                     { u"session"_s, lookup.session(row.text(1)) },
-                                     { u"term"_s, lookup.term(row.text(2)) },
-                                     { u"ca"_s, portal(row, 3) },
-                                     { u"exam"_s, portal(row, 6) } });
-    }
-    return Reply::ok({ { u"data"_s, entries } });
-}
-
 } // namespace
 
 void registerSchoolRoutes(Router &router)
@@ -227,6 +180,4 @@ void registerSchoolRoutes(Router &router)
     router.get("/schools/dashboard/overview", Access::onlyRoles(Roles::overview()), overview);
     router.get("/schools/director/school", Access::signedIn(), school);
     router.get("/staff/last-term-session", Access::signedIn(), lastTermSession);
-    router.get("/school-settings", Access::signedIn(), schoolSettings);
-    router.get("/exam-settings", Access::signedIn(), examSettings);
 }

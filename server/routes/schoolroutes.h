@@ -2,6 +2,5 @@
 
 class Router;
 
-// The school context: dashboard figures, the school record, the current period and
-// the school and exam settings.
+// The school context: dashboard figures, the school record and the current period.
 void registerSchoolRoutes(Router &router);

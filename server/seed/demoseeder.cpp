@@ -4,6 +4,7 @@
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
 #include "seed/demofinanceseeder.h"
+#include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/demotimetableseeder.h"
 #include "seed/seedrandom.h"
@@ -33,6 +34,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoFinanceSeeder(database, random, school).seed();
     DemoTimetableSeeder(database, random, school).seed();
     DemoAdminSeeder(database, random, school).seed();
+    DemoSettlementSeeder::seed(database, random, school);
     transaction.commit();
     return school.accounts;
 }

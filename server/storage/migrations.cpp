@@ -234,10 +234,21 @@ CREATE TABLE IF NOT EXISTS branch_staff (
 CREATE INDEX IF NOT EXISTS branch_staff_branch ON branch_staff(branch_id);
 )sql";
 
+// Settlement bank accounts of a school, and the look-up that refuses a second exam-settings
+// record for the same term.
+constexpr const char *SettlementAccounts = R"sql(
+CREATE TABLE IF NOT EXISTS bank_accounts (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), bank_name TEXT NOT NULL,
+    bank_code TEXT NOT NULL, account_number TEXT NOT NULL, account_name TEXT NOT NULL,
+    auto_settlement INTEGER NOT NULL, created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL,
+    UNIQUE (school_id, bank_code, account_number));
+CREATE INDEX IF NOT EXISTS exam_settings_term ON exam_settings(school_id, term_id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema,     IdempotentReplies, DuplicateNameIndexes,    SignInSessions,
-        CurriculumLookups, Timetables,        UploadsAndNoticeAuthors, ActivityAndBranches };
+    = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,    CurriculumLookups,
+        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts };
 
 } // namespace
 

@@ -29,7 +29,7 @@ WorkspaceRig::WorkspaceRig(const QUrl &apiBaseUrl, const QString &folder)
 DesktopLayout &WorkspaceRig::showLayout(const ScreenRegistry &screens)
 {
     layout = std::make_unique<DesktopLayout>(stores.api, stores.auth, stores.school, stores.queue,
-                                             stores.sync, workspace, noticeReads, screens);
+                                             stores.sync, workspace, noticeReads, updater, screens);
     layout->resize(1400, 900);
     layout->show();
     layout->activateWindow();

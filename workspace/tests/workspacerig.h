@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/noticereadstore.h"
+#include "core/updaterstore.h"
 #include "testsupport/corestores.h"
 #include "workspace/desktoplayout.h"
 #include "workspace/screenregistry.h"
@@ -32,5 +33,7 @@ struct WorkspaceRig
     CoreStores stores;
     WorkspaceStore workspace;
     NoticeReadStore noticeReads;
+    // Outside the desktop shell: no update service behind it.
+    UpdaterStore updater { nullptr, [] { return true; } };
     std::unique_ptr<DesktopLayout> layout;
 };
