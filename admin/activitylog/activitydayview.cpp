@@ -1,7 +1,7 @@
 #include "admin/activitylog/activitydayview.h"
 
-#include "admin/plainlabel.h"
 #include "kit/card.h"
+#include "kit/plainlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +24,7 @@ void ActivityDayView::showGroups(const QList<ActivityLogRules::DayGroup> &groups
         delete item;
     }
     for (const ActivityLogRules::DayGroup &group : groups) {
-        QLabel *heading = plainLabel(group.heading, u"dayHeading"_s, this);
+        QLabel *heading = PlainLabel::make(group.heading, u"dayHeading"_s, this);
         m_rows->addWidget(heading);
         auto *card = new Card(this);
         auto *entries = static_cast<QVBoxLayout *>(card->layout());
@@ -53,7 +53,7 @@ QWidget *ActivityDayView::entryRow(const QJsonObject &entry)
     layout->setSpacing(12);
 
     const ActivityLogRules::Badge badge = ActivityLogRules::badgeFor(entry.value("module"_L1).toString());
-    QLabel *badgeLabel = plainLabel(badge.label, u"moduleBadge"_s, row);
+    QLabel *badgeLabel = PlainLabel::make(badge.label, u"moduleBadge"_s, row);
     badgeLabel->setProperty("tone", ActivityLogRules::toneName(badge.tone));
     badgeLabel->setAlignment(Qt::AlignCenter);
     badgeLabel->setMinimumWidth(110);
@@ -61,15 +61,15 @@ QWidget *ActivityDayView::entryRow(const QJsonObject &entry)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(entry.value("action"_L1).toString(), u"actionCode"_s, row));
-    QLabel *details = plainLabel(entry.value("details"_L1).toString(), u"entryDetails"_s, row);
+    texts->addWidget(PlainLabel::make(entry.value("action"_L1).toString(), u"actionCode"_s, row));
+    QLabel *details = PlainLabel::make(entry.value("details"_L1).toString(), u"entryDetails"_s, row);
     details->setWordWrap(true);
     texts->addWidget(details);
-    texts->addWidget(plainLabel(ActivityLogRules::userLine(entry), u"mutedText"_s, row));
+    texts->addWidget(PlainLabel::make(ActivityLogRules::userLine(entry), u"mutedText"_s, row));
     layout->addLayout(texts, 1);
 
     const bool ok = ActivityLogRules::succeeded(entry);
-    QLabel *status = plainLabel(entry.value("status"_L1).toString().toUpper(), u"entryStatus"_s, row);
+    QLabel *status = PlainLabel::make(entry.value("status"_L1).toString().toUpper(), u"entryStatus"_s, row);
     status->setProperty("outcome", ok ? u"success"_s : u"failed"_s);
     layout->addWidget(status, 0, Qt::AlignTop);
     return row;

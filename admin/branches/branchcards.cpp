@@ -1,9 +1,9 @@
 #include "admin/branches/branchcards.h"
 
 #include "admin/branches/branchrules.h"
-#include "admin/plainlabel.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
+#include "kit/plainlabel.h"
 #include "kit/statuspill.h"
 
 #include <QGridLayout>
@@ -52,7 +52,7 @@ QWidget *BranchCards::card(const QJsonObject &branch, const Actions &actions, QW
 
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(plainLabel(branch.value("branchCode"_L1).toString(), u"branchCodeBadge"_s, frame));
+    top->addWidget(PlainLabel::make(branch.value("branchCode"_L1).toString(), u"branchCodeBadge"_s, frame));
     const Status status = statusOf(branch);
     top->addWidget(StatusPill::make(status.text, toneOf(status.tone), frame));
     top->addStretch();
@@ -60,10 +60,10 @@ QWidget *BranchCards::card(const QJsonObject &branch, const Actions &actions, QW
         top->addWidget(StatusPill::make(u"Headquarters"_s, StatusPill::Tone::Info, frame));
     layout->addLayout(top);
 
-    QLabel *name = plainLabel(branch.value("branchName"_L1).toString(), u"cardTitle"_s, frame);
+    QLabel *name = PlainLabel::make(branch.value("branchName"_L1).toString(), u"cardTitle"_s, frame);
     name->setWordWrap(true);
     layout->addWidget(name);
-    QLabel *address = plainLabel(addressLine(branch), u"mutedText"_s, frame);
+    QLabel *address = PlainLabel::make(addressLine(branch), u"mutedText"_s, frame);
     address->setWordWrap(true);
     layout->addWidget(address);
 
@@ -77,8 +77,8 @@ QWidget *BranchCards::card(const QJsonObject &branch, const Actions &actions, QW
         { u"Staff Count"_s, textOrDash(branch.value("staffCount"_L1)) },
     };
     for (int row = 0; row < rows.size(); ++row) {
-        facts->addWidget(plainLabel(rows.at(row).first, u"mutedText"_s, frame), row, 0);
-        QLabel *value = plainLabel(rows.at(row).second, u"factValue"_s, frame);
+        facts->addWidget(PlainLabel::make(rows.at(row).first, u"mutedText"_s, frame), row, 0);
+        QLabel *value = PlainLabel::make(rows.at(row).second, u"factValue"_s, frame);
         // Long addresses are cut at the card's edge rather than widening the grid; the whole text is the
         // tooltip.
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -88,7 +88,7 @@ QWidget *BranchCards::card(const QJsonObject &branch, const Actions &actions, QW
     facts->setColumnStretch(1, 1);
     layout->addLayout(facts);
     if (main)
-        layout->addWidget(plainLabel(u"Main Campus Context"_s, u"mainContext"_s, frame));
+        layout->addWidget(PlainLabel::make(u"Main Campus Context"_s, u"mainContext"_s, frame));
 
     auto *actionRow = new QHBoxLayout;
     actionRow->setSpacing(6);

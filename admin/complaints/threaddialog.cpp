@@ -1,10 +1,10 @@
 #include "admin/complaints/threaddialog.h"
 
 #include "admin/complaints/complaintsrules.h"
-#include "admin/plainlabel.h"
 #include "kit/buttons.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
+#include "kit/plainlabel.h"
 
 #include <QFrame>
 #include <QJsonArray>
@@ -20,7 +20,7 @@ namespace {
 // Ticket texts wrap and can be copied.
 QLabel *threadLabel(const QString &name, QWidget *parent)
 {
-    QLabel *label = plainLabel({}, name, parent);
+    QLabel *label = PlainLabel::make({}, name, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
