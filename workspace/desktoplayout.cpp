@@ -118,6 +118,17 @@ bool DesktopLayout::isPaletteShortcut(int key, Qt::KeyboardModifiers modifiers)
 bool DesktopLayout::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Close && watched == window() && !m_closeAgreed && isVisible()) {
+        if (m_screenArea->hasUnsavedWork()) {
+            event->ignore();
+            m_screenArea->whenScreenMayGo([this] {
+                m_closeAgreed = true;
+                window()->close();
+            });
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QWidget::eventFilter(watched, event);
     auto *target = qobject_cast<QWidget *>(watched);
@@ -182,6 +193,8 @@ void DesktopLayout::placeAccountMenu()
 void DesktopLayout::signOut()
 {
     m_accountMenu->hide();
-    if (SignOutConfirmation::confirm(this, m_queue))
-        m_auth.logout();
+    m_screenArea->whenScreenMayGo([this] {
+        if (SignOutConfirmation::confirm(this, m_queue))
+            m_auth.logout();
+    });
 }

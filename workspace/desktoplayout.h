@@ -72,4 +72,6 @@ private:
     ScreenArea *m_screenArea;
     CommandPalette *m_palette;
     AccountMenu *m_accountMenu;
+    // The user agreed to lose the screen's unsaved input, so the window may close.
+    bool m_closeAgreed = false;
 };

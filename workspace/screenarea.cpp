@@ -1,5 +1,6 @@
 #include "workspace/screenarea.h"
 
+#include "kit/unsavedwork.h"
 #include "workspace/screenplaceholder.h"
 #include "workspace/workspacestore.h"
 
@@ -14,7 +15,37 @@ ScreenArea::ScreenArea(const ScreenRegistry &screens, const ScreenServices &serv
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_services.workspace, &WorkspaceStore::activeTabChanged, this, &ScreenArea::showTab);
+    m_services.workspace.setDepartureCheck([this](const QString &nextTabId, std::function<void()> proceed) {
+        return mayLeaveFor(nextTabId, std::move(proceed));
+    });
     showTab(m_services.workspace.activeTabId());
+}
+
+ScreenArea::~ScreenArea()
+{
+    m_services.workspace.setDepartureCheck({});
+}
+
+bool ScreenArea::hasUnsavedWork() const
+{
+    const auto *work = dynamic_cast<const UnsavedWork *>(m_screen.data());
+    return work && work->hasUnsavedWork();
+}
+
+void ScreenArea::whenScreenMayGo(std::function<void()> then)
+{
+    if (hasUnsavedWork())
+        dynamic_cast<UnsavedWork *>(m_screen.data())->askBeforeLeaving(std::move(then));
+    else
+        then();
+}
+
+bool ScreenArea::mayLeaveFor(const QString &nextTabId, std::function<void()> proceed)
+{
+    if (!hasUnsavedWork() || ScreenTable::sharesScreen(m_tabId, nextTabId))
+        return true;
+    whenScreenMayGo(std::move(proceed));
+    return false;
 }
 
 void ScreenArea::showTab(const QString &tabId)

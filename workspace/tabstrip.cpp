@@ -32,15 +32,8 @@ TabStrip::TabStrip(WorkspaceStore &workspace, QWidget *parent)
     layout->setContentsMargins(14, 8, 14, 0);
     layout->addWidget(m_bar);
 
-    connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0)
-            m_workspace.setActiveTab(m_bar->tabData(index).toString());
-    });
-    // The arrow keys on the focused strip move between tabs as a click does.
-    connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            m_workspace.setActiveTab(m_bar->tabData(index).toString());
-    });
+    // A click and the arrow keys on the focused strip both change the bar's current tab.
+    connect(m_bar, &QTabBar::currentChanged, this, &TabStrip::activate);
     m_bar->installEventFilter(this);
     connect(&m_workspace, &WorkspaceStore::openTabsChanged, this, &TabStrip::rebuild);
     connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &TabStrip::showActiveTab);
@@ -82,6 +75,15 @@ void TabStrip::showActiveTab()
     const int index = indexOf(m_workspace.activeTabId());
     if (index >= 0)
         m_bar->setCurrentIndex(index);
+}
+
+void TabStrip::activate(int index)
+{
+    if (index < 0)
+        return;
+    m_workspace.setActiveTab(m_bar->tabData(index).toString());
+    // A screen with unsaved input may hold the change back while it asks.
+    showActiveTab();
 }
 
 int TabStrip::indexOf(const QString &tabId) const

@@ -27,6 +27,7 @@ protected:
 private:
     void rebuild();
     void showActiveTab();
+    void activate(int index);
     int indexOf(const QString &tabId) const;
 
     WorkspaceStore &m_workspace;

@@ -106,6 +106,16 @@ void WorkspaceStore::openTab(const QString &id, const OpenTabOptions &options)
         setActiveTab(id);
         return;
     }
+    if (mayLeaveActiveTab(id, [this, id, options] { appendTab(id, options); }))
+        appendTab(id, options);
+}
+
+void WorkspaceStore::appendTab(const QString &id, const OpenTabOptions &options)
+{
+    if (indexOf(id) >= 0) {
+        activate(id);
+        return;
+    }
     m_openTabs.append(
         TabRecord { id, TabTitles::forNewTab(id, options.title), options.params, TabTitles::isClosable(id) });
     m_activeTabId = id;
@@ -134,6 +144,19 @@ void WorkspaceStore::closeTab(const QString &id)
 {
     const qsizetype index = indexOf(id);
     if (!TabTitles::isClosable(id) || m_openTabs.size() <= 1 || index < 0)
+        return;
+    if (m_activeTabId == id) {
+        const QString next = m_openTabs.at(index > 0 ? index - 1 : 1).id;
+        if (!mayLeaveActiveTab(next, [this, id] { removeTab(id); }))
+            return;
+    }
+    removeTab(id);
+}
+
+void WorkspaceStore::removeTab(const QString &id)
+{
+    const qsizetype index = indexOf(id);
+    if (m_openTabs.size() <= 1 || index < 0)
         return;
     m_openTabs.removeAt(index);
     const bool wasActive = m_activeTabId == id;
@@ -167,9 +190,26 @@ void WorkspaceStore::setActiveTab(const QString &id)
 {
     if (id == m_activeTabId)
         return;
+    // By the time the user agreed to leave, the tab may have been closed.
+    if (mayLeaveActiveTab(id, [this, id] {
+            if (indexOf(id) >= 0)
+                activate(id);
+        }))
+        activate(id);
+}
+
+void WorkspaceStore::activate(const QString &id)
+{
+    if (id == m_activeTabId)
+        return;
     m_activeTabId = id;
     persist();
     Q_EMIT activeTabChanged(m_activeTabId);
+}
+
+bool WorkspaceStore::mayLeaveActiveTab(const QString &nextTabId, std::function<void()> proceed) const
+{
+    return !m_departureCheck || m_departureCheck(nextTabId, std::move(proceed));
 }
 
 void WorkspaceStore::toggleSidebar()

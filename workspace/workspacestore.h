@@ -49,6 +49,11 @@ public:
     // Closes every tab the signed-in user may not open, whoever opened it; the
     // dashboard always stays. An active tab that closes hands over to the dashboard.
     void closeTabsNotAllowed(const std::function<bool(const QString &id)> &mayOpen);
+    // Asked before a step of the user's (another tab, closing the active one) takes the active
+    // tab's screen away: it answers false to hold the step back and runs `proceed` once the
+    // user agrees. Closing the tabs a new user may not open is never held back.
+    using DepartureCheck = std::function<bool(const QString &nextTabId, std::function<void()> proceed)>;
+    void setDepartureCheck(DepartureCheck check) { m_departureCheck = std::move(check); }
     void toggleSidebar();
     void setSidebarExpanded(bool expanded);
     void toggleCommandPalette();
@@ -64,10 +69,15 @@ private:
     void load();
     void persist();
     qsizetype indexOf(const QString &id) const;
+    bool mayLeaveActiveTab(const QString &nextTabId, std::function<void()> proceed) const;
+    void appendTab(const QString &id, const OpenTabOptions &options);
+    void removeTab(const QString &id);
+    void activate(const QString &id);
 
     LocalSettingsStore &m_settings;
     QString m_activeTabId;
     QList<TabRecord> m_openTabs;
     bool m_isSidebarExpanded = true;
     bool m_isCommandPaletteOpen = false;
+    DepartureCheck m_departureCheck;
 };

@@ -189,7 +189,7 @@ void TestTimetablePage::addedAndRemovedPeriodsAreSavedWithTheVersion()
     const auto page = openPage();
     addPeriod(*page, u"Monday"_s, u"English"_s);
     QVERIFY(!page->addDialog()->isOpen());
-    QVERIFY(page->hasUnsavedChanges());
+    QVERIFY(page->hasUnsavedWork());
     QCOMPARE(texts(page->dayCards().at(0), u"periodSubject"_s), QStringList { u"English"_s });
     // Tuesday's first period by time is the second slot of the list.
     page->dayCards().at(1)->findChildren<QPushButton *>(u"removeSlot"_s).first()->click();
@@ -206,7 +206,7 @@ void TestTimetablePage::addedAndRemovedPeriodsAreSavedWithTheVersion()
     for (const QJsonValue &slot : body[u"timeSlots"_s].toArray())
         ids.append(slot[u"_id"_s].toString() + u':' + slot[u"subject"_s][u"subjectName"_s].toString());
     QCOMPARE(ids, (QStringList { u"a:Mathematics"_s, u"c:Mathematics"_s, u":English"_s }));
-    QVERIFY(!page->hasUnsavedChanges());
+    QVERIFY(!page->hasUnsavedWork());
     QVERIFY(!page->writeNotice()->isVisible());
 }
 
@@ -221,7 +221,7 @@ void TestTimetablePage::staleSaveShowsTheServersMessage()
     QTRY_VERIFY_WITH_TIMEOUT(page->errorBanner()->isVisible(), 10000);
     QCOMPARE(page->errorBanner()->message(), u"Someone else saved this timetable after you opened it."_s);
     QCOMPARE(page->saveButton()->text(), u"Save Timetable"_s);
-    QVERIFY2(page->hasUnsavedChanges(), "a refused save keeps the periods on the grid");
+    QVERIFY2(page->hasUnsavedWork(), "a refused save keeps the periods on the grid");
     QVERIFY(m_stores->queue.mutations().isEmpty());
 }
 
@@ -249,7 +249,7 @@ void TestTimetablePage::changingAChooserWithUnsavedPeriodsAsksFirst()
     QCOMPARE(page->choice().term, u"t2"_s);
     QCOMPARE(page->termChooser()->currentData().toString(), u"t2"_s);
     QVERIFY(page->slots().isEmpty());
-    QVERIFY(!page->hasUnsavedChanges());
+    QVERIFY(!page->hasUnsavedWork());
 }
 
 void TestTimetablePage::anotherClassesCachedWeekIsNeverShown()

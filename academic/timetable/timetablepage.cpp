@@ -123,8 +123,7 @@ TimetablePage::TimetablePage(ApiClient &api, MutationQueue &queue, SchoolStore &
 
     m_addDialog = new AddSlotDialog(this);
 
-    connect(m_refresh, &QPushButton::clicked, this,
-            [this] { afterDiscardQuestion([this] { loadWeek(true); }, [] {}); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { askBeforeLeaving([this] { loadWeek(true); }); });
     connect(m_add, &QPushButton::clicked, m_addDialog, &FormDialog::open);
     connect(m_addDialog, &FormDialog::submitted, this, &TimetablePage::addSlot);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -173,11 +172,10 @@ QList<QWidget *> TimetablePage::dayCards() const
     return cards;
 }
 
-void TimetablePage::afterDiscardQuestion(const std::function<void()> &change,
-                                         const std::function<void()> &keep)
+void TimetablePage::askBeforeLeaving(std::function<void()> leave)
 {
     if (!m_unsaved) {
-        change();
+        leave();
         return;
     }
     QMessageBox *box
@@ -187,13 +185,11 @@ void TimetablePage::afterDiscardQuestion(const std::function<void()> &change,
     box->setObjectName(u"discardPeriodsQuestion"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::finished, this, [this, change, keep](int answer) {
-        if (answer != QMessageBox::Discard) {
-            keep();
+    connect(box, &QMessageBox::finished, this, [this, leave](int answer) {
+        if (answer != QMessageBox::Discard)
             return;
-        }
         m_unsaved = false;
-        change();
+        leave();
     });
     box->open();
 }
@@ -203,12 +199,10 @@ void TimetablePage::onChooserActivated(QComboBox *chooser)
     const QString wanted = RecordChooser::chosenId(chooser);
     // Until the user agrees, the choosers show the week whose periods are on the grid.
     showChoice();
-    afterDiscardQuestion(
-        [this, chooser, wanted] {
-            RecordChooser::choose(chooser, wanted);
-            applyChooser(chooser);
-        },
-        [] {});
+    askBeforeLeaving([this, chooser, wanted] {
+        RecordChooser::choose(chooser, wanted);
+        applyChooser(chooser);
+    });
 }
 
 void TimetablePage::applyChooser(QComboBox *chooser)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "academic/timetable/timetablerules.h"
+#include "kit/unsavedwork.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -25,7 +26,7 @@ class WriteNotice;
 
 // One class arm's week for a session and term: the four choosers, the five day cards, periods
 // added and removed on this computer, and the save that replaces the week on the server.
-class TimetablePage final : public QWidget
+class TimetablePage final : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 
@@ -38,7 +39,9 @@ public:
     const QJsonArray &slots() const { return m_slots; }
     qint64 version() const { return m_version; }
     // Periods added or removed since the week was read or saved.
-    bool hasUnsavedChanges() const { return m_unsaved; }
+    bool hasUnsavedWork() const override { return m_unsaved; }
+    // Runs `leave` now, or after the user agreed to lose the periods not saved yet.
+    void askBeforeLeaving(std::function<void()> leave) override;
 
     QComboBox *sectionChooser() const { return m_section; }
     QComboBox *classChooser() const { return m_class; }
@@ -62,8 +65,6 @@ private:
     QWidget *makeChoosers();
     QComboBox *addChooser(QHBoxLayout *layout, const QString &label, const QString &name);
     void onChooserActivated(QComboBox *chooser);
-    // Runs change now, or after the user agreed to lose the periods not saved yet.
-    void afterDiscardQuestion(const std::function<void()> &change, const std::function<void()> &keep);
     void applyChooser(QComboBox *chooser);
     void showChoice();
     void offerClasses();

@@ -1,6 +1,7 @@
 #include "core/views/signoutconfirmation.h"
 #include "kit/errorbanner.h"
 #include "kit/theme.h"
+#include "kit/unsavedwork.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/signinreply.h"
 #include "testsupport/waitfor.h"
@@ -15,6 +16,7 @@
 #include "workspace/screenplaceholder.h"
 #include "workspace/sidebar.h"
 #include "workspace/tabstrip.h"
+#include "workspace/tabtitles.h"
 #include "workspace/tests/workspacerig.h"
 
 #include <QApplication>
@@ -113,6 +115,24 @@ struct QuestionAnswerer
     }
 };
 
+// A screen with input not saved yet, that remembers when it was asked and what leaving does.
+class UnsavedScreen final : public QLabel, public UnsavedWork
+{
+public:
+    bool unsaved = true;
+    int asked = 0;
+    std::function<void()> leave;
+
+    bool hasUnsavedWork() const override { return unsaved; }
+    void askBeforeLeaving(std::function<void()> onLeave) override
+    {
+        ++asked;
+        leave = std::move(onLeave);
+    }
+};
+
+enum class Departure { ClickAnotherTab, CloseTheTab, OpenANewTab };
+
 } // namespace
 
 class TestDesktopLayout final : public QObject
@@ -130,6 +150,9 @@ private Q_SLOTS:
     void closeButtonsCloseTheirTab();
     void onlyTheActiveScreenExists();
     void registeredScreensServeTheirTabIds();
+    void unsavedInputIsAskedForBeforeItsScreenGoes_data();
+    void unsavedInputIsAskedForBeforeItsScreenGoes();
+    void signingOutAndClosingAskForUnsavedInput();
     void sidebarFollowsTheSignedInUser();
     void paletteWorksFromAnywhereInTheWindow();
     void paletteIsRunFromTheKeyboard();
@@ -216,7 +239,7 @@ void TestDesktopLayout::studentsTitleDependsOnWhereItWasFirstOpened()
     QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, title }));
     QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
     QTest::mouseClick(m_rig->button(u"School Dashboard"_s), Qt::LeftButton);
-    QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
+    QCOMPARE(m_rig->workspace.activeTabId(), TabTitles::dashboardId);
     QTest::mouseClick(m_rig->button(second), Qt::LeftButton);
     QCOMPARE(m_rig->tabTitles(), (QStringList { u"School Dashboard"_s, title }));
     QCOMPARE(m_rig->workspace.activeTabId(), u"students"_s);
@@ -286,6 +309,92 @@ void TestDesktopLayout::registeredScreensServeTheirTabIds()
     QCOMPARE(layout.screenArea()->currentScreen(), screen);
     QCOMPARE(built, 1);
     QCOMPARE(m_rig->workspace.activeTabId(), u"term"_s);
+}
+
+void TestDesktopLayout::unsavedInputIsAskedForBeforeItsScreenGoes_data()
+{
+    QTest::addColumn<Departure>("departure");
+    QTest::addColumn<QString>("activeAfterLeaving");
+    QTest::newRow("another tab clicked") << Departure::ClickAnotherTab << u"students"_s;
+    QTest::newRow("its tab closed") << Departure::CloseTheTab << u"students"_s;
+    QTest::newRow("a new tab opened") << Departure::OpenANewTab << u"classes"_s;
+}
+
+void TestDesktopLayout::unsavedInputIsAskedForBeforeItsScreenGoes()
+{
+    QFETCH(Departure, departure);
+    QFETCH(QString, activeAfterLeaving);
+    signIn(u"director"_s);
+    ScreenRegistry screens;
+    screens.add(ScreenId::Timetable,
+                [](const ScreenServices &, const QString &) { return new UnsavedScreen; });
+    DesktopLayout &layout = m_rig->showLayout(screens);
+    m_rig->workspace.openTab(u"students"_s);
+    m_rig->workspace.openTab(u"timetable"_s);
+    const QPointer<UnsavedScreen> screen
+        = dynamic_cast<UnsavedScreen *>(layout.screenArea()->currentScreen());
+    QVERIFY(screen);
+    const QStringList tabsBefore = m_rig->tabTitles();
+    QTabBar *bar = layout.tabStrip()->tabBar();
+    const int timetableIndex = bar->currentIndex();
+
+    const auto leave = [&] {
+        switch (departure) {
+        case Departure::ClickAnotherTab:
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+            break;
+        case Departure::CloseTheTab:
+            QTest::mouseClick(layout.tabStrip()->closeButton(u"timetable"_s), Qt::LeftButton);
+            break;
+        case Departure::OpenANewTab:
+            m_rig->workspace.openTab(u"classes"_s);
+            break;
+        }
+    };
+    leave();
+    QCOMPARE(screen->asked, 1);
+    // Kept: the tab, its screen and the strip stay as they were while the user decides.
+    QCOMPARE(m_rig->workspace.activeTabId(), u"timetable"_s);
+    QCOMPARE(layout.screenArea()->currentScreen(), screen.data());
+    QCOMPARE(m_rig->tabTitles(), tabsBefore);
+    QCOMPARE(bar->currentIndex(), timetableIndex);
+
+    screen->leave();
+    QCOMPARE(m_rig->workspace.activeTabId(), activeAfterLeaving);
+    QTRY_VERIFY(screen.isNull());
+    QCOMPARE(m_rig->tabTitles().contains(u"Class Timetables"_s), departure != Departure::CloseTheTab);
+
+    // A screen with nothing unsaved goes without a question.
+    m_rig->workspace.openTab(u"timetable"_s);
+    auto *saved = dynamic_cast<UnsavedScreen *>(layout.screenArea()->currentScreen());
+    QVERIFY(saved);
+    saved->unsaved = false;
+    m_rig->workspace.setActiveTab(TabTitles::dashboardId);
+    QCOMPARE(saved->asked, 0);
+    QCOMPARE(m_rig->workspace.activeTabId(), TabTitles::dashboardId);
+}
+
+void TestDesktopLayout::signingOutAndClosingAskForUnsavedInput()
+{
+    signIn(u"director"_s);
+    ScreenRegistry screens;
+    screens.add(ScreenId::Timetable,
+                [](const ScreenServices &, const QString &) { return new UnsavedScreen; });
+    DesktopLayout &layout = m_rig->showLayout(screens);
+    m_rig->workspace.openTab(u"timetable"_s);
+    auto *screen = dynamic_cast<UnsavedScreen *>(layout.screenArea()->currentScreen());
+    QVERIFY(screen);
+
+    QTest::mouseClick(layout.headerBar()->accountButton(), Qt::LeftButton);
+    QTest::mouseClick(m_rig->button(u"Sign Out"_s), Qt::LeftButton);
+    QCOMPARE(screen->asked, 1);
+    QVERIFY(m_rig->stores.auth.isAuthenticated());
+
+    QVERIFY(!layout.window()->close());
+    QCOMPARE(screen->asked, 2);
+    QVERIFY(layout.isVisible());
+    screen->leave();
+    QVERIFY(!layout.isVisible());
 }
 
 void TestDesktopLayout::sidebarFollowsTheSignedInUser()
@@ -425,7 +534,7 @@ void TestDesktopLayout::tabsANewUserMayNotOpenAreClosed()
     m_rig->showLayout();
     QCOMPARE(m_rig->tabTitles(),
              (QStringList { u"School Dashboard"_s, u"Students Directory"_s, u"Attendance"_s }));
-    QCOMPARE(m_rig->workspace.activeTabId(), u"dashboard"_s);
+    QCOMPARE(m_rig->workspace.activeTabId(), TabTitles::dashboardId);
 
     // Signing out leaves the layout as it was for whoever comes next.
     QCoro::waitFor(m_rig->stores.auth.logout());
@@ -521,7 +630,7 @@ void TestDesktopLayout::dashboardShowsTheOverviewAndItsFailure()
     m_server->route(
         "GET", "/schools/dashboard/overview",
         ScriptedResponse { 403, json({ { u"message"_s, u"Your role does not allow you to do this."_s } }) });
-    m_rig->workspace.setActiveTab(u"dashboard"_s);
+    m_rig->workspace.setActiveTab(TabTitles::dashboardId);
     auto *screen = qobject_cast<DashboardScreen *>(layout.screenArea()->currentScreen());
     QVERIFY(screen);
     QTRY_COMPARE(screen->findChild<ErrorBanner *>()->message(),
