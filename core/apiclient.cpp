@@ -129,6 +129,7 @@ QCoro::Task<ApiResult> ApiClient::send(ApiRequest request, RequestOptions option
     request.timeoutMs = options.timeoutMs;
     request.parseReply = options.parseReply;
     request.maxReplyBytes = options.maxReplyBytes;
+    request.keepBytes = options.keepBytes;
     return this->request(std::move(request));
 }
 
@@ -150,7 +151,7 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
     if (result) {
         Q_EMIT serverReached();
         const ApiRequest &answered = result.value().request;
-        if (answered.method == "GET" && !answered.path.isEmpty())
+        if (answered.method == "GET" && !answered.path.isEmpty() && !answered.keepBytes)
             m_cache.put(cacheKeyFor(answered.path, answered.params), result.value().data, answered.path,
                         result.value().jsonText);
         co_return result;
@@ -172,7 +173,7 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest request)
         co_return result;
 
     Q_EMIT networkFailed();
-    if (request.method == "GET" && !request.path.isEmpty()) {
+    if (request.method == "GET" && !request.path.isEmpty() && !request.keepBytes) {
         if (std::optional<ApiReply> fallback = offlineFallback(request))
             co_return std::move(*fallback);
     }

@@ -18,6 +18,8 @@ struct RequestOptions
     bool parseReply = true;
     // See ApiRequest::maxReplyBytes.
     qint64 maxReplyBytes = ReplyLimits::replyBytes;
+    // See ApiRequest::keepBytes.
+    bool keepBytes = false;
 };
 
 // The client every screen and store uses to reach the School API server. It

@@ -58,6 +58,9 @@ struct ApiRequest
     // A longer reply is refused unread (FailureKind::Unreadable): ReplyLimits::listReplyBytes
     // for whole lists, the default for everything else.
     qint64 maxReplyBytes = ReplyLimits::replyBytes;
+    // A file such as a picture: the body is kept as received in ApiReply::bytes, never parsed,
+    // and neither kept in nor answered from the offline cache, which holds records only.
+    bool keepBytes = false;
 
     QString header(const QString &name) const;
     void setHeader(const QString &name, const QString &value);
@@ -70,6 +73,8 @@ struct ApiReply
     // The body as received when it is a JSON list or record, so that the offline
     // cache can store it as it came rather than write the parsed value out again.
     QByteArray jsonText;
+    // The body of a file asked for with ApiRequest::keepBytes.
+    QByteArray bytes;
     int status = 0;
     QString statusText;
     QHash<QByteArray, QString> headers; // names in lower case

@@ -102,7 +102,10 @@ QCoro::Task<ApiResult> HttpClient::send(ApiRequest request)
     const TransportReply &answer = result.value();
     ApiReply reply;
     const bool succeeded = answer.status >= 200 && answer.status <= 299;
-    if (!request.parseReply && succeeded && startsAsListOrRecord(answer.body)) {
+    if (request.keepBytes && succeeded) {
+        reply.data = QJsonValue(QJsonValue::Undefined);
+        reply.bytes = answer.body;
+    } else if (!request.parseReply && succeeded && startsAsListOrRecord(answer.body)) {
         reply.data = QJsonValue(QJsonValue::Undefined);
         reply.jsonText = answer.body;
     } else {

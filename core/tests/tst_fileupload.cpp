@@ -1,6 +1,8 @@
 // Uploads from this computer to the reference server: the address it issues, files the
-// server refuses for what they really are, and files too large to send at all.
+// server refuses for what they really are, and files too large to send at all; and pictures
+// fetched back, from the server's own origin only.
 #include "core/fileupload.h"
+#include "core/picturedownload.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
@@ -27,6 +29,9 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void offlineSaysSo();
+    void picturesOnlyFromTheApisOrigin_data();
+    void picturesOnlyFromTheApisOrigin();
+    void pictureComesBackAsSentAndIsNotCached();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -124,6 +129,56 @@ void TestFileUpload::offlineSaysSo()
     const Result<QString, QString> sent = QuilloryTest::waitFor(std::move(sending));
     QVERIFY(!sent.ok());
     QCOMPARE(sent.error(), u"You appear to be offline. This needs an internet connection."_s);
+}
+
+void TestFileUpload::picturesOnlyFromTheApisOrigin_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("apiBase");
+    QTest::addColumn<bool>("allowed");
+    const QString school = u"https://api.school.ng/api/v1"_s;
+    const QString loopback = u"http://127.0.0.1:8080/api/v1"_s;
+    QTest::newRow("the server's file") << u"https://api.school.ng/public/uploads/a.png"_s << school << true;
+    QTest::newRow("host in capitals") << u"https://API.school.ng/public/uploads/a.png"_s << school << true;
+    QTest::newRow("plain http beside https")
+        << u"http://api.school.ng/public/uploads/a.png"_s << school << false;
+    QTest::newRow("another host") << u"https://images.example.com/a.png"_s << school << false;
+    QTest::newRow("another port") << u"https://api.school.ng:8443/a.png"_s << school << false;
+    QTest::newRow("credentials") << u"https://x:y@api.school.ng/a.png"_s << school << false;
+    QTest::newRow("a file") << u"file:///C:/a.png"_s << school << false;
+    QTest::newRow("relative") << u"/public/uploads/a.png"_s << school << false;
+    QTest::newRow("empty") << QString() << school << false;
+    QTest::newRow("the local test server")
+        << u"http://127.0.0.1:8080/public/uploads/a.png"_s << loopback << true;
+    QTest::newRow("another local port")
+        << u"http://127.0.0.1:9090/public/uploads/a.png"_s << loopback << false;
+}
+
+void TestFileUpload::picturesOnlyFromTheApisOrigin()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, apiBase);
+    QFETCH(bool, allowed);
+    QCOMPARE(PictureDownload::mayLoad(address, QUrl(apiBase)), allowed);
+}
+
+void TestFileUpload::pictureComesBackAsSentAndIsNotCached()
+{
+    // A 1×1 PNG: binary bytes that no text decoding may touch.
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    const Result<QString, QString> sent = send(write(u"crest.png"_s, png));
+    QVERIFY2(sent.ok(), sent.ok() ? "" : qPrintable(sent.error()));
+
+    const Result<QByteArray, QString> fetched
+        = QuilloryTest::waitFor(PictureDownload::fetch(m_client->api, sent.value()));
+    QVERIFY2(fetched.ok(), fetched.ok() ? "" : qPrintable(fetched.error()));
+    QCOMPARE(fetched.value(), png);
+    QVERIFY2(!m_client->api.cachedReply(sent.value(), {}), "the offline cache holds records, not pictures");
+
+    const Result<QByteArray, QString> elsewhere
+        = QuilloryTest::waitFor(PictureDownload::fetch(m_client->api, u"https://images.example.com/a.png"_s));
+    QVERIFY(!elsewhere.ok());
 }
 
 QTEST_GUILESS_MAIN(TestFileUpload)

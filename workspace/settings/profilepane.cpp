@@ -3,17 +3,20 @@
 #include "assets/assets.h"
 #include "core/apiclient.h"
 #include "core/errortext.h"
+#include "core/fileupload.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
 #include "kit/colors.h"
 #include "kit/errorbanner.h"
 #include "kit/formfields.h"
 #include "kit/icontint.h"
+#include "kit/picturepreview.h"
 #include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsmessage.h"
 #include "workspace/settings/settingsrules.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -61,12 +64,17 @@ QWidget *ProfilePane::makeCard()
     auto *layout = new QHBoxLayout;
     static_cast<QVBoxLayout *>(card->layout())->addLayout(layout);
     layout->setSpacing(16);
-    auto *avatar = new QLabel(card);
-    avatar->setPixmap(IconTint::icon(Assets::icon(u"users"_s), Colors::indigo).pixmap(48, 48));
-    avatar->setFixedSize(72, 72);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setObjectName(u"profileAvatar"_s);
-    layout->addWidget(avatar, 0, Qt::AlignTop);
+    auto *avatarColumn = new QVBoxLayout;
+    m_avatar = new PicturePreview(IconTint::icon(Assets::icon(u"users"_s), Colors::indigo), 72, card);
+    m_avatar->setObjectName(u"profileAvatar"_s);
+    m_avatar->setAccessibleName(u"Profile picture"_s);
+    avatarColumn->addWidget(m_avatar);
+    m_changePicture = Buttons::secondary(u"Change Avatar"_s, card);
+    m_changePicture->setObjectName(u"changePicture"_s);
+    m_changePicture->setIcon(IconTint::icon(Assets::icon(u"camera"_s), Colors::indigo));
+    avatarColumn->addWidget(m_changePicture);
+    avatarColumn->addStretch();
+    layout->addLayout(avatarColumn);
 
     auto *text = new QVBoxLayout;
     text->setSpacing(4);
@@ -83,20 +91,10 @@ QWidget *ProfilePane::makeCard()
     text->addWidget(m_role);
     text->addWidget(m_contact);
 
-    auto *pictureRow = new QHBoxLayout;
-    m_picture = new QLineEdit(card);
-    m_picture->setObjectName(u"pictureAddress"_s);
-    m_picture->setPlaceholderText(u"Address of your picture on the school's server"_s);
-    m_picture->setAccessibleName(u"Picture address"_s);
-    m_savePicture = Buttons::secondary(u"Change Avatar"_s, card);
-    m_savePicture->setObjectName(u"savePicture"_s);
-    pictureRow->addWidget(m_picture, 1);
-    pictureRow->addWidget(m_savePicture);
     text->addSpacing(8);
-    text->addLayout(pictureRow);
+    text->addWidget(FormFields::hint(u"Click the camera icon to update your profile picture"_s, card));
     layout->addLayout(text, 1);
-    connect(m_savePicture, &QPushButton::clicked, this, [this] { savePicture(); });
-    connect(m_picture, &QLineEdit::returnPressed, this, [this] { savePicture(); });
+    connect(m_changePicture, &QPushButton::clicked, this, &ProfilePane::choosePicture);
     return card;
 }
 
@@ -178,7 +176,7 @@ void ProfilePane::fill(const QJsonObject &profile)
     const char *names[] = { "firstName", "surname", "otherName", "email", "phoneNumber", "gender" };
     for (qsizetype index = 0; index < m_details.size(); ++index)
         m_details.at(index)->setText(field(profile, names[index]));
-    m_picture->setText(profile.value("image"_L1).toString());
+    m_avatar->showPictureAt(m_api, profile.value("image"_L1).toString());
 }
 
 void ProfilePane::showProfile(const ApiResult &result)
@@ -188,30 +186,44 @@ void ProfilePane::showProfile(const ApiResult &result)
     m_error->setMessage(loaded ? QString()
                                : SettingsRules::loadError(result, u"Your profile could not be loaded."_s));
     fill(profile);
-    m_picture->setEnabled(loaded);
-    m_savePicture->setEnabled(loaded);
+    m_changePicture->setEnabled(loaded);
 }
 
-QCoro::Task<> ProfilePane::savePicture()
+void ProfilePane::choosePicture()
+{
+    const QString path = QFileDialog::getOpenFileName(this, u"Choose your picture"_s, {},
+                                                      u"Images (*.png *.jpg *.jpeg *.gif)"_s);
+    if (!path.isEmpty())
+        changePicture(path);
+}
+
+QCoro::Task<> ProfilePane::changePicture(QString path)
 {
     QPointer<ProfilePane> self(this);
-    const QString address = m_picture->text().trimmed();
-    if (!m_savePicture->isEnabled())
+    if (!m_changePicture->isEnabled())
         co_return;
-    if (!SettingsRules::mayLoadPicture(address, m_api.baseUrl())) {
-        m_message.showError(u"The picture must be a file on the school's server, at an https address."_s);
+    m_changePicture->setEnabled(false);
+    auto uploading = FileUpload::send(m_api, path, u"Avatar upload failed"_s);
+    const Result<QString, QString> address = co_await uploading;
+    if (!self)
+        co_return;
+    if (!address) {
+        m_changePicture->setEnabled(true);
+        m_message.showError(address.error());
         co_return;
     }
-    m_savePicture->setEnabled(false);
-    auto sending = m_api.put(u"/staff/upload-profile"_s, QJsonValue(QJsonObject { { u"image"_s, address } }));
+    auto sending
+        = m_api.put(u"/staff/upload-profile"_s, QJsonValue(QJsonObject { { u"image"_s, address.value() } }));
     const ApiResult result = co_await sending;
     if (!self)
         co_return;
-    m_savePicture->setEnabled(true);
-    if (result)
-        m_message.showSuccess(u"Profile picture updated successfully"_s);
-    else
+    m_changePicture->setEnabled(true);
+    if (!result) {
         m_message.showError(errorText(result.error(), u"Avatar upload failed"_s));
+        co_return;
+    }
+    m_message.showSuccess(u"Profile picture updated successfully"_s);
+    m_avatar->showPictureAt(m_api, address.value());
 }
 
 QCoro::Task<> ProfilePane::savePassword()

@@ -8,13 +8,14 @@
 
 class ApiClient;
 class ErrorBanner;
+class PicturePreview;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class SettingsMessage;
 
-// "Profile": the signed-in staff member's own record (read-only), the address of their
-// picture, and the change of their password.
+// "Profile": the signed-in staff member's own record (read-only), their picture, and the
+// change of their password.
 class ProfilePane final : public QWidget
 {
     Q_OBJECT
@@ -26,8 +27,10 @@ public:
     void showProfile(const ApiResult &result);
 
     ErrorBanner *errorBanner() const { return m_error; }
-    QLineEdit *pictureField() const { return m_picture; }
-    QPushButton *pictureButton() const { return m_savePicture; }
+    PicturePreview *avatar() const { return m_avatar; }
+    QPushButton *pictureButton() const { return m_changePicture; }
+    // Sends the picture file to the server and makes it the user's picture.
+    QCoro::Task<> changePicture(QString path);
     QLineEdit *currentPasswordField() const { return m_current; }
     QLineEdit *newPasswordField() const { return m_new; }
     QLineEdit *confirmPasswordField() const { return m_confirm; }
@@ -40,7 +43,7 @@ private:
     QLineEdit *passwordField(const QString &placeholder, const QString &objectName);
     void fill(const QJsonObject &profile);
 
-    QCoro::Task<> savePicture();
+    void choosePicture();
     QCoro::Task<> savePassword();
 
     ApiClient &m_api;
@@ -50,8 +53,8 @@ private:
     QLabel *m_role;
     QLabel *m_contact;
     QList<QLineEdit *> m_details;
-    QLineEdit *m_picture;
-    QPushButton *m_savePicture;
+    PicturePreview *m_avatar;
+    QPushButton *m_changePicture;
     QLineEdit *m_current;
     QLineEdit *m_new;
     QLineEdit *m_confirm;

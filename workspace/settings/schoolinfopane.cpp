@@ -1,11 +1,17 @@
 #include "workspace/settings/schoolinfopane.h"
 
+#include "assets/assets.h"
 #include "core/apiclient.h"
 #include "core/errortext.h"
+#include "core/fileupload.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
+#include "kit/colors.h"
 #include "kit/errorbanner.h"
 #include "kit/formfields.h"
+#include "kit/icontint.h"
+#include "kit/picturepreview.h"
+#include "kit/plainlabel.h"
 #include "workspace/settings/nigerianstates.h"
 #include "workspace/settings/settingslabels.h"
 #include "workspace/settings/settingsmessage.h"
@@ -13,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -107,18 +115,50 @@ QWidget *SchoolInfoPane::makeLogo()
     auto *card = new Card(this);
     auto *layout = static_cast<QVBoxLayout *>(card->layout());
     layout->addWidget(SettingsLabels::heading(u"School Logo"_s, card));
-    layout->addWidget(FormFields::hint(u"The address of the school's logo on the school's server."_s, card));
     auto *row = new QHBoxLayout;
-    m_logo = new QLineEdit(card);
-    m_logo->setObjectName(u"logoAddress"_s);
-    m_logo->setAccessibleName(u"Logo address"_s);
-    m_saveLogo = Buttons::secondary(u"Save Logo"_s, card);
+    row->setSpacing(16);
+    auto *current = new QVBoxLayout;
+    m_logoPreview = new PicturePreview(IconTint::icon(Assets::icon(u"school"_s), Colors::indigo), 96, card);
+    m_logoPreview->setObjectName(u"logoPreview"_s);
+    m_logoPreview->setAccessibleName(u"Current Logo"_s);
+    current->addWidget(m_logoPreview);
+    current->addWidget(PlainLabel::make(u"Current Logo"_s, u"settingsMuted"_s, card), 0, Qt::AlignHCenter);
+    current->addStretch();
+    row->addLayout(current);
+
+    auto *upload = new QVBoxLayout;
+    upload->setSpacing(6);
+    upload->addWidget(FormFields::label(u"Upload new logo"_s, card));
+    upload->addWidget(FormFields::hint(u"JPG, JPEG, PNG, GIF accepted"_s, card));
+    auto *buttons = new QHBoxLayout;
+    m_browseLogo = Buttons::secondary(u"Browse"_s, card);
+    m_browseLogo->setObjectName(u"browseLogo"_s);
+    m_chosenLogoName = PlainLabel::make({}, u"settingsMuted"_s, card);
+    m_saveLogo = Buttons::primary(u"Save Logo"_s, card);
     m_saveLogo->setObjectName(u"saveLogo"_s);
-    row->addWidget(m_logo, 1);
-    row->addWidget(m_saveLogo);
+    m_saveLogo->hide();
+    buttons->addWidget(m_browseLogo);
+    buttons->addWidget(m_chosenLogoName, 1);
+    buttons->addWidget(m_saveLogo);
+    upload->addLayout(buttons);
+    upload->addStretch();
+    row->addLayout(upload, 1);
     layout->addLayout(row);
+    connect(m_browseLogo, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, u"Choose the school's logo"_s, {},
+                                                          u"Images (*.png *.jpg *.jpeg *.gif)"_s);
+        if (!path.isEmpty())
+            chooseLogoFile(path);
+    });
     connect(m_saveLogo, &QPushButton::clicked, this, [this] { saveLogo(); });
     return card;
+}
+
+void SchoolInfoPane::chooseLogoFile(const QString &path)
+{
+    m_chosenLogo = path;
+    m_chosenLogoName->setText(QFileInfo(path).fileName());
+    m_saveLogo->setVisible(!path.isEmpty());
 }
 
 QWidget *SchoolInfoPane::makeFeatures()
@@ -147,8 +187,9 @@ void SchoolInfoPane::offerAreas(const QString &chosen)
 
 void SchoolInfoPane::setLoaded(bool loaded)
 {
-    for (QWidget *field : std::initializer_list<QWidget *> { m_name, m_address, m_phone, m_email, m_motto,
-                                                             m_state, m_area, m_logo, m_saveLogo, m_save })
+    for (QWidget *field :
+         std::initializer_list<QWidget *> { m_name, m_address, m_phone, m_email, m_motto, m_state, m_area,
+                                            m_browseLogo, m_saveLogo, m_save })
         field->setEnabled(loaded);
     for (QCheckBox *box : std::as_const(m_features))
         box->setEnabled(loaded);
@@ -181,7 +222,7 @@ void SchoolInfoPane::showSchool(const ApiResult &result)
     const QJsonArray features = school.value("features"_L1).toArray();
     for (QCheckBox *box : std::as_const(m_features))
         box->setChecked(features.contains(box->text()));
-    m_logo->setText(text("logo"));
+    m_logoPreview->showPictureAt(m_api, text("logo"));
     setLoaded(loaded);
 }
 
@@ -220,25 +261,38 @@ QCoro::Task<> SchoolInfoPane::save()
 QCoro::Task<> SchoolInfoPane::saveLogo()
 {
     QPointer<SchoolInfoPane> self(this);
-    const QString address = m_logo->text().trimmed();
-    if (address.isEmpty()) {
+    if (m_chosenLogo.isEmpty()) {
         m_message.showError(u"Please select a logo file first"_s);
         co_return;
     }
-    if (!SettingsRules::mayLoadPicture(address, m_api.baseUrl())) {
-        m_message.showError(u"The logo must be a file on the school's server, at an https address."_s);
+    if (!m_saveLogo->isEnabled())
         co_return;
-    }
     m_saveLogo->setEnabled(false);
     m_saveLogo->setText(u"Uploading..."_s);
-    auto sending = m_api.put(u"/schools/update-logo"_s, QJsonValue(QJsonObject { { u"logo"_s, address } }));
+    const auto finish = [this] {
+        m_saveLogo->setEnabled(true);
+        m_saveLogo->setText(u"Save Logo"_s);
+    };
+    auto uploading = FileUpload::send(m_api, m_chosenLogo, u"Logo upload failed"_s);
+    const Result<QString, QString> address = co_await uploading;
+    if (!self)
+        co_return;
+    if (!address) {
+        finish();
+        m_message.showError(address.error());
+        co_return;
+    }
+    auto sending
+        = m_api.put(u"/schools/update-logo"_s, QJsonValue(QJsonObject { { u"logo"_s, address.value() } }));
     const ApiResult result = co_await sending;
     if (!self)
         co_return;
-    m_saveLogo->setEnabled(true);
-    m_saveLogo->setText(u"Save Logo"_s);
-    if (result)
-        m_message.showSuccess(u"School logo updated successfully"_s);
-    else
+    finish();
+    if (!result) {
         m_message.showError(errorText(result.error(), u"Failed to update logo"_s));
+        co_return;
+    }
+    chooseLogoFile({});
+    m_logoPreview->showPictureAt(m_api, address.value());
+    m_message.showSuccess(u"School logo updated successfully"_s);
 }

@@ -7,6 +7,7 @@
 
 class ApiClient;
 class ErrorBanner;
+class PicturePreview;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,7 +17,7 @@ class QPushButton;
 class SettingsMessage;
 
 // "School Information": the school's name, contacts, motto, state and area, its feature
-// list and the address of its logo. The subscription plan is shown, never edited: the
+// list and its logo. The subscription plan is shown, never edited: the
 // server owns it. Until the record has loaded nothing can be saved, so an empty form is
 // never saved over the school's information.
 class SchoolInfoPane final : public QWidget
@@ -37,8 +38,11 @@ public:
     QComboBox *areaField() const { return m_area; }
     QLabel *planLabel() const { return m_plan; }
     QList<QCheckBox *> featureBoxes() const { return m_features; }
-    QLineEdit *logoField() const { return m_logo; }
+    PicturePreview *logoPreview() const { return m_logoPreview; }
+    QPushButton *browseLogoButton() const { return m_browseLogo; }
     QPushButton *logoButton() const { return m_saveLogo; }
+    // The logo file "Save Logo" will send; empty forgets the choice.
+    void chooseLogoFile(const QString &path);
     QPushButton *saveButton() const { return m_save; }
 
 private:
@@ -63,7 +67,10 @@ private:
     QComboBox *m_area;
     QLabel *m_plan;
     QList<QCheckBox *> m_features;
-    QLineEdit *m_logo;
+    PicturePreview *m_logoPreview;
+    QPushButton *m_browseLogo;
+    QLabel *m_chosenLogoName;
+    QString m_chosenLogo;
     QPushButton *m_saveLogo;
     QPushButton *m_save;
 };

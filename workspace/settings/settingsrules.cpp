@@ -233,12 +233,4 @@ QString updatePill(UpdaterStore::Status status)
     return {};
 }
 
-bool mayLoadPicture(const QString &address, const QUrl &apiBaseUrl)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == u"https"_s && apiBaseUrl.scheme() == u"https"_s
-        && url.host().compare(apiBaseUrl.host(), Qt::CaseInsensitive) == 0
-        && url.port(443) == apiBaseUrl.port(443) && url.userInfo().isEmpty();
-}
-
 } // namespace SettingsRules

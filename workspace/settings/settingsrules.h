@@ -77,8 +77,4 @@ QString recordTitle(const QJsonObject &record);
 // The update pill: what the status says, never "Up to Date" after a failed or missing check.
 QString updatePill(UpdaterStore::Status status);
 
-// Pictures are shown only from the School API server's own origin over https, so no
-// record makes the client fetch somebody else's address.
-bool mayLoadPicture(const QString &address, const QUrl &apiBaseUrl);
-
 } // namespace SettingsRules

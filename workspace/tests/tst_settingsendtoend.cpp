@@ -1,6 +1,8 @@
 // The settings screen end to end: the real client stores against the reference server.
+#include "core/picturedownload.h"
 #include "core/updaterstore.h"
 #include "kit/errorbanner.h"
+#include "kit/picturepreview.h"
 #include "kit/recordtable.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
@@ -12,6 +14,7 @@
 #include "workspace/settings/settingsmessage.h"
 #include "workspace/settings/settingspage.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void cancelledEditNeverReachesTheServer();
     void unreadSettingsCannotBeSavedOver();
     void wrongCurrentPasswordKeepsTheUserSignedIn();
+    void newPictureAndLogoAreSentAndShown();
 
 private:
     void openPage();
@@ -149,6 +153,45 @@ void TestSettingsEndToEnd::wrongCurrentPasswordKeepsTheUserSignedIn()
     auto reading = m_client->api.get(u"/staff/me"_s);
     QVERIFY(QuilloryTest::waitFor(std::move(reading)).ok());
     QVERIFY(!m_server.signIn(m_server.emailFor(u"director"_s)).isEmpty());
+}
+
+void TestSettingsEndToEnd::newPictureAndLogoAreSentAndShown()
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString path = m_folder.filePath(u"crest.png"_s);
+    QVERIFY(picture.save(path));
+    openPage();
+    ProfilePane *profile = m_page->profilePane();
+    QVERIFY(!profile->avatar()->showsPicture());
+    QuilloryTest::waitFor(profile->changePicture(path));
+    QCOMPARE(m_page->message()->text(), u"Profile picture updated successfully"_s);
+    QTRY_VERIFY(profile->avatar()->showsPicture());
+    const QString image = m_server.api()
+                              .get(u"/staff/me"_s, m_server.tokenFor(u"director"_s))
+                              .at(u"staffMember"_s)[u"image"_s]
+                              .toString();
+    QVERIFY2(PictureDownload::mayLoad(image, m_client->api.baseUrl()), qPrintable(image));
+
+    m_page->setPane(Pane::SchoolInfo);
+    SchoolInfoPane *school = m_page->schoolInfoPane();
+    QVERIFY(!school->logoButton()->isVisible());
+    school->chooseLogoFile(path);
+    QVERIFY(school->logoButton()->isVisible());
+    QTest::mouseClick(school->logoButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_page->message()->text(), u"School logo updated successfully"_s);
+    QTRY_VERIFY(school->logoPreview()->showsPicture());
+    QVERIFY2(!school->logoButton()->isVisible(), "the sent file is forgotten");
+    const QString logo = m_server.api()
+                             .get(u"/schools/director/school"_s, m_server.tokenFor(u"director"_s))
+                             .at(u"data"_s)[u"logo"_s]
+                             .toString();
+    QVERIFY2(PictureDownload::mayLoad(logo, m_client->api.baseUrl()), qPrintable(logo));
+
+    // Opened again, both come back from the server.
+    openPage();
+    QTRY_VERIFY(m_page->profilePane()->avatar()->showsPicture());
+    QTRY_VERIFY(m_page->schoolInfoPane()->logoPreview()->showsPicture());
 }
 
 QTEST_MAIN(TestSettingsEndToEnd)

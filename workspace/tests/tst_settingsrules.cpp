@@ -40,8 +40,6 @@ private Q_SLOTS:
     void portalDatesShowNotSet();
     void updatePillNeverClaimsSuccess_data();
     void updatePillNeverClaimsSuccess();
-    void picturesOnlyFromTheServersOrigin_data();
-    void picturesOnlyFromTheServersOrigin();
     void statesListTheirAreasInAnyCase();
 };
 
@@ -290,26 +288,6 @@ void TestSettingsRules::updatePillNeverClaimsSuccess()
     QFETCH(Status, status);
     QFETCH(QString, pill);
     QCOMPARE(SettingsRules::updatePill(status), pill);
-}
-
-void TestSettingsRules::picturesOnlyFromTheServersOrigin_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("the server's file") << u"https://api.school.ng/api/v1/public/uploads/a.png"_s << true;
-    QTest::newRow("plain http") << u"http://api.school.ng/api/v1/public/uploads/a.png"_s << false;
-    QTest::newRow("another host") << u"https://images.example.com/a.png"_s << false;
-    QTest::newRow("another port") << u"https://api.school.ng:8443/a.png"_s << false;
-    QTest::newRow("credentials") << u"https://x:y@api.school.ng/a.png"_s << false;
-    QTest::newRow("a file") << u"file:///C:/a.png"_s << false;
-    QTest::newRow("empty") << QString() << false;
-}
-
-void TestSettingsRules::picturesOnlyFromTheServersOrigin()
-{
-    QFETCH(QString, address);
-    QFETCH(bool, allowed);
-    QCOMPARE(SettingsRules::mayLoadPicture(address, QUrl(u"https://api.school.ng/api/v1"_s)), allowed);
 }
 
 void TestSettingsRules::statesListTheirAreasInAnyCase()
