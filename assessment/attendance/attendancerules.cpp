@@ -3,6 +3,8 @@
 #include "academic/classes/classesrules.h"
 #include "kit/colors.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace AttendanceRules {
@@ -259,8 +261,9 @@ QString rateText(const QJsonValue &rate)
 {
     if (!rate.isDouble())
         return u"—"_s;
-    // Qt rounds the decimal value half away from zero (66.25 gives 66.3), as people round.
-    return QString::number(rate.toDouble(), 'f', 1) + u'%';
+    // Half away from zero on the decimal value the server wrote: 12.45 is stored a hair below
+    // itself, and times ten lands back on 124.5, which rounds up as people round.
+    return QString::number(std::round(rate.toDouble() * 10.0) / 10.0, 'f', 1) + u'%';
 }
 
 QString countText(const QJsonObject &line, const QString &status)
