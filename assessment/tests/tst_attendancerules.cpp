@@ -75,10 +75,12 @@ void TestAttendanceRules::todayIsTheComputersCalendarDay_data()
     // Lagos at 00:30 on the 3rd is 23:30 UTC on the 2nd: the register is the 3rd's.
     QTest::newRow("Lagos just after midnight") << QByteArray("Africa/Lagos") << lateUtc << QDate(2026, 3, 3);
     QTest::newRow("Lagos just before midnight")
-        << QByteArray("Africa/Lagos") << QDateTime(QDate(2026, 3, 2), QTime(22, 30), Qt::UTC) << QDate(2026, 3, 2);
+        << QByteArray("Africa/Lagos") << QDateTime(QDate(2026, 3, 2), QTime(22, 30), Qt::UTC)
+        << QDate(2026, 3, 2);
     // Singapore's morning register at 07:00 is the UTC day before.
     QTest::newRow("Singapore morning")
-        << QByteArray("Asia/Singapore") << QDateTime(QDate(2026, 3, 2), QTime(23, 0), Qt::UTC) << QDate(2026, 3, 3);
+        << QByteArray("Asia/Singapore") << QDateTime(QDate(2026, 3, 2), QTime(23, 0), Qt::UTC)
+        << QDate(2026, 3, 3);
     // New York at 19:30 on the 2nd is already the 3rd in UTC.
     QTest::newRow("New York evening") << QByteArray("America/New_York") << earlyUtc << QDate(2026, 3, 2);
     QTest::newRow("UTC") << QByteArray("UTC") << earlyUtc << QDate(2026, 3, 3);
@@ -109,7 +111,8 @@ void TestAttendanceRules::allClassesRoles_data()
     QTest::addColumn<QJsonObject>("user");
     QTest::addColumn<bool>("all");
     QTest::newRow("teacher") << QJsonObject { { u"staffType"_s, u"teacher"_s } } << false;
-    QTest::newRow("head-mistress, any case") << QJsonObject { { u"staffType"_s, u"Head-Mistress"_s } } << true;
+    QTest::newRow("head-mistress, any case")
+        << QJsonObject { { u"staffType"_s, u"Head-Mistress"_s } } << true;
     QTest::newRow("admin officer") << QJsonObject { { u"staffType"_s, u"admin-officer"_s } } << true;
     QTest::newRow("exam officer") << QJsonObject { { u"staffType"_s, u"exam-officer"_s } } << false;
     QTest::newRow("universal director who teaches")
@@ -129,11 +132,13 @@ void TestAttendanceRules::statusLineCountsTheMarks_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QStringList>("marks");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing marked") << false << QStringList()
-                                    << u"Register not taken yet for this day. · 0 present · 0 late · 0 absent · "
-                                       u"0 excused"_s;
+    QTest::newRow("nothing marked")
+        << false << QStringList()
+        << u"Register not taken yet for this day. · 0 present · 0 late · 0 absent · "
+           u"0 excused"_s;
     QTest::newRow("taken, every status")
-        << true << QStringList { u"present"_s, u"present"_s, u"late"_s, u"absent"_s, u"excused"_s, u"present"_s }
+        << true
+        << QStringList { u"present"_s, u"present"_s, u"late"_s, u"absent"_s, u"excused"_s, u"present"_s }
         << u"Register already taken for this day. · 3 present · 1 late · 1 absent · 1 excused"_s;
 }
 
@@ -197,8 +202,8 @@ void TestAttendanceRules::registerReplyMustBeForTheClassAndDay_data()
     QTest::newRow("kept for another request") << good << true << false;
     QTest::newRow("another class") << QByteArray(R"({"data":{"class":{"_id":"c2"},"date":"2026-03-02"}})")
                                    << false << false;
-    QTest::newRow("another day") << QByteArray(R"({"data":{"class":{"_id":"c1"},"date":"2026-03-01"}})") << false
-                                 << false;
+    QTest::newRow("another day") << QByteArray(R"({"data":{"class":{"_id":"c1"},"date":"2026-03-01"}})")
+                                 << false << false;
     QTest::newRow("no register") << QByteArray(R"({"data":null})") << false << false;
 }
 
@@ -223,17 +228,16 @@ void TestAttendanceRules::summaryReplyMustBeForTheClassAndRange_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("approximate");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("this class and range")
-        << QByteArray(R"({"data":{"class":{"_id":"c1"},"from":"2026-02-01","to":"2026-03-02","students":[{}]}})")
-        << false << true;
-    QTest::newRow("kept for another request")
-        << QByteArray(R"({"data":{"students":[{}]}})") << true << false;
-    QTest::newRow("another class")
-        << QByteArray(R"({"data":{"class":{"_id":"c2"},"from":"2026-02-01","to":"2026-03-02","students":[{}]}})")
-        << false << false;
-    QTest::newRow("another range")
-        << QByteArray(R"({"data":{"class":{"_id":"c1"},"from":"2026-01-01","to":"2026-03-02","students":[{}]}})")
-        << false << false;
+    QTest::newRow("this class and range") << QByteArray(
+        R"({"data":{"class":{"_id":"c1"},"from":"2026-02-01","to":"2026-03-02","students":[{}]}})")
+                                          << false << true;
+    QTest::newRow("kept for another request") << QByteArray(R"({"data":{"students":[{}]}})") << true << false;
+    QTest::newRow("another class") << QByteArray(
+        R"({"data":{"class":{"_id":"c2"},"from":"2026-02-01","to":"2026-03-02","students":[{}]}})")
+                                   << false << false;
+    QTest::newRow("another range") << QByteArray(
+        R"({"data":{"class":{"_id":"c1"},"from":"2026-01-01","to":"2026-03-02","students":[{}]}})")
+                                   << false << false;
 }
 
 void TestAttendanceRules::summaryReplyMustBeForTheClassAndRange()
@@ -250,8 +254,8 @@ void TestAttendanceRules::saveCarriesTheRegisterItWasMadeFrom()
 {
     const QJsonArray lines = array(R"([{"studentId":"b","name":"B"},{"studentId":"a","name":"A"}])");
     const QHash<QString, QString> marks { { u"a"_s, u"late"_s }, { u"b"_s, u"present"_s } };
-    const WriteDescriptor fresh = AttendanceRules::saveWrite(u"c1"_s, u"JSS 1 Gold"_s, QDate(2026, 3, 2), lines,
-                                                             marks, false, std::nullopt);
+    const WriteDescriptor fresh = AttendanceRules::saveWrite(u"c1"_s, u"JSS 1 Gold"_s, QDate(2026, 3, 2),
+                                                             lines, marks, false, std::nullopt);
     QCOMPARE(fresh.method, QByteArray("PUT"));
     QCOMPARE(fresh.path, u"/attendance/register"_s);
     QCOMPARE(fresh.feature, u"attendance"_s);
@@ -265,8 +269,8 @@ void TestAttendanceRules::saveCarriesTheRegisterItWasMadeFrom()
              array(R"([{"studentId":"b","status":"present"},{"studentId":"a","status":"late"}])"));
     QCOMPARE(AttendanceRules::sentMarks(sent), marks);
 
-    const WriteDescriptor update = AttendanceRules::saveWrite(u"c1"_s, u"JSS 1 Gold"_s, QDate(2026, 3, 2), lines,
-                                                              marks, true, u"2026-03-02T08:10:00.000Z"_s);
+    const WriteDescriptor update = AttendanceRules::saveWrite(
+        u"c1"_s, u"JSS 1 Gold"_s, QDate(2026, 3, 2), lines, marks, true, u"2026-03-02T08:10:00.000Z"_s);
     QCOMPARE(update.payload.toObject().value("baseTaken"_L1), QJsonValue(true));
     QCOMPARE(update.payload.toObject().value("baseUpdatedAt"_L1).toString(), u"2026-03-02T08:10:00.000Z"_s);
     WriteCatalog catalog;
