@@ -108,10 +108,11 @@ LastChange lastChange(Database &database, const QString &classId, const QString 
                       const QString &exceptStaffId = {})
 {
     Statement row = database.query(
-        "SELECT m.updated_at, st.first_name, st.other_name, st.surname FROM attendance_marks m "
-        "LEFT JOIN staff st ON st.id = m.taken_by WHERE m.class_id = ? AND m.date = ? "
-        "AND (? = '' OR m.taken_by IS NULL OR m.taken_by != ?) "
-        "ORDER BY COALESCE(m.updated_at, '') DESC LIMIT 1",
+        "SELECT a.updated_at, st.first_name, st.other_name, st.surname FROM attendance_marks m "
+        "LEFT JOIN attendance_mark_authors a ON a.class_id = m.class_id AND a.date = m.date "
+        "AND a.student_id = m.student_id LEFT JOIN staff st ON st.id = a.taken_by "
+        "WHERE m.class_id = ? AND m.date = ? AND (? = '' OR a.taken_by IS NULL OR a.taken_by != ?) "
+        "ORDER BY COALESCE(a.updated_at, '') DESC LIMIT 1",
         { classId, date, exceptStaffId, exceptStaffId });
     if (!row.next())
         return {};
@@ -235,12 +236,15 @@ Reply saveRegister(RequestContext &context)
             throw HttpError(422,
                             u"Every student on the register must be enrolled in %1."_s.arg(
                                 RecordLookup::classLabel(schoolClass)));
+        database.execute("INSERT INTO attendance_marks (school_id, class_id, student_id, date, status) "
+                         "VALUES (?, ?, ?, ?, ?) ON CONFLICT (class_id, date, student_id) "
+                         "DO UPDATE SET status = excluded.status",
+                         { principal.schoolId(), classId, mark.studentId, date, mark.status });
         database.execute(
-            "INSERT INTO attendance_marks (school_id, class_id, student_id, date, status, taken_by, "
-            "updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (class_id, date, student_id) DO UPDATE SET "
-            "status = excluded.status, taken_by = excluded.taken_by, updated_at = excluded.updated_at",
-            { principal.schoolId(), classId, mark.studentId, date, mark.status, principal.staffId(), now });
+            "INSERT INTO attendance_mark_authors (class_id, date, student_id, taken_by, updated_at) "
+            "VALUES (?, ?, ?, ?, ?) ON CONFLICT (class_id, date, student_id) "
+            "DO UPDATE SET taken_by = excluded.taken_by, updated_at = excluded.updated_at",
+            { classId, date, mark.studentId, principal.staffId(), now });
     }
     transaction.commit();
     return Reply::ok({ { u"message"_s, u"Attendance saved."_s },

@@ -32,9 +32,13 @@ void seed(Database &database, SeedRandom &random, const DemoSchool &school)
                 const int roll = random.between(0, 99);
                 const QString &status = statuses.at(roll < 85 ? 0 : roll < 92 ? 1 : roll < 97 ? 2 : 3);
                 database.execute(
-                    "INSERT OR IGNORE INTO attendance_marks (school_id, class_id, student_id, date, status, "
-                    "taken_by, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    { school.id, schoolClass.id, student.id, day, status, takenBy, takenAt });
+                    "INSERT OR IGNORE INTO attendance_marks (school_id, class_id, student_id, date, status) "
+                    "VALUES (?, ?, ?, ?, ?)",
+                    { school.id, schoolClass.id, student.id, day, status });
+                database.execute(
+                    "INSERT OR IGNORE INTO attendance_mark_authors (class_id, date, student_id, taken_by, "
+                    "updated_at) VALUES (?, ?, ?, ?, ?)",
+                    { schoolClass.id, day, student.id, takenBy, takenAt });
             }
         }
     }
