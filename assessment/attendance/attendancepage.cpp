@@ -51,12 +51,14 @@ DateField *namedDateField(const QString &name, QWidget *parent)
     auto *field = new DateField(parent);
     field->setObjectName(name);
     field->editor()->setAccessibleName(name);
+    field->setFixedWidth(190);
     return field;
 }
 
 QWidget *captioned(const QString &caption, const QList<QWidget *> &widgets, QWidget *parent)
 {
     auto *box = new QWidget(parent);
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);

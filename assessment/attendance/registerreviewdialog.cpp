@@ -51,6 +51,7 @@ RegisterReviewDialog::RegisterReviewDialog(QWidget *host)
     m_table = new QTableWidget(0, 4, body());
     m_table->setObjectName(u"reviewTable"_s);
     m_table->setHorizontalHeaderLabels({ u"Student"_s, u"You sent"_s, u"On the server now"_s, u"Send"_s });
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(Student, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -107,6 +108,7 @@ void RegisterReviewDialog::showLines()
         m_table->setItem(row, Sent, new QTableWidgetItem(labelOf(m_sent.value(id))));
         m_table->setItem(row, OnServer, new QTableWidgetItem(labelOf(theirs.value(id))));
         auto *keep = new QComboBox(m_table);
+        keep->setMinimumContentsLength(8);
         keep->setAccessibleName(u"Mark to send for "_s + name);
         for (const AttendanceRules::Status &status : AttendanceRules::statuses())
             keep->addItem(status.label, status.value);
@@ -115,6 +117,14 @@ void RegisterReviewDialog::showLines()
         m_table->setCellWidget(row, Keep, keep);
         m_table->item(row, Sent)->setData(Qt::UserRole, m_sent.value(id));
         m_table->item(row, OnServer)->setData(Qt::UserRole, theirs.value(id));
+        // Where the two differ is what the user has to settle.
+        if (m_current && m_sent.value(id) != theirs.value(id)) {
+            for (const int column : { Sent, OnServer }) {
+                QFont font = m_table->item(row, column)->font();
+                font.setBold(true);
+                m_table->item(row, column)->setFont(font);
+            }
+        }
     }
 }
 

@@ -67,9 +67,9 @@ int main(int argc, char *argv[])
     // A save refused because the head took the register meanwhile, as the teacher compares it.
     const QDate yesterday = page.date().addDays(-1);
     QJsonArray sent;
-    for (const QJsonValue &line : lines)
-        sent.append(QJsonObject { { u"studentId"_s, line.toObject().value("studentId"_L1) },
-                                  { u"status"_s, u"present"_s } });
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        sent.append(QJsonObject { { u"studentId"_s, lines.at(index).toObject().value("studentId"_L1) },
+                                  { u"status"_s, index % 4 == 1 ? u"absent"_s : u"present"_s } });
     auto *review = new RegisterReviewDialog(&page);
     review->fill({ { u"classId"_s, page.classId() },
                    { u"date"_s, AttendanceRules::isoDate(yesterday) },
@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     shoot(u"attendance-compare.png"_s);
     review->closeAndClear();
 
-    page.setMark(lines.first().toObject().value("studentId"_L1).toString(), u"present"_s);
+    page.markAllButton()->click();
     page.saveButton()->click();
     if (!QTest::qWaitFor([&page] { return !page.hasUnsavedWork(); }, 10000))
         std::fputs("the register was not saved\n", stderr);
