@@ -398,22 +398,27 @@ QCoro::Task<> AttendancePage::loadClasses()
     reload();
 }
 
+bool AttendancePage::startLoading()
+{
+    m_error->setMessage({});
+    m_success->clear();
+    m_unsaved = false;
+    m_offline->showFor(false);
+    if (!m_classId.isEmpty())
+        return true;
+    showFace(m_classesLoaded && m_classList.isEmpty() ? static_cast<QWidget *>(m_noClasses) : m_selectClass);
+    return false;
+}
+
 QCoro::Task<> AttendancePage::loadRegister()
 {
     QPointer<AttendancePage> self(this);
     const int read = ++m_registerRead;
     ++m_summaryRead;
-    m_error->setMessage({});
-    m_success->clear();
-    m_unsaved = false;
     m_marks.clear();
     m_register = {};
-    m_offline->showFor(false);
-    if (m_classId.isEmpty()) {
-        showFace(m_classesLoaded && m_classList.isEmpty() ? static_cast<QWidget *>(m_noClasses)
-                                                          : m_selectClass);
+    if (!startLoading())
         co_return;
-    }
     const QString classId = m_classId;
     const QDate date = m_date;
     showFace(m_registerFace);
@@ -456,15 +461,8 @@ QCoro::Task<> AttendancePage::loadSummary()
     QPointer<AttendancePage> self(this);
     const int read = ++m_summaryRead;
     ++m_registerRead;
-    m_error->setMessage({});
-    m_success->clear();
-    m_unsaved = false;
-    m_offline->showFor(false);
-    if (m_classId.isEmpty()) {
-        showFace(m_classesLoaded && m_classList.isEmpty() ? static_cast<QWidget *>(m_noClasses)
-                                                          : m_selectClass);
+    if (!startLoading())
         co_return;
-    }
     const QString classId = m_classId;
     const QDate from = m_from;
     const QDate to = m_to;

@@ -88,6 +88,8 @@ private:
     void showFace(QWidget *face);
     void markAllPresent();
     void reload();
+    // Clears what the last read showed; false, with the face that asks for a class, when none is chosen.
+    bool startLoading();
 
     QCoro::Task<> loadClasses();
     QCoro::Task<> loadRegister();
