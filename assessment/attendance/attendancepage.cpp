@@ -217,7 +217,7 @@ QWidget *AttendancePage::makeRegisterFace()
     saveRow->addWidget(m_save);
     layout->addLayout(saveRow);
 
-    connect(m_reload, &QPushButton::clicked, this, &AttendancePage::reload);
+    connect(m_reload, &QPushButton::clicked, this, [this] { askBeforeLeaving([this] { reload(); }); });
     connect(m_markAll, &QPushButton::clicked, this, &AttendancePage::markAllPresent);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     return face;

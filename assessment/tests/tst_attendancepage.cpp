@@ -228,6 +228,7 @@ void TestAttendancePage::unsavedMarksAreNotLostUnasked_data()
     QTest::newRow("class") << u"class"_s;
     QTest::newRow("date") << u"date"_s;
     QTest::newRow("mode") << u"mode"_s;
+    QTest::newRow("reload") << u"reload"_s;
     QTest::newRow("leaving the tab") << u"leave"_s;
 }
 
@@ -248,6 +249,8 @@ void TestAttendancePage::unsavedMarksAreNotLostUnasked()
             Q_EMIT page->dateField()->edited();
         } else if (change == "mode"_L1) {
             page->summaryModeButton()->click();
+        } else if (change == "reload"_L1) {
+            page->reloadButton()->click();
         } else {
             page->askBeforeLeaving([&left] { left = true; });
         }
@@ -279,6 +282,8 @@ void TestAttendancePage::unsavedMarksAreNotLostUnasked()
         QCOMPARE(page->date(), today.addDays(-1));
     else if (change == "mode"_L1)
         QCOMPARE(page->mode(), AttendancePage::Mode::Summary);
+    else if (change == "reload"_L1)
+        QCOMPARE(page->marks().size(), 1);
     else
         QVERIFY(left);
 }
