@@ -2,8 +2,8 @@
 
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
-#include "seed/demoattendanceseeder.h"
 #include "seed/demoadminseeder.h"
+#include "seed/demoattendanceseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"

@@ -256,9 +256,8 @@ CREATE INDEX IF NOT EXISTS attendance_marks_student ON attendance_marks(student_
 
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,    CurriculumLookups,
-        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts,
-        AttendanceAuthors };
+    = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,     CurriculumLookups,
+        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts, AttendanceAuthors };
 
 } // namespace
 
