@@ -18,6 +18,9 @@
 #include "admin/complaints/complaintsrules.h"
 #include "admin/notices/noticerules.h"
 #include "admin/notices/noticespage.h"
+#include "assessment/attendance/attendanceeditors.h"
+#include "assessment/attendance/attendancepage.h"
+#include "assessment/attendance/attendancerules.h"
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
@@ -45,6 +48,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
     screens.add(ScreenId::Timetable, [](const ScreenServices &services, const QString &) {
         return new TimetablePage(services.api, services.queue, services.school, services.printHost);
+    });
+    screens.add(ScreenId::Attendance, [](const ScreenServices &services, const QString &) {
+        return new AttendancePage(services.api, services.queue, services.auth.user().value_or(QJsonObject()));
     });
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
@@ -75,14 +81,16 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
 {
-    const QList<QList<WriteKind>> screens { AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),
-                                            ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
-                                            CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
-                                            NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
-                                            BranchRules::writeKinds() };
+    const QList<QList<WriteKind>> screens {
+        AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
+        TimetableRules::writeKinds(),      CalendarRules::writeKinds(),   InventoryRules::writeKinds(),
+        NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(), BranchRules::writeKinds(),
+        AttendanceRules::writeKinds()
+    };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
     }
     PeriodEditors::addTo(editors, api, queue);
+    AttendanceEditors::addTo(editors, api);
 }

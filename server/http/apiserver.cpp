@@ -15,6 +15,7 @@
 #include "routes/academicperiodroutes.h"
 #include "routes/academicroutes.h"
 #include "routes/assessmentroutes.h"
+#include "routes/attendanceroutes.h"
 #include "routes/authroutes.h"
 #include "routes/classroutes.h"
 #include "routes/calendarroutes.h"
@@ -162,6 +163,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerTimetableRoutes(router);
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
+    registerAttendanceRoutes(router);
     registerFinanceRoutes(router);
     registerInventoryRoutes(router);
     registerNoticeRoutes(router);

@@ -3,6 +3,7 @@
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
+#include "seed/demoattendanceseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
@@ -35,6 +36,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoTimetableSeeder(database, random, school).seed();
     DemoAdminSeeder(database, random, school).seed();
     DemoSettlementSeeder::seed(database, random, school);
+    DemoAttendanceSeeder::seed(database, random, school);
     transaction.commit();
     return school.accounts;
 }

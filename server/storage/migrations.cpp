@@ -245,10 +245,19 @@ CREATE TABLE IF NOT EXISTS bank_accounts (
 CREATE INDEX IF NOT EXISTS exam_settings_term ON exam_settings(school_id, term_id);
 )sql";
 
+// Who saved each attendance mark and when, so a save made from an older copy of a register
+// than the server's can be told from one made from the latest.
+constexpr const char *AttendanceAuthors = R"sql(
+CREATE TABLE IF NOT EXISTS attendance_mark_authors (
+    class_id TEXT NOT NULL, date TEXT NOT NULL, student_id TEXT NOT NULL, taken_by TEXT REFERENCES staff(id),
+    updated_at TEXT NOT NULL, PRIMARY KEY (class_id, date, student_id));
+CREATE INDEX IF NOT EXISTS attendance_marks_student ON attendance_marks(student_id, date);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,    CurriculumLookups,
-        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts };
+    = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,     CurriculumLookups,
+        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts, AttendanceAuthors };
 
 } // namespace
 
