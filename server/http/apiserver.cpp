@@ -21,6 +21,8 @@
 #include "routes/complaintroutes.h"
 #include "routes/activitylogroutes.h"
 #include "routes/branchroutes.h"
+#include "routes/resultroutes.h"
+#include "routes/scoresheetroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
@@ -170,6 +172,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerComplaintRoutes(router);
     registerActivityLogRoutes(router);
     registerBranchRoutes(router);
+    registerScoreSheetRoutes(router);
+    registerResultRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

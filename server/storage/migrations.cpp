@@ -245,10 +245,18 @@ CREATE TABLE IF NOT EXISTS bank_accounts (
 CREATE INDEX IF NOT EXISTS exam_settings_term ON exam_settings(school_id, term_id);
 )sql";
 
+// The version of each allocation's score sheet, raised by every save, so that a whole-sheet save
+// based on an older version is refused; and the look-up of one class's results for one term.
+constexpr const char *ScoreSheetVersions = R"sql(
+ALTER TABLE subject_classes ADD COLUMN score_version INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS results_class_term ON results(school_id, class_id, session_id, term_id, student_id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
     = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,    CurriculumLookups,
-        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts };
+        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts,
+        ScoreSheetVersions };
 
 } // namespace
 
