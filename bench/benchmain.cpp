@@ -11,10 +11,11 @@
 
 namespace {
 
-const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
-                               QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
-                               QStringLiteral("sheet"),
-                               QStringLiteral("grid") };
+const QStringList allBenches {
+    QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
+    QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
+    QStringLiteral("sheet"),   QStringLiteral("grid"),  QStringLiteral("results")
+};
 
 int fail(const QString &message)
 {
@@ -121,6 +122,7 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("strip"), Benches::waitingStrip);
     runBench(QStringLiteral("sheet"), Benches::spreadsheetRead);
     runBench(QStringLiteral("grid"), Benches::classGrid);
+    runBench(QStringLiteral("results"), Benches::resultGeneration);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),
