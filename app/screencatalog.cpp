@@ -18,6 +18,8 @@
 #include "admin/complaints/complaintsrules.h"
 #include "admin/notices/noticerules.h"
 #include "admin/notices/noticespage.h"
+#include "assessment/scoresheet/scoresheetpage.h"
+#include "assessment/scoresheet/scoresheetrules.h"
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
@@ -45,6 +47,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
     screens.add(ScreenId::Timetable, [](const ScreenServices &services, const QString &) {
         return new TimetablePage(services.api, services.queue, services.school, services.printHost);
+    });
+    screens.add(ScreenId::ScoresAndResults, [](const ScreenServices &services, const QString &tabId) {
+        return new ScoreSheetPage(services.api, services.queue, services.school, services.workspace, tabId);
     });
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
@@ -75,11 +80,12 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
 {
-    const QList<QList<WriteKind>> screens { AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),
-                                            ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
-                                            CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
-                                            NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
-                                            BranchRules::writeKinds() };
+    const QList<QList<WriteKind>> screens {
+        AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
+        TimetableRules::writeKinds(),      CalendarRules::writeKinds(),   InventoryRules::writeKinds(),
+        NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(), BranchRules::writeKinds(),
+        ScoreSheetRules::writeKinds()
+    };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
