@@ -225,8 +225,7 @@ void ScoreSheetRulesTest::importKeepsMissingColumnsAndRefusesBadCells()
 
 void ScoreSheetRulesTest::exportNamesAreSafeFileNames()
 {
-    QCOMPARE(exportFileName(u"JSS 1/A"_s, u"..\\Maths:*"_s),
-             u"JSS 1_A___Maths___Score_Sheet.xlsx"_s);
+    QCOMPARE(exportFileName(u"JSS 1/A"_s, u"..\\Maths:*"_s), u"JSS 1_A___Maths___Score_Sheet.xlsx"_s);
     const QList<QStringList> table = exportRows({ student(u"R1"_s, 15, 12, 10, 40) }, 3, bandsInForce({}));
     QCOMPARE(
         table.at(0),
