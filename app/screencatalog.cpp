@@ -18,6 +18,8 @@
 #include "admin/complaints/complaintsrules.h"
 #include "admin/notices/noticerules.h"
 #include "admin/notices/noticespage.h"
+#include "assessment/reportcards/reportcardrules.h"
+#include "assessment/results/resultspage.h"
 #include "assessment/scoresheet/scoresheetpage.h"
 #include "assessment/scoresheet/scoresheetrules.h"
 #include "core/authstore.h"
@@ -48,9 +50,14 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Timetable, [](const ScreenServices &services, const QString &) {
         return new TimetablePage(services.api, services.queue, services.school, services.printHost);
     });
-    screens.add(ScreenId::ScoresAndResults, [](const ScreenServices &services, const QString &tabId) {
-        return new ScoreSheetPage(services.api, services.queue, services.school, services.workspace, tabId);
-    });
+    screens.add(ScreenId::ScoresAndResults,
+                [](const ScreenServices &services, const QString &tabId) -> QWidget * {
+                    if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
+                        return new ResultsPage(services.api, services.school, services.printHost,
+                                               services.auth.user().value_or(QJsonObject()));
+                    return new ScoreSheetPage(services.api, services.queue, services.school,
+                                              services.workspace, tabId);
+                });
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
     });

@@ -153,7 +153,7 @@ ScoreSheetPage::ScoreSheetPage(ApiClient &api, MutationQueue &queue, SchoolStore
     connect(m_export, &QPushButton::clicked, this, &ScoreSheetPage::onExportClicked);
     connect(&m_workspace, &WorkspaceStore::openTabsChanged, this, &ScoreSheetPage::onTabsChanged);
 
-    m_subjectClassId = subjectClassOfTab();
+    m_subjectClassId = subjectClassIn(m_workspace, m_tabId);
     showSheet();
     if (!m_subjectClassId.isEmpty())
         load();
@@ -183,10 +183,10 @@ QWidget *ScoreSheetPage::makeSummary()
     return bar;
 }
 
-QString ScoreSheetPage::subjectClassOfTab() const
+QString ScoreSheetPage::subjectClassIn(const WorkspaceStore &workspace, const QString &tabId)
 {
-    for (const TabRecord &tab : m_workspace.openTabs()) {
-        if (tab.id == m_tabId)
+    for (const TabRecord &tab : workspace.openTabs()) {
+        if (tab.id == tabId)
             return tab.params.value_or(QJsonObject()).value("subjectClassId"_L1).toString();
     }
     return {};
@@ -196,7 +196,7 @@ QString ScoreSheetPage::subjectClassOfTab() const
 // are not carried over unasked.
 void ScoreSheetPage::onTabsChanged()
 {
-    const QString wanted = subjectClassOfTab();
+    const QString wanted = subjectClassIn(m_workspace, m_tabId);
     if (wanted == m_subjectClassId || wanted.isEmpty())
         return;
     askBeforeLeaving([this, wanted] {

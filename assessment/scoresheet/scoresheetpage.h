@@ -34,6 +34,9 @@ public:
     ScoreSheetPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, WorkspaceStore &workspace,
                    const QString &tabId, QWidget *parent = nullptr);
 
+    // The subject class a tab was opened to show; empty for the results list.
+    static QString subjectClassIn(const WorkspaceStore &workspace, const QString &tabId);
+
     bool hasUnsavedWork() const override { return m_unsaved; }
     void askBeforeLeaving(std::function<void()> leave) override;
 
@@ -59,7 +62,6 @@ public:
 
 private:
     QWidget *makeSummary();
-    QString subjectClassOfTab() const;
     void onTabsChanged();
     void onImportClicked();
     void onExportClicked();

@@ -200,7 +200,8 @@ std::optional<Sheet> sheetFromReply(const QJsonValue &payload, const QString &su
     sheet.subjectName = textOf(subjectClass.value("subject"_L1)["subjectName"_L1]);
     const QJsonObject schoolClass = subjectClass.value("class"_L1).toObject();
     sheet.classLabel
-        = QString(textOf(schoolClass.value("code"_L1)) + u' ' + textOf(schoolClass.value("subclass"_L1))).trimmed();
+        = QString(textOf(schoolClass.value("code"_L1)) + u' ' + textOf(schoolClass.value("subclass"_L1)))
+              .trimmed();
     sheet.sessionLabel = textOf(subjectClass.value("session"_L1)["session"_L1]);
     sheet.termLabel = textOf(subjectClass.value("term"_L1)["term"_L1]);
     if (data.value("version"_L1).isDouble())
@@ -329,7 +330,7 @@ QList<WriteKind> writeKinds()
                WaitingAction::Change, [](const QJsonObject &v) -> QString {
                    const QString subject = v.value("subjectName"_L1).toString();
                    return QString(u"Scores of "_s + (subject.isEmpty() ? u"a subject"_s : subject) + u' '
-                           + v.value("classLabel"_L1).toString())
+                                  + v.value("classLabel"_L1).toString())
                               .trimmed()
                        + u" ("_s + QString::number(v.value("assignments"_L1).toArray().size())
                        + u" students)"_s;
