@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
         ScoreSheetPage page(teacher.api, teacher.queue, teacher.school, workspace, u"results"_s);
         page.resize(1366, 768);
         page.show();
-        QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000);
+        if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
+            std::fputs("the score sheet did not load\n", stderr);
         page.model()->setData(page.model()->index(1, 2), u"35"_s, Qt::EditRole);
         QTest::qWait(300);
         page.grab().save(folder.filePath(u"score-sheet.png"_s));
@@ -81,7 +82,8 @@ int main(int argc, char *argv[])
     ResultsPage page(director.api, director.school, printHost, director.auth.user().value_or(QJsonObject()));
     page.resize(1366, 768);
     page.show();
-    QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000);
+    if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
+        std::fputs("the results did not load\n", stderr);
     QTest::qWait(300);
     page.grab().save(folder.filePath(u"results.png"_s));
     const QJsonObject row = page.table()->recordShown(0);
