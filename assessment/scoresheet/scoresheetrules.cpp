@@ -1,5 +1,7 @@
 #include "assessment/scoresheet/scoresheetrules.h"
 
+#include "workspace/settings/gradescale.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -9,15 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QList<ScoreSheetRules::GradeBand> &standardScale()
-{
-    static const QList<ScoreSheetRules::GradeBand> bands = {
-        { u"A"_s, 70, u"Excellent"_s }, { u"B"_s, 60, u"Very Good"_s }, { u"C"_s, 50, u"Good"_s },
-        { u"D"_s, 45, u"Pass"_s },      { u"E"_s, 40, u"Fair"_s },      { u"F"_s, 0, u"Fail"_s },
-    };
-    return bands;
-}
 
 QString textOf(const QJsonValue &value)
 {
@@ -94,17 +87,19 @@ namespace ScoreSheetRules {
 
 QList<GradeBand> bandsInForce(const std::optional<QJsonObject> &schoolSettings)
 {
-    QList<GradeBand> bands;
-    if (schoolSettings) {
-        for (const QJsonValue &value : schoolSettings->value("gradeBands"_L1).toArray()) {
+    const auto read = [](const QJsonArray &stored) {
+        QList<GradeBand> bands;
+        for (const QJsonValue &value : stored) {
             const QJsonObject band = value.toObject();
             if (band.value("minScore"_L1).isDouble())
                 bands.append({ textOf(band.value("grade"_L1)), band.value("minScore"_L1).toDouble(),
                                textOf(band.value("remark"_L1)) });
         }
-    }
+        return bands;
+    };
+    QList<GradeBand> bands = read(schoolSettings.value_or(QJsonObject()).value("gradeBands"_L1).toArray());
     if (bands.isEmpty())
-        return standardScale();
+        bands = read(GradeScale::standard());
     std::stable_sort(bands.begin(), bands.end(), [](const GradeBand &left, const GradeBand &right) {
         return left.minScore > right.minScore;
     });
