@@ -11,11 +11,10 @@
 
 namespace {
 
-const QStringList allBenches {
-    QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
-    QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
-    QStringLiteral("sheet"),   QStringLiteral("grid"),  QStringLiteral("results")
-};
+const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
+                               QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
+                               QStringLiteral("sheet"),   QStringLiteral("grid"),  QStringLiteral("results"),
+                               QStringLiteral("scores") };
 
 int fail(const QString &message)
 {
@@ -123,6 +122,7 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("sheet"), Benches::spreadsheetRead);
     runBench(QStringLiteral("grid"), Benches::classGrid);
     runBench(QStringLiteral("results"), Benches::resultGeneration);
+    runBench(QStringLiteral("scores"), Benches::scores);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),
