@@ -39,7 +39,9 @@ Allocation allocationFor(RequestContext &context, const QString &id)
     const Principal &principal = context.principal();
     Statement row = context.database().query(
         "SELECT subject_id, class_id, COALESCE(teacher_id, ''), COALESCE(session_id, ''), "
-        "COALESCE(term_id, ''), score_version FROM subject_classes WHERE id = ? AND school_id = ?",
+        "COALESCE(term_id, ''), (SELECT v.version FROM score_sheet_versions v WHERE v.subject_class_id = "
+        "subject_classes.id) "
+        "FROM subject_classes WHERE id = ? AND school_id = ?",
         { id, principal.schoolId() });
     if (id.isEmpty() || !row.next())
         throw HttpError(404, u"There is no such subject allocation."_s);
@@ -188,7 +190,8 @@ Reply saveScoreSheet(RequestContext &context)
             { RecordId::make(), schoolId, allocation.id, entry.studentId, entry.firstCa, entry.secondCa,
               cas == 3 ? SqlValue(entry.thirdCa) : SqlValue(nullptr), entry.exam });
     }
-    database.execute("UPDATE subject_classes SET score_version = score_version + 1 WHERE id = ?",
+    database.execute("INSERT INTO score_sheet_versions (subject_class_id, version) VALUES (?, 1) "
+                     "ON CONFLICT (subject_class_id) DO UPDATE SET version = version + 1",
                      { allocation.id });
     transaction.commit();
     return Reply::ok({ { u"message"_s, u"Score sheet saved."_s },

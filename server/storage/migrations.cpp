@@ -246,9 +246,12 @@ CREATE INDEX IF NOT EXISTS exam_settings_term ON exam_settings(school_id, term_i
 )sql";
 
 // The version of each allocation's score sheet, raised by every save, so that a whole-sheet save
-// based on an older version is refused; and the look-up of one class's results for one term.
+// based on an older version is refused (none yet: version 0); and the look-up of one class's results
+// for one term. Written to run again over its own tables.
 constexpr const char *ScoreSheetVersions = R"sql(
-ALTER TABLE subject_classes ADD COLUMN score_version INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE IF NOT EXISTS score_sheet_versions (
+    subject_class_id TEXT PRIMARY KEY REFERENCES subject_classes(id) ON DELETE CASCADE,
+    version INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS results_class_term ON results(school_id, class_id, session_id, term_id, student_id);
 )sql";
 
