@@ -21,6 +21,10 @@
 #include "assessment/attendance/attendanceeditors.h"
 #include "assessment/attendance/attendancepage.h"
 #include "assessment/attendance/attendancerules.h"
+#include "assessment/reportcards/reportcardrules.h"
+#include "assessment/results/resultspage.h"
+#include "assessment/scoresheet/scoresheetpage.h"
+#include "assessment/scoresheet/scoresheetrules.h"
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
@@ -52,6 +56,14 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Attendance, [](const ScreenServices &services, const QString &) {
         return new AttendancePage(services.api, services.queue, services.auth.user().value_or(QJsonObject()));
     });
+    screens.add(ScreenId::ScoresAndResults,
+                [](const ScreenServices &services, const QString &tabId) -> QWidget * {
+                    if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
+                        return new ResultsPage(services.api, services.school, services.printHost,
+                                               services.auth.user().value_or(QJsonObject()));
+                    return new ScoreSheetPage(services.api, services.queue, services.school,
+                                              services.workspace, tabId);
+                });
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
     });
@@ -85,7 +97,7 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
         AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
         TimetableRules::writeKinds(),      CalendarRules::writeKinds(),   InventoryRules::writeKinds(),
         NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(), BranchRules::writeKinds(),
-        AttendanceRules::writeKinds()
+        AttendanceRules::writeKinds(),     ScoreSheetRules::writeKinds(), ReportCardRules::writeKinds()
     };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)

@@ -31,6 +31,8 @@ QList<BenchRules::Row> waitingStrip(const BenchOptions &options);
 QList<BenchRules::Row> classGrid(const BenchOptions &options);
 QList<BenchRules::Row> server(const BenchOptions &options);
 QList<BenchRules::Row> spreadsheetRead(const BenchOptions &options);
+QList<BenchRules::Row> resultGeneration(const BenchOptions &options);
+QList<BenchRules::Row> scores(const BenchOptions &options);
 
 // One hydrate of the cache the offline cache benchmark stored in folder (or, when
 // bare, the same rows read and parsed with nothing around them), printed in

@@ -13,8 +13,8 @@ namespace {
 
 const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
                                QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
-                               QStringLiteral("sheet"),
-                               QStringLiteral("grid") };
+                               QStringLiteral("sheet"),   QStringLiteral("grid"),  QStringLiteral("results"),
+                               QStringLiteral("scores") };
 
 int fail(const QString &message)
 {
@@ -121,6 +121,8 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("strip"), Benches::waitingStrip);
     runBench(QStringLiteral("sheet"), Benches::spreadsheetRead);
     runBench(QStringLiteral("grid"), Benches::classGrid);
+    runBench(QStringLiteral("results"), Benches::resultGeneration);
+    runBench(QStringLiteral("scores"), Benches::scores);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),

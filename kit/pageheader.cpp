@@ -6,6 +6,7 @@
 
 PageHeader::PageHeader(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
     : QFrame(parent)
+    , m_title(new QLabel(this))
     , m_badge(new QLabel(this))
     , m_subtitle(new QLabel(this))
     , m_actions(new QHBoxLayout)
@@ -21,17 +22,18 @@ PageHeader::PageHeader(const QString &icon, const QString &title, const QString 
     iconTile->setFixedSize(44, 44);
     layout->addWidget(iconTile);
 
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    setTitle(title);
     m_badge->setObjectName(QStringLiteral("badge"));
     m_badge->setVisible(false);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    titleRow->addWidget(titleLabel);
+    titleRow->addWidget(m_title);
     titleRow->addWidget(m_badge);
     titleRow->addStretch();
 
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     text->addLayout(titleRow);
@@ -41,6 +43,13 @@ PageHeader::PageHeader(const QString &icon, const QString &title, const QString 
     m_actions->setSpacing(8);
     layout->addLayout(m_actions);
     setSubtitle(subtitle);
+}
+
+void PageHeader::setTitle(const QString &title)
+{
+    // A title may name a record the server sent (a subject, a class): never read as markup.
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setText(title);
 }
 
 void PageHeader::setBadge(const QString &badge)

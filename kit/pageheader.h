@@ -15,11 +15,13 @@ public:
     PageHeader(const QString &icon, const QString &title, const QString &subtitle = {},
                QWidget *parent = nullptr);
 
+    void setTitle(const QString &title);
     void setBadge(const QString &badge);
     void setSubtitle(const QString &subtitle);
     void addAction(QWidget *action);
 
 private:
+    QLabel *m_title;
     QLabel *m_badge;
     QLabel *m_subtitle;
     QHBoxLayout *m_actions;

@@ -2,6 +2,7 @@
 #include "kit/messagebox.h"
 #include "kit/modaldialog.h"
 #include "kit/offlinenotice.h"
+#include "kit/pageheader.h"
 #include "kit/paginationbar.h"
 #include "kit/softshadow.h"
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void offlineNoticeWording();
     void modalDialogClosesFromBackdropOnly();
     void messageBoxIsWideEnoughForItsTitle();
+    void pageHeaderShowsServerTextAsWritten();
     void softShadowStretchedMatchesOneDrawnWhole_data();
     void softShadowStretchedMatchesOneDrawnWhole();
 };
@@ -264,6 +266,18 @@ void TestKit::messageBoxIsWideEnoughForItsTitle()
     const int needed = MessageBox::widthForTitle(title, box->font());
     QVERIFY2(plain->width() < needed, "a short text alone gives a box too narrow for this title");
     QVERIFY2(box->width() >= needed, qPrintable(u"%1 < %2"_s.arg(box->width()).arg(needed)));
+}
+
+// A title or subtitle may name a record from the server (a subject, a class): it is never markup.
+void TestKit::pageHeaderShowsServerTextAsWritten()
+{
+    PageHeader header(u"★"_s, u"Score Sheet"_s, u"<b>JSS 1</b> A"_s);
+    header.setTitle(u"<img src=\"file:///x\">Maths"_s);
+    auto *title = header.findChild<QLabel *>(u"pageTitle"_s);
+    auto *subtitle = header.findChild<QLabel *>(u"pageSubtitle"_s);
+    QCOMPARE(title->text(), u"<img src=\"file:///x\">Maths"_s);
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QCOMPARE(subtitle->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(TestKit)

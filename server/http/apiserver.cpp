@@ -14,7 +14,6 @@
 #include "http/serverlog.h"
 #include "routes/academicperiodroutes.h"
 #include "routes/academicroutes.h"
-#include "routes/assessmentroutes.h"
 #include "routes/attendanceroutes.h"
 #include "routes/authroutes.h"
 #include "routes/classroutes.h"
@@ -22,6 +21,8 @@
 #include "routes/complaintroutes.h"
 #include "routes/activitylogroutes.h"
 #include "routes/branchroutes.h"
+#include "routes/resultroutes.h"
+#include "routes/scoresheetroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
@@ -162,7 +163,6 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerClassRoutes(router);
     registerTimetableRoutes(router);
     registerPeopleRoutes(router);
-    registerAssessmentRoutes(router);
     registerAttendanceRoutes(router);
     registerFinanceRoutes(router);
     registerInventoryRoutes(router);
@@ -172,6 +172,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerComplaintRoutes(router);
     registerActivityLogRoutes(router);
     registerBranchRoutes(router);
+    registerScoreSheetRoutes(router);
+    registerResultRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

@@ -5,6 +5,7 @@
 #include "seed/demoadminseeder.h"
 #include "seed/demoattendanceseeder.h"
 #include "seed/demofinanceseeder.h"
+#include "seed/demoscoreseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/demotimetableseeder.h"
@@ -37,6 +38,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoAdminSeeder(database, random, school).seed();
     DemoSettlementSeeder::seed(database, random, school);
     DemoAttendanceSeeder::seed(database, random, school);
+    DemoScoreSeeder::seed(database, random, school);
     transaction.commit();
     return school.accounts;
 }

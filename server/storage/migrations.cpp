@@ -254,10 +254,19 @@ CREATE TABLE IF NOT EXISTS attendance_mark_authors (
 CREATE INDEX IF NOT EXISTS attendance_marks_student ON attendance_marks(student_id, date);
 )sql";
 
+// The version of each allocation's score sheet, raised by every save, so that a whole-sheet save
+// based on an older version is refused (none yet: version 0); and the look-up of one class's results
+// for one term. Written to run again over its own tables.
+constexpr const char *ScoreSheetVersions = R"sql(
+CREATE TABLE IF NOT EXISTS score_sheet_versions (
+    subject_class_id TEXT PRIMARY KEY REFERENCES subject_classes(id) ON DELETE CASCADE,
+    version INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS results_class_term ON results(school_id, class_id, session_id, term_id, student_id);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema, IdempotentReplies,       DuplicateNameIndexes, SignInSessions,     CurriculumLookups,
-        Timetables,    UploadsAndNoticeAuthors, ActivityAndBranches,  SettlementAccounts, AttendanceAuthors };
+    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, CurriculumLookups, Timetables, UploadsAndNoticeAuthors, ActivityAndBranches, SettlementAccounts, AttendanceAuthors, ScoreSheetVersions };
 
 } // namespace
 

@@ -1,6 +1,0 @@
-#pragma once
-
-class Router;
-
-// Generated results and the attendance registers.
-void registerAssessmentRoutes(Router &router);
