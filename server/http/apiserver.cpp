@@ -20,6 +20,7 @@
 #include "routes/calendarroutes.h"
 #include "routes/complaintroutes.h"
 #include "routes/activitylogroutes.h"
+#include "routes/admissionroutes.h"
 #include "routes/branchroutes.h"
 #include "routes/financeroutes.h"
 #include "routes/inventoryroutes.h"
@@ -31,6 +32,7 @@
 #include "routes/timetableroutes.h"
 #include "routes/uploadroutes.h"
 #include "routes/settingsroutes.h"
+#include "routes/staffroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -170,6 +172,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerComplaintRoutes(router);
     registerActivityLogRoutes(router);
     registerBranchRoutes(router);
+    registerStaffRoutes(router, *m_hashing);
+    registerAdmissionRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

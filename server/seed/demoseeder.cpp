@@ -1,8 +1,10 @@
 #include "seed/demoseeder.h"
 
+#include "auth/temporarypassword.h"
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
+#include "seed/demoadmissionseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
@@ -19,8 +21,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <sodium.h>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace DemoSeeder {
@@ -35,6 +35,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoTimetableSeeder(database, random, school).seed();
     DemoAdminSeeder(database, random, school).seed();
     DemoSettlementSeeder::seed(database, random, school);
+    DemoAdmissionSeeder::seed(database, school);
     transaction.commit();
     return school.accounts;
 }
@@ -72,13 +73,7 @@ std::optional<QString> seedDirectory(const QString &dataDir, const QString &pass
 
 QString generatePassword()
 {
-    static constexpr char Alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    if (sodium_init() < 0)
-        return {};
-    QString password;
-    for (int i = 0; i < 16; ++i)
-        password += QLatin1Char(Alphabet[randombytes_uniform(sizeof(Alphabet) - 1)]);
-    return password;
+    return TemporaryPassword::make();
 }
 
 } // namespace DemoSeeder
