@@ -46,6 +46,8 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/inventory"), limit(500),
           headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("finance-officer") }) },
         { QStringLiteral("/calendar"), {}, {} },
+        { QStringLiteral("/application"), limit(100),
+          headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("exam-officer") }) },
     };
     return entries;
 }

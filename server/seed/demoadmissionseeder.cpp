@@ -11,7 +11,8 @@ namespace DemoAdmissionSeeder {
 
 namespace {
 
-// Its own sequence, so the other demo records stay the same whatever is seeded here.
+// Its own sequence, so the other demo records stay the same whatever is seeded here; each school's
+// own, so that two schools' records never share an id.
 constexpr quint64 Seed = 0xAD415510u;
 
 const QStringList ClassesApplied
@@ -90,7 +91,7 @@ void addApplication(Database &database, SeedRandom &random, const DemoSchool &sc
 
 void seed(Database &database, const DemoSchool &school)
 {
-    SeedRandom random(Seed);
+    SeedRandom random(Seed ^ school.id.left(16).toULongLong(nullptr, 16));
     const QList<Cycle> cycles = {
         { u"2025/2026 General Admissions"_s,
           u"Admission into Nursery, Primary, JSS and SSS classes for the 2025/2026 session."_s,
