@@ -174,7 +174,7 @@ void DossierDialog::fill()
     const QString status = m_applicant.value("applicationStatus"_L1).toString();
     delete m_pill;
     m_pill = StatusPill::make(statusText(status), statusTone(status), m_modal);
-    m_pillHolder->addWidget(m_pill);
+    m_pillHolder->addWidget(m_pill, 0, Qt::AlignTop);
     m_waitingLine->setVisible(m_waiting.has_value());
     if (m_waiting) {
         m_waitingLine->setText(
