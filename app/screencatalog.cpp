@@ -25,6 +25,8 @@
 #include "finance/inventory/inventoryrules.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/admissionsrules.h"
+#include "people/staff/staffpage.h"
+#include "people/staff/staffrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 #include "workspace/settings/settingspage.h"
@@ -72,6 +74,10 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new AdmissionsPage(services.api, services.queue, services.school, services.printHost,
                                   services.auth.user().value_or(QJsonObject()));
     });
+    screens.add(ScreenId::Staff, [](const ScreenServices &services, const QString &) {
+        return new StaffPage(services.api, services.queue, services.school,
+                             services.auth.user().value_or(QJsonObject()));
+    });
     screens.add(ScreenId::Settings, [](const ScreenServices &services, const QString &) {
         return new SettingsPage(services.api, services.school, services.updater,
                                 services.auth.user().value_or(QJsonObject()),
@@ -90,7 +96,7 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
     }
-    for (const WriteKind &kind : AdmissionsRules::writeKinds())
+    for (const WriteKind &kind : AdmissionsRules::writeKinds() + StaffRules::writeKinds())
         queue.catalog().add(kind);
     PeriodEditors::addTo(editors, api, queue);
 }
