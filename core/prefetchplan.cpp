@@ -45,9 +45,9 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/expenses"), limit(200), headsAnd({ QStringLiteral("finance-officer") }) },
         { QStringLiteral("/inventory"), limit(500),
           headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("finance-officer") }) },
-        { QStringLiteral("/calendar"), {}, {} },
         { QStringLiteral("/application"), limit(100),
           headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("exam-officer") }) },
+        { QStringLiteral("/calendar"), {}, {} },
     };
     return entries;
 }

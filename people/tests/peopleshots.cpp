@@ -1,7 +1,8 @@
-// Pictures of the admissions screen for the documentation: signs in to a freshly seeded
-// reference server and saves the cycles, the applicants, a dossier, the decline dialog, the
-// acceptance letter and the new cycle form as PNG.
-//     admissionsshots <folder> [width height]      (with QT_QPA_PLATFORM=offscreen)
+// Pictures of the people screens for the documentation: signs in to a freshly seeded reference
+// server as the director and saves the admissions screen (cycles, applicants, a dossier, the
+// decline dialog, the acceptance letter, the new cycle form) and the staff directory (with its
+// member form) as PNG.
+//     peopleshots <folder> [width height]      (with QT_QPA_PLATFORM=offscreen)
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
 #include "kit/theme.h"
@@ -9,6 +10,9 @@
 #include "people/admissions/declinedialog.h"
 #include "people/admissions/dossierdialog.h"
 #include "people/admissions/letterdialog.h"
+#include "people/admissions/newcycledialog.h"
+#include "people/staff/staffdialog.h"
+#include "people/staff/staffpage.h"
 #include "people/tests/admissionsdriver.h"
 #include "server/tests/demoserver.h"
 #include "testsupport/corestores.h"
@@ -31,7 +35,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     Theme::apply(application);
     if (argc < 2) {
-        std::fputs("usage: admissionsshots <folder> [width height]\n", stderr);
+        std::fputs("usage: peopleshots <folder> [width height]\n", stderr);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -46,7 +50,7 @@ int main(int argc, char *argv[])
     QTemporaryDir clientFolder;
     CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
     QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"principal"_s), DemoServer::testPassword());
+    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
     if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
         return 1;
     QuilloryTest::waitFor(client.sync.syncDown());
@@ -91,5 +95,15 @@ int main(int argc, char *argv[])
     page.letter()->close();
     page.newCycleButton()->click();
     save(page, u"admissions-new-cycle.png"_s);
+    page.cycleDialog()->closeAndClear();
+
+    StaffPage staff(client.api, client.queue, client.school, client.auth.user().value_or(QJsonObject()));
+    staff.resize(size.width(), size.height() + 80);
+    staff.show();
+    if (!QTest::qWaitFor([&staff] { return staff.loadsRunning() == 0; }, 15000))
+        return 1;
+    save(staff, u"staff-directory.png"_s);
+    staff.addButton()->click();
+    save(staff, u"staff-form.png"_s);
     return 0;
 }
