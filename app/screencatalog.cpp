@@ -30,6 +30,10 @@
 #include "core/mutationqueue.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
+#include "people/admissions/admissionspage.h"
+#include "people/admissions/admissionsrules.h"
+#include "people/staff/staffpage.h"
+#include "people/staff/staffrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 #include "workspace/settings/settingspage.h"
@@ -84,6 +88,14 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Branches, [](const ScreenServices &services, const QString &) {
         return new BranchesPage(services.api, services.queue, services.school);
     });
+    screens.add(ScreenId::Admissions, [](const ScreenServices &services, const QString &) {
+        return new AdmissionsPage(services.api, services.queue, services.school, services.printHost,
+                                  services.auth.user().value_or(QJsonObject()));
+    });
+    screens.add(ScreenId::Staff, [](const ScreenServices &services, const QString &) {
+        return new StaffPage(services.api, services.queue, services.school,
+                             services.auth.user().value_or(QJsonObject()));
+    });
     screens.add(ScreenId::Settings, [](const ScreenServices &services, const QString &) {
         return new SettingsPage(services.api, services.school, services.updater,
                                 services.auth.user().value_or(QJsonObject()),
@@ -103,6 +115,8 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
     }
+    for (const WriteKind &kind : AdmissionsRules::writeKinds() + StaffRules::writeKinds())
+        queue.catalog().add(kind);
     PeriodEditors::addTo(editors, api, queue);
     AttendanceEditors::addTo(editors, api);
 }

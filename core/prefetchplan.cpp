@@ -45,6 +45,8 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/expenses"), limit(200), headsAnd({ QStringLiteral("finance-officer") }) },
         { QStringLiteral("/inventory"), limit(500),
           headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("finance-officer") }) },
+        { QStringLiteral("/application"), limit(100),
+          headsAnd({ QStringLiteral("admin-officer"), QStringLiteral("exam-officer") }) },
         { QStringLiteral("/calendar"), {}, {} },
     };
     return entries;

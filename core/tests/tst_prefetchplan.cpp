@@ -42,15 +42,18 @@ void TestPrefetchPlan::everyRoleReadsTheSharedListsAndItsOwn_data()
                                 u"/expenses"_s, u"/inventory"_s };
     // The whole staff list, its teachers (subject allocations, form masters) and the form masters.
     const QStringList staff { u"/staff"_s, u"/staff"_s, u"/teacherClass/history"_s };
-    const QStringList head = staff + QStringList { u"/result/results"_s } + finance;
+    // The admission cycles, read by the administration and the exam officer.
+    const QStringList admissions { u"/application"_s };
+    const QStringList head = staff + QStringList { u"/result/results"_s } + finance + admissions;
     QTest::newRow("teacher") << u"teacher"_s
                              << QStringList { u"/attendance/my-classes"_s, u"/result/results"_s };
     QTest::newRow("finance officer") << u"finance-officer"_s << finance;
     QTest::newRow("director") << u"director"_s << head;
     QTest::newRow("principal") << u"principal"_s << head;
     QTest::newRow("head-mistress") << u"head-mistress"_s << head;
-    QTest::newRow("admin officer") << u"admin-officer"_s << staff + QStringList { u"/inventory"_s };
-    QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { u"/result/results"_s };
+    QTest::newRow("admin officer") << u"admin-officer"_s
+                                   << staff + QStringList { u"/inventory"_s } + admissions;
+    QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { u"/result/results"_s } + admissions;
     QTest::newRow("librarian") << u"librarian"_s << QStringList {};
     QTest::newRow("no role") << QString() << QStringList {};
 }

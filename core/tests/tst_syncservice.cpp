@@ -60,6 +60,7 @@ const QList<QByteArray> everyPath = { "/schools/dashboard/overview",
                                       "/payment/get-all-school-fees-transaction",
                                       "/expenses",
                                       "/inventory",
+                                      "/application",
                                       "/calendar" };
 
 // What the server saw: each request as it came, with how many earlier ones were
@@ -215,7 +216,8 @@ void TestSyncService::prefetchesWhatEachRoleReads_data()
                                                                 u"/schoolfees"_s,
                                                                 u"/payment/get-all-school-fees-transaction"_s,
                                                                 u"/expenses"_s,
-                                                                u"/inventory"_s };
+                                                                u"/inventory"_s,
+                                                                u"/application"_s };
 }
 
 void TestSyncService::prefetchesWhatEachRoleReads()
@@ -253,8 +255,8 @@ void TestSyncService::syncDownGoesStepByStep_data()
     const QString school = u"/schools/director/school"_s;
     const QString period = u"/staff/last-term-session"_s;
     const QString classes = u"/class"_s;
-    QTest::newRow("director") << u"director"_s << QStringList { overview, school, period, classes } << 20;
-    QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { overview, period, classes } << 13;
+    QTest::newRow("director") << u"director"_s << QStringList { overview, school, period, classes } << 21;
+    QTest::newRow("exam officer") << u"exam-officer"_s << QStringList { overview, period, classes } << 14;
     QTest::newRow("teacher") << u"teacher"_s << QStringList { period, classes } << 14;
     QTest::newRow("librarian") << u"librarian"_s << QStringList { period, classes } << 12;
 }
@@ -440,7 +442,7 @@ void TestSyncService::laterFailuresAreIgnored()
     // Everything after the failure was still asked for, up to the last list.
     QCOMPARE(m_server->requestsTo(failing).size(), failing == "/class" ? 2 : 1);
     QCOMPARE(m_server->requestsTo("/calendar").size(), 1);
-    QCOMPARE(m_server->requests().size(), 1 + 4 + 20); // the sign-in, the context, a head's lists
+    QCOMPARE(m_server->requests().size(), 1 + 4 + 21); // the sign-in, the context, a head's lists
 }
 
 void TestSyncService::nothingSyncsWhilePasswordMustChange()

@@ -20,6 +20,7 @@
 #include "routes/calendarroutes.h"
 #include "routes/complaintroutes.h"
 #include "routes/activitylogroutes.h"
+#include "routes/admissionroutes.h"
 #include "routes/branchroutes.h"
 #include "routes/resultroutes.h"
 #include "routes/scoresheetroutes.h"
@@ -33,6 +34,7 @@
 #include "routes/timetableroutes.h"
 #include "routes/uploadroutes.h"
 #include "routes/settingsroutes.h"
+#include "routes/staffroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -174,6 +176,8 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerBranchRoutes(router);
     registerScoreSheetRoutes(router);
     registerResultRoutes(router);
+    registerStaffRoutes(router, *m_hashing);
+    registerAdmissionRoutes(router);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

@@ -1,9 +1,11 @@
 #include "seed/demoseeder.h"
 
+#include "auth/temporarypassword.h"
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
 #include "seed/demoattendanceseeder.h"
+#include "seed/demoadmissionseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demoscoreseeder.h"
 #include "seed/demosettlementseeder.h"
@@ -21,8 +23,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <sodium.h>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace DemoSeeder {
@@ -39,6 +39,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoSettlementSeeder::seed(database, random, school);
     DemoAttendanceSeeder::seed(database, random, school);
     DemoScoreSeeder::seed(database, random, school);
+    DemoAdmissionSeeder::seed(database, school);
     transaction.commit();
     return school.accounts;
 }
@@ -76,13 +77,7 @@ std::optional<QString> seedDirectory(const QString &dataDir, const QString &pass
 
 QString generatePassword()
 {
-    static constexpr char Alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    if (sodium_init() < 0)
-        return {};
-    QString password;
-    for (int i = 0; i < 16; ++i)
-        password += QLatin1Char(Alphabet[randombytes_uniform(sizeof(Alphabet) - 1)]);
-    return password;
+    return TemporaryPassword::make();
 }
 
 } // namespace DemoSeeder

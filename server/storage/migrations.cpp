@@ -264,9 +264,32 @@ CREATE TABLE IF NOT EXISTS score_sheet_versions (
 CREATE INDEX IF NOT EXISTS results_class_term ON results(school_id, class_id, session_id, term_id, student_id);
 )sql";
 
+// Admission cycles and the applications the public sends into them; the staff number looked
+// up when a new member's number must be unused in the school.
+constexpr const char *Admissions = R"sql(
+CREATE TABLE IF NOT EXISTS admission_cycles (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), title TEXT NOT NULL,
+    description TEXT NOT NULL, session_id TEXT REFERENCES sessions(id), application_fee REAL NOT NULL,
+    start_date TEXT NOT NULL, end_date TEXT NOT NULL, max_applications INTEGER, status TEXT NOT NULL,
+    created_by TEXT REFERENCES staff(id), created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS admission_cycles_school ON admission_cycles(school_id);
+CREATE TABLE IF NOT EXISTS applications (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id),
+    cycle_id TEXT NOT NULL REFERENCES admission_cycles(id), tracking_id TEXT NOT NULL UNIQUE,
+    child_full_name TEXT NOT NULL, gender TEXT, class_to_be_enrolled TEXT, date_of_birth TEXT,
+    previous_school TEXT, address TEXT, parent_full_name TEXT NOT NULL, parent_phone TEXT NOT NULL,
+    parent_email TEXT, payment_status TEXT NOT NULL DEFAULT 'unpaid',
+    application_status TEXT NOT NULL DEFAULT 'submitted', review_notes TEXT,
+    reviewed_by TEXT REFERENCES staff(id), reviewed_at TEXT, created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS applications_cycle ON applications(cycle_id, created_at);
+CREATE INDEX IF NOT EXISTS staff_number ON staff(school_id, staff_number);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema, IdempotentReplies, DuplicateNameIndexes, SignInSessions, CurriculumLookups, Timetables, UploadsAndNoticeAuthors, ActivityAndBranches, SettlementAccounts, AttendanceAuthors, ScoreSheetVersions };
+    = { InitialSchema,      IdempotentReplies, DuplicateNameIndexes,    SignInSessions,
+        CurriculumLookups,  Timetables,        UploadsAndNoticeAuthors, ActivityAndBranches,
+        SettlementAccounts, AttendanceAuthors, ScoreSheetVersions,      Admissions };
 
 } // namespace
 

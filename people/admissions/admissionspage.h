@@ -1,0 +1,120 @@
+#pragma once
+
+#include "kit/listload.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <functional>
+
+class ApiClient;
+class DeclineDialog;
+class DossierDialog;
+class ErrorBanner;
+class LetterDialog;
+class MutationQueue;
+class NewCycleDialog;
+class OfflineNotice;
+class PrintHost;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class RecordTable;
+class SchoolStore;
+class WaitingStrip;
+class WriteNotice;
+struct WriteOutcome;
+
+// Admission cycles and their applicants: cycles opened, closed and reopened; each applicant's
+// dossier with the school's decision; and the acceptance letter of an accepted candidate.
+class AdmissionsPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Pane { Cycles, Applicants };
+
+    // user: the signed-in user's record, whose school names the letter.
+    AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
+                   QJsonObject user, QWidget *parent = nullptr);
+
+    // What enrols an accepted applicant, handed the enrolment form's values; until one is
+    // set the dossier offers no enrolment.
+    void setEnrolment(std::function<void(const QJsonObject &values)> enrol);
+
+    QCoro::Task<> reloadCycles(bool showLoading);
+    QCoro::Task<> reloadApplicants(bool showLoading);
+    int loadsRunning() const { return m_loadsRunning; }
+
+    Pane pane() const;
+    void setPane(Pane pane);
+    void viewApplicants(const QJsonObject &cycle);
+    const QJsonObject &chosenCycle() const { return m_cycle; }
+
+    RecordTable *cyclesTable() const { return m_cyclesTable; }
+    RecordTable *applicantsTable() const { return m_applicantsTable; }
+    QLineEdit *searchField() const { return m_search; }
+    QList<QPushButton *> statusSwitch() const { return m_statusButtons; }
+    QPushButton *cyclesSwitch() const { return m_cyclesSwitch; }
+    QPushButton *applicantsSwitch() const { return m_applicantsSwitch; }
+    QPushButton *newCycleButton() const { return m_newCycle; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    NewCycleDialog *cycleDialog() const { return m_cycleDialog; }
+    DeclineDialog *declineDialog() const { return m_declineDialog; }
+    DossierDialog *dossier() const { return m_dossier; }
+    LetterDialog *letter() const { return m_letter; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    OfflineNotice *offlineNotice() const { return m_offline; }
+
+private:
+    QWidget *makeCyclesPane();
+    QWidget *makeApplicantsPane();
+    void showCounts();
+    void showErrors();
+    void filterApplicants();
+    void openDossier(const QJsonObject &applicant);
+    void openLetter(const QJsonObject &applicant);
+    QCoro::Task<> loadSessions();
+    QCoro::Task<> saveCycle();
+    QCoro::Task<> toggleCycle(QJsonObject cycle);
+    QCoro::Task<> approve();
+    QCoro::Task<> decline();
+    // After a decision was sent or kept: the dossier shows what the server recorded, or that it waits.
+    void showDecision(const QJsonObject &applicant, const WriteOutcome &outcome, const QString &status,
+                      const QString &notes);
+    void reportFailure(const QString &text);
+
+    ApiClient &m_api;
+    MutationQueue &m_queue;
+    SchoolStore &m_school;
+    QJsonObject m_user;
+    std::function<void(const QJsonObject &)> m_enrol;
+
+    QPushButton *m_refresh;
+    QPushButton *m_newCycle;
+    ErrorBanner *m_error;
+    WriteNotice *m_written;
+    OfflineNotice *m_offline;
+    QPushButton *m_cyclesSwitch;
+    QPushButton *m_applicantsSwitch;
+    QStackedWidget *m_panes;
+    WaitingStrip *m_cyclesWaiting;
+    RecordTable *m_cyclesTable;
+    QLabel *m_cycleTitle;
+    QLineEdit *m_search;
+    QList<QPushButton *> m_statusButtons;
+    QString m_status = QStringLiteral("all");
+    WaitingStrip *m_applicantsWaiting;
+    RecordTable *m_applicantsTable;
+    NewCycleDialog *m_cycleDialog;
+    DeclineDialog *m_declineDialog;
+    DossierDialog *m_dossier;
+    LetterDialog *m_letter;
+
+    QJsonObject m_cycle;
+    ListLoad m_cyclesLoad;
+    ListLoad m_applicantsLoad;
+    int m_loadsRunning = 0;
+};

@@ -1,0 +1,109 @@
+// Pictures of the people screens for the documentation: signs in to a freshly seeded reference
+// server as the director and saves the admissions screen (cycles, applicants, a dossier, the
+// decline dialog, the acceptance letter, the new cycle form) and the staff directory (with its
+// member form) as PNG.
+//     peopleshots <folder> [width height]      (with QT_QPA_PLATFORM=offscreen)
+#include "kit/modaldialog.h"
+#include "kit/recordtable.h"
+#include "kit/theme.h"
+#include "people/admissions/admissionspage.h"
+#include "people/admissions/declinedialog.h"
+#include "people/admissions/dossierdialog.h"
+#include "people/admissions/letterdialog.h"
+#include "people/admissions/newcycledialog.h"
+#include "people/staff/staffdialog.h"
+#include "people/staff/staffpage.h"
+#include "people/tests/admissionsdriver.h"
+#include "server/tests/demoserver.h"
+#include "testsupport/corestores.h"
+#include "testsupport/waitfor.h"
+#include "workspace/printhost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    Theme::apply(application);
+    if (argc < 2) {
+        std::fputs("usage: peopleshots <folder> [width height]\n", stderr);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QSize size = argc >= 4
+        ? QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt())
+        : QSize(1280, 820);
+    DemoServer server;
+    if (!server.start()) {
+        std::fputs(qPrintable(server.log()), stderr);
+        return 1;
+    }
+    QTemporaryDir clientFolder;
+    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
+    QuilloryTest::waitFor(client.cache.hydrate());
+    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
+    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
+        return 1;
+    QuilloryTest::waitFor(client.sync.syncDown());
+    const auto save = [&folder](QWidget &page, const QString &name) {
+        QTest::qWait(300);
+        QApplication::processEvents();
+        page.grab().save(folder.filePath(name));
+    };
+
+    PrintHost printHost(nullptr);
+    AdmissionsPage page(client.api, client.queue, client.school, printHost,
+                        client.auth.user().value_or(QJsonObject()));
+    page.resize(size);
+    page.show();
+    AdmissionsDriver::settle(page);
+    save(page, u"admissions-cycles.png"_s);
+    AdmissionsDriver::viewApplicants(page, u"2025/2026 Mid-Session Admissions"_s);
+    save(page, u"admissions-applicants.png"_s);
+    const RecordTable &table = *page.applicantsTable();
+    for (int row = 0; row < table.rowsShown(); ++row) {
+        if (table.recordShown(row).value(u"applicationStatus"_s).toString() == u"submitted"_s) {
+            AdmissionsDriver::rowButton(table, row, u"viewDossier"_s)->click();
+            break;
+        }
+    }
+    save(page, u"admissions-dossier.png"_s);
+    page.dossier()->modal()->findChild<QPushButton *>(u"declineAdmission"_s)->click();
+    page.declineDialog()
+        ->modal()
+        ->findChild<QPlainTextEdit *>(u"declineReason"_s)
+        ->setPlainText(u"The entrance assessment score was below the class's mark."_s);
+    save(page, u"admissions-decline.png"_s);
+    page.declineDialog()->closeAndClear();
+    page.dossier()->close();
+    for (int row = 0; row < table.rowsShown(); ++row) {
+        if (QPushButton *letter = AdmissionsDriver::rowButton(table, row, u"printLetter"_s)) {
+            letter->click();
+            break;
+        }
+    }
+    save(page, u"admissions-letter.png"_s);
+    page.letter()->close();
+    page.newCycleButton()->click();
+    save(page, u"admissions-new-cycle.png"_s);
+    page.cycleDialog()->closeAndClear();
+
+    StaffPage staff(client.api, client.queue, client.school, client.auth.user().value_or(QJsonObject()));
+    staff.resize(size.width(), size.height() + 80);
+    staff.show();
+    if (!QTest::qWaitFor([&staff] { return staff.loadsRunning() == 0; }, 15000))
+        return 1;
+    save(staff, u"staff-directory.png"_s);
+    staff.addButton()->click();
+    save(staff, u"staff-form.png"_s);
+    return 0;
+}
