@@ -21,7 +21,11 @@
 #include "routes/complaintroutes.h"
 #include "routes/activitylogroutes.h"
 #include "routes/branchroutes.h"
+#include "routes/expenseroutes.h"
+#include "routes/feeroutes.h"
 #include "routes/financeroutes.h"
+#include "routes/paymentgateway.h"
+#include "routes/subscriptionroutes.h"
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
@@ -163,6 +167,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerPeopleRoutes(router);
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
+    registerFeeRoutes(router);
+    registerExpenseRoutes(router);
+    registerSubscriptionRoutes(router);
+    PaymentGateway::registerCheckout(*m_server, *m_pool);
     registerInventoryRoutes(router);
     registerNoticeRoutes(router);
     registerCalendarRoutes(router);

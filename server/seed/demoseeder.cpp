@@ -4,6 +4,7 @@
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
 #include "seed/demofinanceseeder.h"
+#include "seed/demopaymentseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/demotimetableseeder.h"
@@ -35,6 +36,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoTimetableSeeder(database, random, school).seed();
     DemoAdminSeeder(database, random, school).seed();
     DemoSettlementSeeder::seed(database, random, school);
+    DemoPaymentSeeder::seed(database, random, school);
     transaction.commit();
     return school.accounts;
 }
