@@ -21,6 +21,8 @@
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
+#include "finance/fees/feespage.h"
+#include "finance/fees/feesrules.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
 #include "workspace/screenregistry.h"
@@ -53,6 +55,10 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new NoticesPage(services.api, services.queue, services.school, services.auth,
                                services.noticeReads);
     });
+    screens.add(ScreenId::FeesAndPayments, [](const ScreenServices &services, const QString &) {
+        return new FeesPage(services.api, services.queue, services.school, services.printHost,
+                            services.auth.user().value_or(QJsonObject()).value(u"school"));
+    });
     screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
         return new InventoryPage(services.api, services.queue, services.school);
     });
@@ -79,7 +85,7 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
                                             ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
                                             CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
                                             NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
-                                            BranchRules::writeKinds() };
+                                            BranchRules::writeKinds(),         FeesRules::writeKinds() };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
