@@ -9,6 +9,8 @@
 #include "storage/timestamps.h"
 #include "storage/transaction.h"
 
+#include <httplib.h>
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -153,7 +155,8 @@ Reply decide(RequestContext &context, bool approve)
     const QString schoolId = context.principal().schoolId();
     const QString staffId = context.principal().staffId();
     Database &database = context.database();
-    const JsonBody body = context.body();
+    // A queued approval without a note is replayed with no body at all.
+    const JsonBody body = context.request().body.empty() ? JsonBody(QJsonObject()) : context.body();
     const QString note = body.optionalText(u"note"_s, MaxNoteLength).value_or(QString()).trimmed();
     if (!approve && note.isEmpty())
         throw HttpError(422, u"A rejection note is required."_s);

@@ -74,9 +74,6 @@ void completeCheckout(ConnectionPool &pool, const httplib::Request &request, htt
     const QString reference = QString::fromStdString(request.matches[1]);
     const QString token = QString::fromStdString(request.get_param_value("token"));
     const bool paid = request.get_param_value("outcome") == "success";
-    bool amountRead = false;
-    const qint64 amountKobo
-        = QString::fromStdString(request.get_param_value("amountKobo")).toLongLong(&amountRead);
     ConnectionPool::Lease database = pool.acquire();
     const std::optional<Payment> payment = checkedPayment(*database, reference, token);
     if (!payment) {
@@ -84,6 +81,11 @@ void completeCheckout(ConnectionPool &pool, const httplib::Request &request, htt
                  u"<p>This checkout link is unknown or has been used.</p>"_s);
         return;
     }
+    // Without an amount the customer pays what is due.
+    bool amountRead = !request.has_param("amountKobo");
+    const qint64 amountKobo = amountRead
+        ? payment->amountKobo
+        : QString::fromStdString(request.get_param_value("amountKobo")).toLongLong(&amountRead);
     if (paid && (!amountRead || amountKobo <= 0)) {
         sendPage(response, 422, u"Amount not valid"_s, checkoutForm(*payment, token));
         return;
