@@ -4,6 +4,7 @@
 #include "kit/buttons.h"
 #include "kit/statuspill.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -13,10 +14,14 @@ namespace {
 QWidget *rowButton(const QString &text, const QString &objectName, const QJsonObject &record,
                    const FeesCells::RowAction &run, QWidget *parent)
 {
-    QPushButton *button = Buttons::secondary(text, parent);
+    auto *cell = new QWidget(parent);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPushButton *button = Buttons::secondary(text, cell);
     button->setObjectName(objectName);
     QObject::connect(button, &QPushButton::clicked, button, [run, record] { run(record); });
-    return StatusPill::holding(button, parent);
+    layout->addWidget(button);
+    return StatusPill::holding(cell, parent);
 }
 
 QJsonObject scheduleOf(const QJsonObject &transaction)
@@ -59,7 +64,7 @@ QList<RecordColumn> FeesCells::transactionColumns(const RowAction &openReceipt)
           [openReceipt](const QJsonObject &t, QWidget *parent) -> QWidget * {
               if (!FeesRules::hasReceipt(t))
                   return nullptr;
-              return rowButton(u" Receipt"_s, u"openReceipt"_s, t, openReceipt, parent);
+              return rowButton(u"Receipt"_s, u"openReceipt"_s, t, openReceipt, parent);
           } },
     };
 }

@@ -227,8 +227,8 @@ void FeesPage::showSummary()
     m_figures.at(0)->setText(summary.revenue);
     m_figures.at(1)->setText(summary.payments);
     m_figures.at(2)->setText(summary.activeSchedules);
-    m_transactionsView->setText(
-        u"Payment Transactions & Collections (%1)"_s.arg(m_transactionsLoad.records.size()));
+    m_transactionsView->setText(Buttons::literalText(
+        u"Payment Transactions & Collections (%1)"_s.arg(m_transactionsLoad.records.size())));
     m_schedulesView->setText(u"Fee Billing Schedules (%1)"_s.arg(m_schedulesLoad.records.size()));
 }
 

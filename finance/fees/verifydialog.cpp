@@ -52,8 +52,6 @@ void VerifyDialog::showVerdict(const FeesRules::Verification &verification)
     m_heading->setStyleSheet(verified ? u"color:#15803d;font-weight:600"_s
                                       : u"color:#be123c;font-weight:600"_s);
     m_message->setText(verification.message);
-    m_heading->show();
-    m_message->show();
 }
 
 QString VerifyDialog::problem()
@@ -64,8 +62,7 @@ QString VerifyDialog::problem()
 void VerifyDialog::clearFields()
 {
     m_reference->clear();
-    m_heading->clear();
-    m_message->clear();
-    m_heading->hide();
-    m_message->hide();
+    // Kept in the layout while empty, so the dialog is tall enough for the verdict it will show.
+    m_heading->setText(u" "_s);
+    m_message->setText(u" "_s);
 }

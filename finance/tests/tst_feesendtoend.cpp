@@ -126,7 +126,7 @@ QString TestFeesEndToEnd::verify(const QString &reference)
     m_page->verifyDialog()->referenceField()->setText(reference);
     m_page->verifyDialog()->saveButton()->click();
     QLabel *heading = m_page->verifyDialog()->verdictHeading();
-    if (!QTest::qWaitFor([heading] { return !heading->text().isEmpty(); }, 15000)
+    if (!QTest::qWaitFor([heading] { return !heading->text().trimmed().isEmpty(); }, 15000)
         || !QTest::qWaitFor([this] { return m_page->loadsRunning() == 0; }, 15000))
         return {};
     const QString verdict = heading->text() + u" | "_s + m_page->verifyDialog()->verdictMessage()->text();

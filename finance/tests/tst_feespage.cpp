@@ -4,6 +4,7 @@
 #include "finance/fees/receiptdialog.h"
 #include "finance/fees/scheduledialog.h"
 #include "finance/fees/verifydialog.h"
+#include "kit/buttons.h"
 #include "kit/datefield.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
@@ -117,7 +118,7 @@ QString TestFeesPage::verify(FeesPage &page, const QString &reference)
     page.verifyDialog()->referenceField()->setText(reference);
     QTest::mouseClick(page.verifyDialog()->saveButton(), Qt::LeftButton);
     QLabel *heading = page.verifyDialog()->verdictHeading();
-    if (!QTest::qWaitFor([heading] { return !heading->text().isEmpty(); }, 15000))
+    if (!QTest::qWaitFor([heading] { return !heading->text().trimmed().isEmpty(); }, 15000))
         return {};
     if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
         return {};
@@ -132,7 +133,8 @@ void TestFeesPage::showsTheSchoolsTotals()
     // The server's totals over every payment, not the three rows of the page read.
     QCOMPARE(page->summaryFigures(),
              (QStringList { u"₦357,000,000"_s, u"4,203 Payments"_s, u"1 Active Schedules"_s }));
-    QCOMPARE(page->transactionsViewButton()->text(), u"Payment Transactions & Collections (3)"_s);
+    QCOMPARE(page->transactionsViewButton()->text(),
+             Buttons::literalText(u"Payment Transactions & Collections (3)"_s));
     QCOMPARE(page->schedulesViewButton()->text(), u"Fee Billing Schedules (2)"_s);
     QVERIFY(!page->createButton()->isVisible());
     QTest::mouseClick(page->schedulesViewButton(), Qt::LeftButton);
