@@ -91,22 +91,27 @@ Reply schedules(RequestContext &context)
     return reply;
 }
 
-// The totals cover every payment of the school, whatever the page sent holds.
+// The totals cover every payment of the school, whatever the page sent holds; one pass over the
+// (school, status, amount) index.
 Reply transactions(RequestContext &context)
 {
     Reply reply = Transactions(context);
-    const QString schoolId = context.principal().schoolId();
     Statement row = context.database().query(
-        "SELECT COUNT(*), COALESCE(SUM(CASE WHEN status = 'successful' THEN amount END), 0), "
-        "COALESCE(SUM(status = 'successful'), 0), COALESCE(SUM(status = 'pending'), 0) "
-        "FROM payments WHERE school_id = ?",
-        { schoolId });
-    row.next();
-    reply.body.insert(u"summary"_s,
-                      QJsonObject { { u"transactionCount"_s, row.integer(0) },
-                                    { u"totalRevenue"_s, row.integer(1) },
-                                    { u"successfulCount"_s, row.integer(2) },
-                                    { u"pendingCount"_s, row.integer(3) } });
+        "SELECT status, COUNT(*), SUM(amount) FROM payments WHERE school_id = ? GROUP BY status",
+        { context.principal().schoolId() });
+    qint64 count = 0;
+    QJsonObject summary { { u"totalRevenue"_s, 0 }, { u"successfulCount"_s, 0 }, { u"pendingCount"_s, 0 } };
+    while (row.next()) {
+        count += row.integer(1);
+        if (row.text(0) == u"successful"_s) {
+            summary.insert(u"successfulCount"_s, row.integer(1));
+            summary.insert(u"totalRevenue"_s, row.integer(2));
+        } else if (row.text(0) == u"pending"_s) {
+            summary.insert(u"pendingCount"_s, row.integer(1));
+        }
+    }
+    summary.insert(u"transactionCount"_s, count);
+    reply.body.insert(u"summary"_s, summary);
     return reply;
 }
 

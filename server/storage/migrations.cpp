@@ -252,7 +252,8 @@ CREATE TABLE IF NOT EXISTS gateway_sim (
     reference TEXT PRIMARY KEY, status TEXT NOT NULL, amount_kobo INTEGER NOT NULL, currency TEXT NOT NULL,
     paid_at TEXT, checkout_token TEXT, created_at TEXT NOT NULL);
 ALTER TABLE payments ADD COLUMN verified_at TEXT;
-CREATE INDEX IF NOT EXISTS payments_school_status ON payments(school_id, status);
+CREATE INDEX IF NOT EXISTS payments_school_totals ON payments(school_id, status, amount);
+CREATE INDEX IF NOT EXISTS payments_school_created ON payments(school_id, created_at DESC, id);
 CREATE INDEX IF NOT EXISTS school_fees_period ON school_fees(school_id, section_id, session_id, term_id);
 CREATE TABLE IF NOT EXISTS subscription_payments (
     id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), reference TEXT NOT NULL UNIQUE,
