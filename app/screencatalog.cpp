@@ -21,6 +21,8 @@
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
+#include "finance/expenses/expensespage.h"
+#include "finance/expenses/expensesrules.h"
 #include "finance/fees/feespage.h"
 #include "finance/fees/feesrules.h"
 #include "finance/inventory/inventorypage.h"
@@ -59,6 +61,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new FeesPage(services.api, services.queue, services.school, services.printHost,
                             services.auth.user().value_or(QJsonObject()).value(u"school"));
     });
+    screens.add(ScreenId::Expenses, [](const ScreenServices &services, const QString &) {
+        return new ExpensesPage(services.api, services.queue, services.school);
+    });
     screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
         return new InventoryPage(services.api, services.queue, services.school);
     });
@@ -85,7 +90,8 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
                                             ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
                                             CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
                                             NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
-                                            BranchRules::writeKinds(),         FeesRules::writeKinds() };
+                                            BranchRules::writeKinds(),         FeesRules::writeKinds(),
+                                            ExpensesRules::writeKinds() };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
