@@ -1,8 +1,12 @@
-// Pictures of the school-fees screen for the documentation: signs in to a freshly seeded
-// reference server and saves the transactions, the schedules, a verification and a receipt as PNG.
+// Pictures of the school-fees and expenses screens for the documentation: signs in to a freshly
+// seeded reference server and saves the transactions, the schedules, a verification, a receipt and
+// the expenses ledger with an entry's details as PNG.
 //     feesshots <folder>      (with QT_QPA_PLATFORM=offscreen)
+#include "finance/expenses/expensedetails.h"
+#include "finance/expenses/expensespage.h"
 #include "finance/fees/feespage.h"
 #include "finance/fees/receiptdialog.h"
+#include "finance/fees/scheduledialog.h"
 #include "finance/fees/verifydialog.h"
 #include "kit/recordtable.h"
 #include "kit/theme.h"
@@ -101,5 +105,21 @@ int main(int argc, char *argv[])
     save(window, u"school-fees-schedules.png"_s);
     page.createButton()->click();
     save(window, u"school-fees-new-schedule.png"_s);
+    page.scheduleDialog()->closeAndClear();
+    page.hide();
+
+    ExpensesPage expenses(client.api, client.queue, client.school, &window);
+    expenses.resize(1366, 768);
+    expenses.show();
+    if (!QTest::qWaitFor([&expenses] { return expenses.loadsRunning() == 0; }, 15000))
+        return 1;
+    save(window, u"expenses.png"_s);
+    for (int row = 0; row < expenses.table()->rowsShown(); ++row) {
+        if (expenses.table()->recordShown(row).value(u"status"_s) == u"pending"_s) {
+            expenses.details()->openFor(expenses.table()->recordShown(row));
+            break;
+        }
+    }
+    save(window, u"expenses-details.png"_s);
     return 0;
 }
