@@ -1,5 +1,7 @@
 #include "finance/expenses/expensesrules.h"
 
+#include "finance/fees/feesrules.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -73,7 +75,7 @@ QString decidedBy(const QJsonObject &expense)
 
 QString statusText(const QString &status)
 {
-    return status.isEmpty() ? status : status.at(0).toUpper() + status.mid(1);
+    return FeesRules::statusText(status);
 }
 
 StatusPill::Tone statusTone(const QString &status)
