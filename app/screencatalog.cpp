@@ -28,6 +28,10 @@
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
+#include "finance/expenses/expensespage.h"
+#include "finance/expenses/expensesrules.h"
+#include "finance/fees/feespage.h"
+#include "finance/fees/feesrules.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
 #include "people/admissions/admissionspage.h"
@@ -75,6 +79,13 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new NoticesPage(services.api, services.queue, services.school, services.auth,
                                services.noticeReads);
     });
+    screens.add(ScreenId::FeesAndPayments, [](const ScreenServices &services, const QString &) {
+        return new FeesPage(services.api, services.queue, services.school, services.printHost,
+                            services.auth.user().value_or(QJsonObject()).value(u"school"));
+    });
+    screens.add(ScreenId::Expenses, [](const ScreenServices &services, const QString &) {
+        return new ExpensesPage(services.api, services.queue, services.school);
+    });
     screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
         return new InventoryPage(services.api, services.queue, services.school);
     });
@@ -105,12 +116,13 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
 {
-    const QList<QList<WriteKind>> screens {
-        AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
-        TimetableRules::writeKinds(),      CalendarRules::writeKinds(),   InventoryRules::writeKinds(),
-        NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(), BranchRules::writeKinds(),
-        AttendanceRules::writeKinds(),     ScoreSheetRules::writeKinds(), ReportCardRules::writeKinds()
-    };
+    const QList<QList<WriteKind>> screens { AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),
+                                            ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
+                                            CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
+                                            NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
+                                            BranchRules::writeKinds(),         AttendanceRules::writeKinds(),
+                                            ScoreSheetRules::writeKinds(),     ReportCardRules::writeKinds(),
+                                            FeesRules::writeKinds(),           ExpensesRules::writeKinds() };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);

@@ -125,8 +125,11 @@ void RecordTable::fitWidgetColumns()
     }
     m_view->doItemsLayout();
     // The style may keep a cell's widget inside a padding of the cell: the column grows by it.
+    // Measured on the first row that has a widget in the column: rows may leave a cell empty.
     for (const auto &[column, width] : std::as_const(needed)) {
-        const QWidget *cell = m_view->indexWidget(m_window->index(0, column));
+        const QWidget *cell = nullptr;
+        for (int row = 0; row < m_window->rowCount() && !cell; ++row)
+            cell = m_view->indexWidget(m_window->index(row, column));
         const int padding = cell ? header->sectionSize(column) - cell->width() : 0;
         if (padding > 0)
             header->resizeSection(column, width + padding);

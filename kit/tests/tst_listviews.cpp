@@ -66,6 +66,7 @@ private Q_SLOTS:
     void recordChooserKeepsItsPromptFirst();
     void cardGridMakesEachCardOnceIdleOrNot();
     void plainLabelNeverReadsRichText();
+    void rowActionsStayWhollyInViewWithManyColumns_data();
     void rowActionsStayWhollyInViewWithManyColumns();
 };
 
@@ -272,14 +273,26 @@ void TestListViews::recordChooserKeepsItsPromptFirst()
     QCOMPARE(chooser.currentIndex(), 0);
 }
 
+void TestListViews::rowActionsStayWhollyInViewWithManyColumns_data()
+{
+    QTest::addColumn<bool>("firstRowBare");
+    QTest::newRow("every row has its action") << false;
+    // A receipt button only on some rows: the first row may have none.
+    QTest::newRow("the first row has none") << true;
+}
+
 void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
 {
+    QFETCH(bool, firstRowBare);
     Theme::apply(*qApp);
     QList<RecordColumn> columns;
     for (int column = 1; column <= 9; ++column)
         columns.append({ u"Column %1"_s.arg(column), nameOf, {}, false });
     // A row action as the screens make one: a styled button in a pill's holder.
-    columns.append({ u"Actions"_s, {}, [](const QJsonObject &, QWidget *parent) {
+    const QString bareName = pupils(1).first()[u"name"_s].toString();
+    columns.append({ u"Actions"_s, {}, [firstRowBare, bareName](const QJsonObject &record, QWidget *parent) {
+                        if (firstRowBare && record[u"name"_s].toString() == bareName)
+                            return static_cast<QWidget *>(nullptr);
                         return StatusPill::holding(Buttons::secondary(u"Make Active"_s), parent);
                     } });
     RecordTable table(texts, columns);
@@ -289,7 +302,7 @@ void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
     QVERIFY(QTest::qWaitForWindowExposed(&table));
 
     auto *view = table.findChild<QTableView *>();
-    QWidget *action = table.widgetShown(0, 9);
+    QWidget *action = table.widgetShown(1, 9);
     QVERIFY(action);
     QTRY_VERIFY(action->isVisible());
     auto *button = action->findChild<QPushButton *>();

@@ -24,7 +24,11 @@
 #include "routes/branchroutes.h"
 #include "routes/resultroutes.h"
 #include "routes/scoresheetroutes.h"
+#include "routes/expenseroutes.h"
+#include "routes/feeroutes.h"
 #include "routes/financeroutes.h"
+#include "routes/paymentgateway.h"
+#include "routes/subscriptionroutes.h"
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
@@ -167,6 +171,10 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerPeopleRoutes(router);
     registerAttendanceRoutes(router);
     registerFinanceRoutes(router);
+    registerFeeRoutes(router);
+    registerExpenseRoutes(router);
+    registerSubscriptionRoutes(router);
+    PaymentGateway::registerCheckout(*m_server, *m_pool);
     registerInventoryRoutes(router);
     registerNoticeRoutes(router);
     registerCalendarRoutes(router);

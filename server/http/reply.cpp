@@ -38,6 +38,8 @@ void Reply::writeTo(httplib::Response &response) const
     response.status = status;
     if (retryAfterSeconds > 0)
         response.set_header("Retry-After", std::to_string(retryAfterSeconds));
+    if (noStore)
+        response.set_header("Cache-Control", "no-store");
     // Straight from the JSON text into the response: a list reply is a few hundred kilobytes.
     const QByteArray json = encoded.isEmpty() ? encode() : encoded;
     response.set_content(json.constData(), size_t(json.size()), "application/json; charset=utf-8");

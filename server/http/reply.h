@@ -21,6 +21,7 @@ struct Reply
     QJsonObject body;
     int retryAfterSeconds = 0; // sent as Retry-After when above 0
     QByteArray encoded; // the body as sent, when it was encoded before (a kept reply)
+    bool noStore = false; // sent with Cache-Control: no-store, for answers no cache may replay
 
     static Reply ok(QJsonObject body) { return Reply { 200, std::move(body), 0, {} }; }
     static Reply created(QJsonObject body) { return Reply { 201, std::move(body), 0, {} }; }

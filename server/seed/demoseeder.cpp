@@ -8,6 +8,7 @@
 #include "seed/demoadmissionseeder.h"
 #include "seed/demofinanceseeder.h"
 #include "seed/demoscoreseeder.h"
+#include "seed/demopaymentseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/demotimetableseeder.h"
@@ -40,6 +41,7 @@ QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QStrin
     DemoAttendanceSeeder::seed(database, random, school);
     DemoScoreSeeder::seed(database, random, school);
     DemoAdmissionSeeder::seed(database, school);
+    DemoPaymentSeeder::seed(database, random, school);
     transaction.commit();
     return school.accounts;
 }

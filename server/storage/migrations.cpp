@@ -285,11 +285,30 @@ CREATE INDEX IF NOT EXISTS applications_cycle ON applications(cycle_id, created_
 CREATE INDEX IF NOT EXISTS staff_number ON staff(school_id, staff_number);
 )sql";
 
+// The payment gateway's side as the simulator keeps it (amounts in kobo), the moment a payment
+// was credited, the school's subscription payments and how far its coverage runs.
+constexpr const char *PaymentGateway = R"sql(
+CREATE TABLE IF NOT EXISTS gateway_sim (
+    reference TEXT PRIMARY KEY, status TEXT NOT NULL, amount_kobo INTEGER NOT NULL, currency TEXT NOT NULL,
+    paid_at TEXT, checkout_token TEXT, created_at TEXT NOT NULL);
+ALTER TABLE payments ADD COLUMN verified_at TEXT;
+CREATE INDEX IF NOT EXISTS payments_school_totals ON payments(school_id, status, amount);
+CREATE INDEX IF NOT EXISTS payments_school_created ON payments(school_id, created_at DESC, id);
+CREATE INDEX IF NOT EXISTS school_fees_period ON school_fees(school_id, section_id, session_id, term_id);
+CREATE TABLE IF NOT EXISTS subscription_payments (
+    id TEXT PRIMARY KEY, school_id TEXT NOT NULL REFERENCES schools(id), reference TEXT NOT NULL UNIQUE,
+    amount INTEGER NOT NULL, subscription_period TEXT NOT NULL, branch_count INTEGER NOT NULL,
+    status TEXT NOT NULL, created_at TEXT NOT NULL, verified_at TEXT);
+CREATE INDEX IF NOT EXISTS subscription_payments_school ON subscription_payments(school_id, created_at);
+ALTER TABLE schools ADD COLUMN subscription_paid_until TEXT;
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
     = { InitialSchema,      IdempotentReplies, DuplicateNameIndexes,    SignInSessions,
         CurriculumLookups,  Timetables,        UploadsAndNoticeAuthors, ActivityAndBranches,
-        SettlementAccounts, AttendanceAuthors, ScoreSheetVersions,      Admissions };
+        SettlementAccounts, AttendanceAuthors, ScoreSheetVersions,      Admissions,
+        PaymentGateway };
 
 } // namespace
 

@@ -1,0 +1,337 @@
+#include "finance/expenses/expensespage.h"
+
+#include "core/apiclient.h"
+#include "core/errortext.h"
+#include "core/mutationqueue.h"
+#include "core/schoolstore.h"
+#include "finance/expenses/expensedetails.h"
+#include "finance/expenses/expensedialog.h"
+#include "finance/expenses/expensesrules.h"
+#include "finance/fees/feesrules.h"
+#include "kit/buttons.h"
+#include "kit/card.h"
+#include "kit/errorbanner.h"
+#include "kit/formwrite.h"
+#include "kit/listrefresh.h"
+#include "kit/messagebox.h"
+#include "kit/offlinenotice.h"
+#include "kit/pageheader.h"
+#include "kit/pageshell.h"
+#include "kit/recordtable.h"
+#include "kit/statuspill.h"
+#include "kit/waitingstrip.h"
+#include "kit/writenotice.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString pointer(const QJsonObject &expense, const char *field, const char *name)
+{
+    const QString text = expense.value(QLatin1String(field)).toObject().value(QLatin1String(name)).toString();
+    return text.isEmpty() ? u"—"_s : text;
+}
+
+QList<RecordColumn> columns(const std::function<void(const QJsonObject &)> &edit,
+                            const std::function<void(const QJsonObject &)> &details)
+{
+    return {
+        { u"Date"_s,
+          [](const QJsonObject &e) { return FeesRules::localDate(e.value("createdAt"_L1).toString()); },
+          {},
+          false },
+        { u"Expense Details"_s,
+          [](const QJsonObject &e) {
+              return u"%1\nReq by: %2"_s.arg(e.value("reason"_L1).toString(),
+                                             ExpensesRules::staffName(e.value("createdBy"_L1)));
+          },
+          {},
+          true },
+        { u"Section / Term"_s,
+          [](const QJsonObject &e) {
+              return u"%1\n%2"_s.arg(pointer(e, "section", "name"), pointer(e, "term", "term"));
+          },
+          {},
+          false },
+        { u"Amount"_s,
+          [](const QJsonObject &e) { return ExpensesRules::money(ExpensesRules::amountOf(e)); },
+          {},
+          false },
+        { u"Status"_s,
+          {},
+          [](const QJsonObject &e, QWidget *parent) {
+              const QString status = e.value("status"_L1).toString();
+              return StatusPill::cell(ExpensesRules::statusText(status), ExpensesRules::statusTone(status),
+                                      parent);
+          } },
+        { u"Approved/Rejected By"_s, ExpensesRules::decidedBy, {}, false },
+        { u"Actions"_s,
+          {},
+          [edit, details](const QJsonObject &e, QWidget *parent) {
+              auto *cell = new QWidget(parent);
+              auto *layout = new QHBoxLayout(cell);
+              layout->setContentsMargins(0, 0, 0, 0);
+              QPushButton *editButton = Buttons::secondary(u"Edit"_s, cell);
+              editButton->setObjectName(u"editExpenseRow"_s);
+              editButton->setToolTip(u"Edit Expense"_s);
+              QPushButton *detailsButton = Buttons::secondary(u"Details"_s, cell);
+              detailsButton->setObjectName(u"expenseRowDetails"_s);
+              QObject::connect(editButton, &QPushButton::clicked, editButton, [edit, e] { edit(e); });
+              QObject::connect(detailsButton, &QPushButton::clicked, detailsButton,
+                               [details, e] { details(e); });
+              layout->addWidget(editButton);
+              layout->addWidget(detailsButton);
+              return StatusPill::holding(cell, parent);
+          } },
+    };
+}
+
+} // namespace
+
+ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_queue(queue)
+    , m_school(school)
+{
+    setObjectName(u"expensesPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *shell = new PageShell(this);
+    layout->addWidget(shell);
+    auto *header = new PageHeader(
+        u"₦"_s, u"School Expenses"_s,
+        u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
+    m_new = Buttons::primary(u"New Expense"_s, header);
+    m_new->setObjectName(u"newExpense"_s);
+    header->addAction(m_new);
+    shell->addWidget(header);
+    m_error = new ErrorBanner(this);
+    shell->addWidget(m_error);
+    m_written = new WriteNotice(this);
+    shell->addWidget(m_written);
+    m_offline = new OfflineNotice(this);
+    shell->addWidget(m_offline);
+    shell->addWidget(makeSummary());
+    shell->addWidget(makeFilters());
+    shell->addWidget(new WaitingStrip(m_queue, ExpensesRules::expensesListName, this));
+
+    m_dialog = new ExpenseDialog(this);
+    m_details = new ExpenseDetails(this);
+    m_table = new RecordTable({ u"Loading expense records…"_s, u"No expense records found"_s,
+                                u"Adjust your filter or click \"New Expense\" to record expenditure."_s },
+                              columns([this](const QJsonObject &expense) { m_dialog->openFor(expense); },
+                                      [this](const QJsonObject &expense) { m_details->openFor(expense); }),
+                              this);
+    m_table->setPageSize(10);
+    shell->addWidget(m_table);
+    shell->contentLayout()->addStretch();
+
+    connect(m_table->view(), &QTableView::clicked, this,
+            [this](const QModelIndex &index) { m_details->openFor(m_table->recordShown(index.row())); });
+    connect(m_new, &QPushButton::clicked, m_dialog, &ExpenseDialog::openForNew);
+    connect(m_dialog, &FormDialog::submitted, this, [this] { save(); });
+    connect(m_details, &ExpenseDetails::approveWanted, this, [this] { decide(true); });
+    connect(m_details, &ExpenseDetails::rejectWanted, this, [this] { decide(false); });
+    connect(m_details, &ExpenseDetails::editWanted, this, [this] {
+        const QJsonObject expense = m_details->expense();
+        m_details->close();
+        m_dialog->openFor(expense);
+    });
+    auto *refresh = new ListRefresh(m_queue, school, { ExpensesRules::expensesList().path }, this);
+    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
+    showSummary();
+    reload(true);
+}
+
+QWidget *ExpensesPage::makeSummary()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const QString &title :
+         { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }) {
+        auto *card = new Card(row);
+        auto *heading = new QLabel(title, card);
+        heading->setObjectName(u"mutedText"_s);
+        auto *figure = new QLabel(card);
+        figure->setObjectName(u"summaryFigure"_s);
+        auto *caption = new QLabel(card);
+        caption->setObjectName(u"mutedText"_s);
+        for (QLabel *label : { heading, figure, caption })
+            card->layout()->addWidget(label);
+        layout->addWidget(card);
+        m_figures.append(figure);
+        m_captions.append(caption);
+    }
+    return row;
+}
+
+QWidget *ExpensesPage::makeFilters()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_search = new QLineEdit(row);
+    m_search->setObjectName(u"expensesSearch"_s);
+    m_search->setPlaceholderText(u"Search by expense reason, requester or notes..."_s);
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search, 1);
+    m_statuses = new QButtonGroup(row);
+    for (const QString &status : { u"all"_s, u"approved"_s, u"pending"_s, u"rejected"_s }) {
+        QPushButton *button = Buttons::secondary(ExpensesRules::statusText(status), row);
+        button->setObjectName(u"status-"_s + status);
+        button->setCheckable(true);
+        button->setProperty("status", status);
+        button->setChecked(status == u"all"_s);
+        m_statuses->addButton(button);
+        layout->addWidget(button);
+    }
+    m_section = new QComboBox(row);
+    m_section->setObjectName(u"expensesSection"_s);
+    m_section->addItem(u"All Sections"_s, QString());
+    layout->addWidget(m_section);
+    connect(m_search, &QLineEdit::textChanged, this, &ExpensesPage::applyFilter);
+    connect(m_statuses, &QButtonGroup::buttonClicked, this, &ExpensesPage::applyFilter);
+    connect(m_section, &QComboBox::currentIndexChanged, this, &ExpensesPage::applyFilter);
+    return row;
+}
+
+void ExpensesPage::applyFilter()
+{
+    const QString search = m_search->text();
+    const QString status = m_statuses->checkedButton()->property("status").toString();
+    const QString section = m_section->currentData().toString();
+    m_table->setMatcher([search, status, section](const QJsonObject &expense) {
+        return ExpensesRules::matches(expense, search, status, section);
+    });
+}
+
+void ExpensesPage::showSummary()
+{
+    const ExpensesRules::Summary summary = ExpensesRules::summarise(m_load.body);
+    const QStringList figures
+        = { summary.total, summary.approved, summary.pending, m_school.currentSession().value_or(u"—"_s) };
+    const QStringList captions = { summary.entries, u"Disbursed and accounted for"_s, summary.pendingCount,
+                                   m_school.currentTerm().value_or(u"No active term"_s) };
+    for (int i = 0; i < m_figures.size(); ++i) {
+        m_figures.at(i)->setText(figures.at(i));
+        m_captions.at(i)->setText(captions.at(i));
+    }
+}
+
+QStringList ExpensesPage::summaryFigures() const
+{
+    QStringList figures;
+    for (const QLabel *figure : m_figures)
+        figures.append(figure->text());
+    return figures;
+}
+
+QCoro::Task<> ExpensesPage::reload(bool showLoading)
+{
+    QPointer<ExpensesPage> self(this);
+    ++m_loadsRunning;
+    m_error->setMessage({});
+    if (showLoading)
+        m_table->showLoading();
+    auto lookups = loadLookups();
+    auto reading = loadList(m_api, ExpensesRules::expensesList());
+    ListLoad load = co_await reading;
+    co_await lookups;
+    if (!self)
+        co_return;
+    m_load = std::move(load);
+    m_table->setRecords(m_load.records);
+    m_error->setMessage(m_load.error);
+    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    showSummary();
+    --m_loadsRunning;
+}
+
+QCoro::Task<> ExpensesPage::loadLookups()
+{
+    QPointer<ExpensesPage> self(this);
+    auto sessions = loadList(m_api, FeesRules::sessionsList());
+    auto terms = loadList(m_api, FeesRules::termsList());
+    auto sections = loadList(m_api, FeesRules::sectionsList());
+    const ListLoad sessionsLoad = co_await sessions;
+    const ListLoad termsLoad = co_await terms;
+    const ListLoad sectionsLoad = co_await sections;
+    if (!self || !sessionsLoad.error.isEmpty() || !termsLoad.error.isEmpty() || !sectionsLoad.error.isEmpty())
+        co_return;
+    m_sections = sectionsLoad.records;
+    m_dialog->setChoices(m_sections, sessionsLoad.records, termsLoad.records);
+    const QString chosen = m_section->currentData().toString();
+    m_section->blockSignals(true);
+    m_section->clear();
+    m_section->addItem(u"All Sections"_s, QString());
+    for (const QJsonValue &section : std::as_const(m_sections))
+        m_section->addItem(section["name"_L1].toString(), section["name"_L1].toString());
+    m_section->setCurrentIndex(std::max(0, m_section->findData(chosen)));
+    m_section->blockSignals(false);
+}
+
+QCoro::Task<> ExpensesPage::save()
+{
+    QPointer<ExpensesPage> self(this);
+    m_written->clear();
+    const QString id = m_dialog->expenseId();
+    const ExpensesRules::ExpenseForm form = m_dialog->values();
+    auto sending
+        = sendForm(m_dialog, m_queue, m_api,
+                   id.isEmpty() ? ExpensesRules::recordWrite(form) : ExpensesRules::editWrite(id, form),
+                   id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    if (outcome->pending) {
+        m_written->showQueued(u"Expense saved on this computer. It will sync when you are back online."_s);
+        co_return;
+    }
+    co_await reload(false);
+}
+
+QCoro::Task<> ExpensesPage::decide(bool approve)
+{
+    QPointer<ExpensesPage> self(this);
+    const QJsonObject expense = m_details->expense();
+    std::optional<WriteDescriptor> write = approve ? ExpensesRules::approveWrite(expense, m_details->note())
+                                                   : ExpensesRules::rejectWrite(expense, m_details->note());
+    if (!write) {
+        m_lastRefusal = u"A rejection note is required."_s;
+        MessageBox::make(QMessageBox::Warning, u"Expenses"_s, m_lastRefusal, QMessageBox::Ok, this)->open();
+        co_return;
+    }
+    m_details->setBusy(true);
+    auto running = m_queue.run(m_api, *write);
+    const WriteResult result = co_await running;
+    if (!self)
+        co_return;
+    m_details->setBusy(false);
+    if (!result) {
+        m_lastRefusal = errorText(result.error(),
+                                  approve ? u"Could not approve expense."_s : u"Could not reject expense."_s);
+        QMessageBox *box
+            = MessageBox::make(QMessageBox::Warning, u"Expenses"_s, m_lastRefusal, QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        co_return;
+    }
+    m_details->close();
+    if (result.value().pending)
+        m_written->showQueued(u"Decision saved on this computer. It will sync when you are back online."_s);
+    co_await reload(false);
+}

@@ -1,0 +1,369 @@
+#include "finance/fees/feespage.h"
+
+#include "core/apiclient.h"
+#include "core/schoolstore.h"
+#include "finance/fees/feescells.h"
+#include "finance/fees/feesrules.h"
+#include "finance/fees/receiptdialog.h"
+#include "finance/fees/scheduledialog.h"
+#include "finance/fees/verifydialog.h"
+#include "kit/buttons.h"
+#include "kit/card.h"
+#include "kit/errorbanner.h"
+#include "kit/formwrite.h"
+#include "kit/listrefresh.h"
+#include "kit/messagebox.h"
+#include "kit/offlinenotice.h"
+#include "kit/pageheader.h"
+#include "kit/pageshell.h"
+#include "kit/recordtable.h"
+#include "kit/waitingstrip.h"
+#include "kit/writenotice.h"
+#include "workspace/printhost.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString periodBadge(const SchoolStore &school)
+{
+    if (!school.currentSession() && !school.currentTerm())
+        return {};
+    return school.currentSession().value_or(u"—"_s) + u" • "_s + school.currentTerm().value_or(u"—"_s);
+}
+
+QString detailsText(const QJsonObject &schedule)
+{
+    return u"Section: %1\nSession / Term: %2 • %3\nAmount: %4\nLate Fee: %5\nOpen Date: %6\nDue Date: %7"_s
+        .arg(FeesRules::sectionText(schedule), FeesRules::sessionText(schedule),
+             FeesRules::termText(schedule), FeesRules::naira(schedule.value("amount"_L1)),
+             FeesRules::naira(schedule.value("lateFees"_L1)),
+             FeesRules::calendarDate(schedule.value("openDate"_L1).toString()),
+             FeesRules::calendarDate(schedule.value("closeDate"_L1).toString()));
+}
+
+} // namespace
+
+FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
+                   QJsonValue userSchool, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_queue(queue)
+    , m_school(school)
+    , m_printHost(printHost)
+    , m_userSchool(std::move(userSchool))
+{
+    setObjectName(u"feesPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *shell = new PageShell(this);
+    layout->addWidget(shell);
+
+    auto *header
+        = new PageHeader(u"₦"_s, u"School Fees & Collections"_s,
+                         u"Paystack collections, billing schedules, and reference verification"_s, this);
+    header->setBadge(periodBadge(school));
+    m_refresh = Buttons::secondary(u"↻"_s, header);
+    m_refresh->setObjectName(u"refreshFees"_s);
+    m_refresh->setToolTip(u"Refresh fees data"_s);
+    m_refresh->setAccessibleName(u"Refresh fees data"_s);
+    m_verify = Buttons::secondary(u"Verify Payment"_s, header);
+    m_verify->setObjectName(u"verifyPayment"_s);
+    m_create = Buttons::primary(u"Create Fee Schedule"_s, header);
+    m_create->setObjectName(u"createSchedule"_s);
+    for (QPushButton *button : { m_refresh, m_verify, m_create })
+        header->addAction(button);
+    shell->addWidget(header);
+
+    m_error = new ErrorBanner(this);
+    shell->addWidget(m_error);
+    m_written = new WriteNotice(this);
+    shell->addWidget(m_written);
+    m_offline = new OfflineNotice(this);
+    shell->addWidget(m_offline);
+    shell->addWidget(makeSummary());
+
+    auto *chooser = new QWidget(this);
+    auto *chooserLayout = new QHBoxLayout(chooser);
+    chooserLayout->setContentsMargins(0, 0, 0, 0);
+    m_transactionsView = Buttons::secondary({}, chooser);
+    m_transactionsView->setObjectName(u"transactionsView"_s);
+    m_schedulesView = Buttons::secondary({}, chooser);
+    m_schedulesView->setObjectName(u"schedulesView"_s);
+    for (QPushButton *button : { m_transactionsView, m_schedulesView }) {
+        button->setCheckable(true);
+        chooserLayout->addWidget(button);
+    }
+    chooserLayout->addStretch();
+    shell->addWidget(chooser);
+
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(makeTransactionsPane());
+    auto *schedulesPane = new QWidget(m_views);
+    auto *schedulesLayout = new QVBoxLayout(schedulesPane);
+    schedulesLayout->setContentsMargins(0, 0, 0, 0);
+    schedulesLayout->addWidget(new WaitingStrip(m_queue, FeesRules::schedulesListName, schedulesPane));
+    m_schedules = new RecordTable(
+        { u"Loading school fees data…"_s, u"No fee schedules yet"_s,
+          u"Create a billing schedule for a section/term/session."_s },
+        FeesCells::scheduleColumns([this](const QJsonObject &schedule) { showScheduleDetails(schedule); }),
+        schedulesPane);
+    m_schedules->setPageSize(10);
+    schedulesLayout->addWidget(m_schedules);
+    m_views->addWidget(schedulesPane);
+    shell->addWidget(m_views);
+    shell->contentLayout()->addStretch();
+
+    m_verifyDialog = new VerifyDialog(this);
+    m_scheduleDialog = new ScheduleDialog(this);
+    m_receiptDialog = new ReceiptDialog(this);
+
+    connect(m_transactionsView, &QPushButton::clicked, this, [this] { showSchedules(false); });
+    connect(m_schedulesView, &QPushButton::clicked, this, [this] { showSchedules(true); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(false); });
+    connect(m_verify, &QPushButton::clicked, this, [this] { m_verifyDialog->open(); });
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        offerChoices();
+        m_scheduleDialog->open();
+    });
+    connect(m_verifyDialog, &FormDialog::submitted, this, [this] { verify(); });
+    connect(m_scheduleDialog, &FormDialog::submitted, this, [this] { saveSchedule(); });
+    connect(m_receiptDialog, &ReceiptDialog::printRequested, this, &FeesPage::printReceipt);
+    auto *refresh = new ListRefresh(
+        m_queue, school, { FeesRules::schedulesList().path, FeesRules::transactionsList().path }, this);
+    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
+
+    showSchedules(false);
+    showSummary();
+    reload(true);
+}
+
+QWidget *FeesPage::makeSummary()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const QString &title :
+         { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }) {
+        auto *card = new Card(row);
+        auto *heading = new QLabel(title, card);
+        heading->setObjectName(u"mutedText"_s);
+        auto *figure = new QLabel(card);
+        figure->setObjectName(u"summaryFigure"_s);
+        card->layout()->addWidget(heading);
+        card->layout()->addWidget(figure);
+        layout->addWidget(card);
+        m_figures.append(figure);
+    }
+    return row;
+}
+
+QWidget *FeesPage::makeTransactionsPane()
+{
+    auto *pane = new QWidget(m_views);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *filters = new QHBoxLayout;
+    m_search = new QLineEdit(pane);
+    m_search->setObjectName(u"feesSearch"_s);
+    m_search->setPlaceholderText(u"Search reference or student..."_s);
+    m_search->setClearButtonEnabled(true);
+    m_status = new QComboBox(pane);
+    m_status->setObjectName(u"feesStatus"_s);
+    const QList<std::pair<QString, QString>> statuses = { { u"All Statuses"_s, u"ALL"_s },
+                                                          { u"Successful"_s, u"successful"_s },
+                                                          { u"Pending"_s, u"pending"_s },
+                                                          { u"Cancelled"_s, u"cancelled"_s } };
+    for (const auto &[text, value] : statuses)
+        m_status->addItem(text, value);
+    auto *statusLabel = new QLabel(u"Status:"_s, pane);
+    statusLabel->setBuddy(m_status);
+    filters->addWidget(m_search, 1);
+    filters->addWidget(statusLabel);
+    filters->addWidget(m_status);
+    layout->addLayout(filters);
+    m_transactions = new RecordTable(
+        { u"Loading school fees data…"_s, u"No payment transactions yet"_s, {} },
+        FeesCells::transactionColumns([this](const QJsonObject &transaction) { openReceipt(transaction); }),
+        pane);
+    m_transactions->setPageSize(10);
+    layout->addWidget(m_transactions);
+    connect(m_search, &QLineEdit::textChanged, this, &FeesPage::applyFilter);
+    connect(m_status, &QComboBox::currentIndexChanged, this, &FeesPage::applyFilter);
+    return pane;
+}
+
+void FeesPage::applyFilter()
+{
+    const QString search = m_search->text();
+    const QString status = m_status->currentData().toString();
+    m_transactions->setMatcher([search, status](const QJsonObject &transaction) {
+        return FeesRules::matchesTransaction(transaction, search, status);
+    });
+}
+
+void FeesPage::showSchedules(bool schedules)
+{
+    m_views->setCurrentIndex(schedules ? 1 : 0);
+    m_transactionsView->setChecked(!schedules);
+    m_schedulesView->setChecked(schedules);
+    m_create->setVisible(schedules);
+}
+
+void FeesPage::showSummary()
+{
+    const FeesRules::Summary summary = FeesRules::summarise(m_transactionsLoad.body, m_schedulesLoad.body);
+    m_figures.at(0)->setText(summary.revenue);
+    m_figures.at(1)->setText(summary.payments);
+    m_figures.at(2)->setText(summary.activeSchedules);
+    m_transactionsView->setText(Buttons::literalText(
+        u"Payment Transactions & Collections (%1)"_s.arg(m_transactionsLoad.records.size())));
+    m_schedulesView->setText(u"Fee Billing Schedules (%1)"_s.arg(m_schedulesLoad.records.size()));
+}
+
+QStringList FeesPage::summaryFigures() const
+{
+    QStringList figures;
+    for (const QLabel *figure : m_figures)
+        figures.append(figure->text());
+    return figures;
+}
+
+QCoro::Task<> FeesPage::reload(bool showLoading)
+{
+    QPointer<FeesPage> self(this);
+    ++m_loadsRunning;
+    m_error->setMessage({});
+    if (showLoading) {
+        m_transactions->showLoading();
+        m_schedules->showLoading();
+    }
+    auto lookups = loadLookups();
+    auto readingTransactions = loadList(m_api, FeesRules::transactionsList());
+    auto readingSchedules = loadList(m_api, FeesRules::schedulesList());
+    ListLoad transactions = co_await readingTransactions;
+    ListLoad schedules = co_await readingSchedules;
+    co_await lookups;
+    if (!self)
+        co_return;
+    m_transactionsLoad = std::move(transactions);
+    m_schedulesLoad = std::move(schedules);
+    m_transactions->setRecords(m_transactionsLoad.records);
+    m_schedules->setRecords(m_schedulesLoad.records);
+    m_error->setMessage(firstError({ &m_schedulesLoad, &m_transactionsLoad }));
+    const ListLoad *cached = firstFromOfflineCache({ &m_transactionsLoad, &m_schedulesLoad });
+    m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
+    showSummary();
+    --m_loadsRunning;
+}
+
+QCoro::Task<> FeesPage::loadLookups()
+{
+    QPointer<FeesPage> self(this);
+    auto sessions = loadList(m_api, FeesRules::sessionsList());
+    auto terms = loadList(m_api, FeesRules::termsList());
+    auto sections = loadList(m_api, FeesRules::sectionsList());
+    const ListLoad sessionsLoad = co_await sessions;
+    const ListLoad termsLoad = co_await terms;
+    const ListLoad sectionsLoad = co_await sections;
+    if (!self)
+        co_return;
+    // A lookup that fails keeps what it held.
+    if (sessionsLoad.error.isEmpty())
+        m_sessions = sessionsLoad.records;
+    if (termsLoad.error.isEmpty())
+        m_terms = termsLoad.records;
+    if (sectionsLoad.error.isEmpty())
+        m_sections = sectionsLoad.records;
+    offerChoices();
+}
+
+void FeesPage::offerChoices()
+{
+    // A term record names its session by title, so the current term is the one of the current session.
+    QJsonArray currentTerms;
+    for (const QJsonValue &term : m_terms) {
+        if (!m_school.currentSession() || term["session"_L1].toString() == *m_school.currentSession())
+            currentTerms.append(term);
+    }
+    m_scheduleDialog->setChoices(m_sections, m_sessions, m_terms,
+                                 FeesRules::preferredId(m_sessions, "session", m_school.currentSession()),
+                                 FeesRules::preferredId(currentTerms.isEmpty() ? m_terms : currentTerms,
+                                                        "term", m_school.currentTerm()));
+}
+
+QCoro::Task<> FeesPage::verify()
+{
+    QPointer<FeesPage> self(this);
+    const QString reference = m_verifyDialog->reference();
+    m_verifyDialog->setVerifying(true);
+    auto asking = m_api.get(FeesRules::verifyPath, { { { u"reference"_s, reference } } });
+    const ApiResult result = co_await asking;
+    if (!self)
+        co_return;
+    m_verifyDialog->setVerifying(false);
+    const FeesRules::Verification verification = FeesRules::verificationOf(result);
+    m_verifyDialog->showVerdict(verification);
+    if (verification.outcome != FeesRules::Verification::Outcome::NeedsConnection)
+        co_await reload(false);
+}
+
+QCoro::Task<> FeesPage::saveSchedule()
+{
+    QPointer<FeesPage> self(this);
+    m_written->clear();
+    auto sending = sendForm(m_scheduleDialog, m_queue, m_api,
+                            FeesRules::createScheduleWrite(m_scheduleDialog->values()),
+                            u"Could not create fee schedule."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    if (outcome->pending) {
+        m_written->showQueued(
+            u"Fee schedule saved on this computer. It will sync when you are back online."_s);
+        co_return;
+    }
+    m_written->showSent(u"Fee schedule created."_s);
+    co_await reload(false);
+}
+
+QCoro::Task<> FeesPage::openReceipt(QJsonObject transaction)
+{
+    QPointer<FeesPage> self(this);
+    const ReceiptRules::Receipt copy = ReceiptRules::fallbackCopy(transaction, m_userSchool);
+    const int opening = m_receiptDialog->openFor(copy);
+    auto asking = m_api.get(u"/payment/receipt/"_s + transaction.value("_id"_L1).toString());
+    const ApiResult result = co_await asking;
+    if (!self)
+        co_return;
+    m_receiptDialog->showLoaded(opening, ReceiptRules::loaded(copy, result));
+}
+
+void FeesPage::printReceipt()
+{
+    if (!m_receiptDialog->isPrintable())
+        return;
+    auto document = std::make_shared<QTextDocument>();
+    document->setHtml(m_receiptDialog->printedHtml());
+    m_printHost.print({ PrintHost::documentPage(document) }, u"Receipt"_s);
+}
+
+void FeesPage::showScheduleDetails(const QJsonObject &schedule)
+{
+    QMessageBox *box = MessageBox::make(QMessageBox::NoIcon, u"Fee Schedule Details"_s, detailsText(schedule),
+                                        QMessageBox::Close, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

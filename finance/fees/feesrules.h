@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/apitypes.h"
+#include "core/mutationqueue.h"
+#include "core/writecatalog.h"
+#include "kit/listload.h"
+#include "kit/statuspill.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// What the school-fees screen shows and sends, as plain functions the tests call without widgets.
+namespace FeesRules {
+
+inline const QString schedulesListName = QStringLiteral("fee schedules");
+
+// As the sync down prefetches them: 100 schedules under "schoolFeess", 200 transactions under "data".
+ListRequest schedulesList();
+ListRequest transactionsList();
+ListRequest sessionsList();
+ListRequest termsList();
+ListRequest sectionsList();
+
+// "₦1,234,568": the en-NG currency format of NGN in whole naira; a missing amount counts as 0.
+QString naira(const QJsonValue &amount);
+// The local calendar date of an instant ("2026-03-14T23:30:00Z" is 15 Mar 2026 in Lagos), empty
+// when the text is not a date-time.
+QString localDate(const QString &instant);
+// A stored calendar date ("2026-03-30" or "2026-03-30T00:00:00.000Z") as that day, with no
+// time-zone shift.
+QString calendarDate(const QString &stored);
+
+// Transaction rows.
+QString studentName(const QJsonObject &transaction);
+QString classCode(const QJsonObject &transaction);
+QString sectionText(const QJsonObject &schedule);
+QString termText(const QJsonObject &schedule);
+QString sessionText(const QJsonObject &schedule);
+// "Successful" for "successful"; any other status unchanged but for its first letter.
+QString statusText(const QString &status);
+StatusPill::Tone transactionTone(const QString &status);
+// Reference or student name contains the search (case ignored), and the status chooser is
+// "ALL" or the row's exact status.
+bool matchesTransaction(const QJsonObject &transaction, const QString &search, const QString &status);
+bool hasReceipt(const QJsonObject &transaction);
+
+// The three summary figures, from the server's totals over every record of the school.
+struct Summary
+{
+    QString revenue; // "Total Revenue Collected"
+    QString payments; // "449 Payments"
+    QString activeSchedules; // "12 Active Schedules"
+};
+Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedulesBody);
+
+// Schedules.
+bool isActive(const QJsonObject &schedule);
+
+struct ScheduleForm
+{
+    QString sectionId;
+    QString sessionId;
+    QString termId;
+    QString amount;
+    QString lateFees;
+    std::optional<QDate> openDate;
+    std::optional<QDate> closeDate;
+};
+// The form's one check: the problem to show, or empty.
+QString scheduleProblem(const ScheduleForm &form);
+WriteDescriptor createScheduleWrite(const ScheduleForm &form);
+QList<WriteKind> writeKinds();
+
+// The form's session and term: the school's current ones when the lists hold them, else the first.
+QString preferredId(const QJsonArray &records, const char *nameField, const std::optional<QString> &current);
+
+// What a verification reply means. Only a direct answer from the server with `success` exactly
+// true is a verified payment; an answer of the offline cache is never one.
+struct Verification
+{
+    enum class Outcome { Verified, Failed, NeedsConnection };
+    Outcome outcome = Outcome::Failed;
+    QString message;
+    QString heading() const;
+};
+Verification verificationOf(const ApiResult &result);
+inline const QString verifyPath = QStringLiteral("/payment/verify-paystack-payment");
+
+} // namespace FeesRules
