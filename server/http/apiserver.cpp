@@ -25,6 +25,7 @@
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
+#include "routes/studentroutes.h"
 #include "routes/schoolinforoutes.h"
 #include "routes/schoolroutes.h"
 #include "routes/subjectroutes.h"
@@ -161,6 +162,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerClassRoutes(router);
     registerTimetableRoutes(router);
     registerPeopleRoutes(router);
+    registerStudentRoutes(router);
     registerAssessmentRoutes(router);
     registerFinanceRoutes(router);
     registerInventoryRoutes(router);

@@ -1,5 +1,6 @@
 #include "seed/demoseeder.h"
 
+#include "auth/temporarypassword.h"
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
@@ -18,8 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-
-#include <sodium.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,13 +71,7 @@ std::optional<QString> seedDirectory(const QString &dataDir, const QString &pass
 
 QString generatePassword()
 {
-    static constexpr char Alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    if (sodium_init() < 0)
-        return {};
-    QString password;
-    for (int i = 0; i < 16; ++i)
-        password += QLatin1Char(Alphabet[randombytes_uniform(sizeof(Alphabet) - 1)]);
-    return password;
+    return TemporaryPassword::generate();
 }
 
 } // namespace DemoSeeder
