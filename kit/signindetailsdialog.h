@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/signindetails.h"
+#include "kit/modaldialog.h"
 
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 
-class ModalDialog;
-class QFileDialog;
 class QLabel;
 class QPushButton;
 class QTableWidget;
