@@ -23,6 +23,8 @@
 #include "core/mutationqueue.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
+#include "people/students/studentspage.h"
+#include "people/students/studentsrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 #include "workspace/settings/settingspage.h"
@@ -66,6 +68,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Branches, [](const ScreenServices &services, const QString &) {
         return new BranchesPage(services.api, services.queue, services.school);
     });
+    screens.add(ScreenId::Students, [](const ScreenServices &services, const QString &) {
+        return new StudentsPage(services.api, services.queue, services.school);
+    });
     screens.add(ScreenId::Settings, [](const ScreenServices &services, const QString &) {
         return new SettingsPage(services.api, services.school, services.updater,
                                 services.auth.user().value_or(QJsonObject()),
@@ -79,7 +84,7 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
                                             ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
                                             CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
                                             NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
-                                            BranchRules::writeKinds() };
+                                            BranchRules::writeKinds(),         StudentsRules::writeKinds() };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);

@@ -382,8 +382,8 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
             queued.status = MutationStatus::Syncing;
         });
 
-        auto sending = client.request(requestFor(mutation.sendKey(), mutation.method.toLatin1(), mutation.path,
-                                                 mutation.payload, timeoutOf(mutation)));
+        auto sending = client.request(requestFor(mutation.sendKey(), mutation.method.toLatin1(),
+                                                 mutation.path, mutation.payload, timeoutOf(mutation)));
         const ApiResult result = co_await sending;
         if (!self)
             co_return counts;

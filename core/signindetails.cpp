@@ -37,9 +37,9 @@ SignInDetails fromPerson(const QJsonObject &reply, const QString &fallbackName, 
     const QJsonObject person = reply.contains("staff"_L1) ? reply.value("staff"_L1).toObject()
                                                           : reply.value("student"_L1).toObject();
     QStringList parts;
-    for (const QString &part : { person.value("firstName"_L1).toString(),
-                                 firstPresent(person, { "middleName"_L1, "otherName"_L1 }),
-                                 firstPresent(person, { "surname"_L1, "lastName"_L1 }) }) {
+    for (const QString &part :
+         { person.value("firstName"_L1).toString(), firstPresent(person, { "middleName"_L1, "otherName"_L1 }),
+           firstPresent(person, { "surname"_L1, "lastName"_L1 }) }) {
         if (!part.trimmed().isEmpty())
             parts.append(part.trimmed());
     }
@@ -93,7 +93,8 @@ QList<SignInDetails> SignInDetails::fromJson(const QJsonArray &stored)
         if (entry.value("temporaryPassword"_L1).toString().isEmpty())
             continue;
         details.append({ entry.value("name"_L1).toString(), entry.value("login"_L1).toString(),
-                         entry.value("temporaryPassword"_L1).toString(), entry.value("emailSent"_L1).toBool() });
+                         entry.value("temporaryPassword"_L1).toString(),
+                         entry.value("emailSent"_L1).toBool() });
     }
     return details;
 }

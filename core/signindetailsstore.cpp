@@ -55,8 +55,8 @@ QCoro::Task<> SignInDetailsStore::store()
     auto writing = m_storage.secureSet(
         storageKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
     if (!co_await writing)
-        qCWarning(lcMutationQueue).noquote()
-            << "[mutationQueue] Sign-in details could not be kept on this computer; they are shown this run only";
+        qCWarning(lcMutationQueue).noquote() << "[mutationQueue] Sign-in details could not be kept on this "
+                                                "computer; they are shown this run only";
 }
 
 QCoro::Task<> SignInDetailsStore::dismiss()

@@ -28,7 +28,8 @@ public:
     ~SignInDetailsDialog() override;
 
     // Opens with these details; nothing opens for an empty list. Details shown already are added to.
-    void show(const QList<SignInDetails> &details, const QString &title = QStringLiteral("New sign-in details"),
+    void show(const QList<SignInDetails> &details,
+              const QString &title = QStringLiteral("New sign-in details"),
               const QString &loginLabel = QStringLiteral("Sign in with"));
     bool isOpen() const;
     const QList<SignInDetails> &details() const { return m_details; }

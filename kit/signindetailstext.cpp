@@ -33,7 +33,8 @@ QString csv(const QList<SignInDetails> &details, const QString &loginLabel)
     };
     QStringList rows { row({ u"Name"_s, loginLabel, u"Temporary password"_s, u"Emailed"_s }) };
     for (const SignInDetails &entry : details)
-        rows.append(row({ entry.name, entry.login, entry.temporaryPassword, entry.emailSent ? u"yes"_s : u"no"_s }));
+        rows.append(
+            row({ entry.name, entry.login, entry.temporaryPassword, entry.emailSent ? u"yes"_s : u"no"_s }));
     return rows.join(u'\n');
 }
 

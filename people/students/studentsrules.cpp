@@ -18,7 +18,8 @@ QString textOf(const QJsonObject &record, const QString &field)
 QString classIdOf(const QJsonObject &student)
 {
     const QJsonValue schoolClass = student.value("class"_L1);
-    return schoolClass.isObject() ? schoolClass.toObject().value("_id"_L1).toString() : schoolClass.toString();
+    return schoolClass.isObject() ? schoolClass.toObject().value("_id"_L1).toString()
+                                  : schoolClass.toString();
 }
 
 void insertTrimmed(QJsonObject &body, const QString &field, const QString &value)
@@ -269,8 +270,9 @@ QString toggledStatus(const QJsonObject &student)
 WriteDescriptor statusWrite(const QJsonObject &student)
 {
     const QString id = student.value("_id"_L1).toString();
-    return { u"students"_s, u"UPDATE"_s, "PATCH",
-             u"/student/deactivate/%1?status=%2"_s.arg(id, toggledStatus(student)), QJsonObject {}, id };
+    return { u"students"_s,  u"UPDATE"_s,
+             "PATCH",        u"/student/deactivate/%1?status=%2"_s.arg(id, toggledStatus(student)),
+             QJsonObject {}, id };
 }
 
 WriteDescriptor promoteWrite(const QString &sessionId, const QString &fromClassId, const QString &toClassId,
@@ -381,7 +383,8 @@ QList<ImportRow> importRows(const QList<SheetRecords::Record> &records, const QJ
 
 int rowsToSend(const QList<ImportRow> &rows)
 {
-    return int(std::count_if(rows.cbegin(), rows.cend(), [](const ImportRow &row) { return row.skipReason.isEmpty(); }));
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [](const ImportRow &row) { return row.skipReason.isEmpty(); }));
 }
 
 QString importProblem(const QList<ImportRow> &rows)
@@ -392,8 +395,8 @@ QString importProblem(const QList<ImportRow> &rows)
         if (!row.skipReason.isEmpty())
             continue;
         const QJsonObject &f = row.fields;
-        if (textOf(f, u"address"_s).isEmpty() || textOf(f, u"city"_s).isEmpty() || textOf(f, u"state"_s).isEmpty()
-            || textOf(f, u"nextOfKinFullname"_s).isEmpty())
+        if (textOf(f, u"address"_s).isEmpty() || textOf(f, u"city"_s).isEmpty()
+            || textOf(f, u"state"_s).isEmpty() || textOf(f, u"nextOfKinFullname"_s).isEmpty())
             incomplete.append(&row);
         if (!row.classMatched)
             unmatched.append(&row);
@@ -421,13 +424,18 @@ WriteDescriptor importWrite(const QList<ImportRow> &rows)
             list.append(row.fields);
     }
     // The payload is a bare list, so the words of the waiting write come from the snapshot.
-    return { u"students"_s, u"CREATE"_s, "POST", u"/student/bulk-create"_s, list, std::nullopt,
+    return { u"students"_s,
+             u"CREATE"_s,
+             "POST",
+             u"/student/bulk-create"_s,
+             list,
+             std::nullopt,
              QJsonObject { { u"rows"_s, list.size() } } };
 }
 
 QList<WriteKind> writeKinds()
 {
-    const auto named = [](const QJsonObject &v) {
+    const auto named = [](const QJsonObject &v) -> QString {
         return fullName(v) + u" ("_s + textOf(v, u"registrationNumber"_s) + u')';
     };
     const auto enrolled = [](const QJsonValue &reply, const QJsonValue &payload) {
@@ -437,17 +445,22 @@ QList<WriteKind> writeKinds()
                                            { u"lastName"_s, u"Last Name"_s },
                                            { u"registrationNumber"_s, u"Registration Number"_s },
                                            { u"class"_s, u"Class & Arm"_s } };
-    WriteKind enrol { u"student.create"_s, "POST", u"/student/create"_s, studentsListName, WaitingAction::Create,
-                      [named](const QJsonObject &v) { return u"Enrol "_s + named(v); }, named, labels };
+    WriteKind enrol { u"student.create"_s,
+                      "POST",
+                      u"/student/create"_s,
+                      studentsListName,
+                      WaitingAction::Create,
+                      [named](const QJsonObject &v) -> QString { return u"Enrol "_s + named(v); },
+                      named,
+                      labels };
     enrol.signInDetails = enrolled;
     WriteKind import { u"student.import"_s,
                        "POST",
                        u"/student/bulk-create"_s,
                        studentsListName,
                        WaitingAction::Create,
-                       [](const QJsonObject &v) {
-                           return u"Admit %1 students from a spreadsheet"_s.arg(
-                               v.value("rows"_L1).toInt());
+                       [](const QJsonObject &v) -> QString {
+                           return u"Admit %1 students from a spreadsheet"_s.arg(v.value("rows"_L1).toInt());
                        } };
     import.signInDetails = enrolled;
     import.timeoutMs = bulkTimeoutMs;
@@ -455,15 +468,15 @@ QList<WriteKind> writeKinds()
         enrol,
         import,
         { u"student.update"_s, "PUT", u"/student/update/*"_s, studentsListName, WaitingAction::Change,
-          [](const QJsonObject &v) { return u"Update "_s + fullName(v); } },
+          [](const QJsonObject &v) -> QString { return u"Update "_s + fullName(v); } },
         { u"student.status"_s, "PATCH", u"/student/deactivate/*"_s, studentsListName, WaitingAction::Change,
           [](const QJsonObject &) { return u"Change a student's status"_s; } },
         { u"student.promote"_s, "POST", u"/student/promote"_s, studentsListName, WaitingAction::Change,
-          [](const QJsonObject &v) {
+          [](const QJsonObject &v) -> QString {
               return u"Promote a class (%1 excluded)"_s.arg(v.value("excludedStudents"_L1).toArray().size());
           } },
         { u"student.graduate"_s, "POST", u"/student/graduate"_s, studentsListName, WaitingAction::Change,
-          [](const QJsonObject &v) {
+          [](const QJsonObject &v) -> QString {
               return u"Graduate %1 student(s)"_s.arg(v.value("studentIds"_L1).toArray().size());
           } },
     };

@@ -22,8 +22,8 @@ QString hash(const QString &password)
     const QByteArray text = password.toUtf8();
     QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
     crypto_generichash(reinterpret_cast<unsigned char *>(digest.data()), size_t(digest.size()),
-                       reinterpret_cast<const unsigned char *>(text.constData()), size_t(text.size()), nullptr,
-                       0);
+                       reinterpret_cast<const unsigned char *>(text.constData()), size_t(text.size()),
+                       nullptr, 0);
     return QStringLiteral("blake2b$") + QString::fromLatin1(digest.toHex());
 }
 

@@ -185,7 +185,9 @@ struct NewStudent
 
     QString name() const
     {
-        return QStringList { firstName, middleName, lastName }.filter(QRegularExpression(u"\\S"_s)).join(u' ');
+        return QStringList { firstName, middleName, lastName }
+            .filter(QRegularExpression(u"\\S"_s))
+            .join(u' ');
     }
 };
 
@@ -199,8 +201,8 @@ NewStudent newStudentFrom(const JsonBody &body)
     student.gender = checkedGender(text(body, u"gender"_s));
     const QJsonValue number = body.object().value(u"registrationNumber"_s);
     // A sheet may hold a registration number as a number cell.
-    student.registrationNumber
-        = number.isDouble() ? QString::number(number.toDouble(), 'f', 0) : text(body, u"registrationNumber"_s);
+    student.registrationNumber = number.isDouble() ? QString::number(number.toDouble(), 'f', 0)
+                                                   : text(body, u"registrationNumber"_s);
     student.email = text(body, u"email"_s);
     student.address = text(body, u"address"_s);
     student.city = text(body, u"city"_s);
@@ -229,7 +231,8 @@ QJsonObject insertStudent(Database &database, const QString &schoolId, const QSt
                           const NewStudent &student, const QString &id)
 {
     database.execute(
-        "INSERT INTO students (id, school_id, first_name, middle_name, last_name, registration_number, email, "
+        "INSERT INTO students (id, school_id, first_name, middle_name, last_name, registration_number, "
+        "email, "
         "gender, status, class_id, section_id, kin_name, kin_phone, kin_relationship, kin_email, address, "
         "city, state, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         { id, schoolId, student.firstName, orNull(student.middleName), student.lastName,
@@ -259,8 +262,8 @@ Reply createStudent(RequestContext &context)
     Transaction transaction(database);
     student.placement = placementOfClass(database, schoolId, classId);
     if (registrationTaken(database, schoolId, student.registrationNumber))
-        throw HttpError(409, u"A student with registration number %1 already exists."_s.arg(
-                                 student.registrationNumber));
+        throw HttpError(
+            409, u"A student with registration number %1 already exists."_s.arg(student.registrationNumber));
     const QString id = RecordId::make();
     const QJsonObject credential
         = insertStudent(database, schoolId, currentSession(database, schoolId), student, id);
@@ -365,8 +368,9 @@ Reply promoteStudents(RequestContext &context)
              == 0)
         throw HttpError(404, u"There is no such session."_s);
     QStringList moving;
-    Statement row = database.query(
-        "SELECT id FROM students WHERE school_id = ? AND class_id = ? AND status = 'active'", { schoolId, from });
+    Statement row
+        = database.query("SELECT id FROM students WHERE school_id = ? AND class_id = ? AND status = 'active'",
+                         { schoolId, from });
     while (row.next()) {
         if (!excluded.contains(row.text(0)))
             moving.append(row.text(0));
@@ -394,8 +398,8 @@ Reply graduateStudents(RequestContext &context)
             == 0)
             throw HttpError(404, u"One of the students is not in this school."_s);
         database.execute("UPDATE students SET status = 'graduated' WHERE id = ?", { id });
-        database.execute("UPDATE enrollments SET status = 'graduated' WHERE student_id = ? AND status = 'active'",
-                         { id });
+        database.execute(
+            "UPDATE enrollments SET status = 'graduated' WHERE student_id = ? AND status = 'active'", { id });
     }
     transaction.commit();
     return Reply::ok({ { u"message"_s, u"%1 student(s) graduated."_s.arg(ids.size()) },
@@ -454,7 +458,8 @@ std::optional<Placement> placementOfRow(Database &database, const QString &schoo
 QJsonArray bodyList(const RequestContext &context)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(context.request().body), &error);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromStdString(context.request().body), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         throw HttpError(400, u"Send the students as a JSON list."_s);
     return document.array();
@@ -490,11 +495,11 @@ Reply createStudents(RequestContext &context)
             else
                 errors.append(u"%1 (%2): %3"_s.arg(rowName, student.name(), problem));
             if (numbers.contains(student.registrationNumber))
-                errors.append(u"%1: registration number %2 is listed twice"_s.arg(rowName,
-                                                                                  student.registrationNumber));
+                errors.append(
+                    u"%1: registration number %2 is listed twice"_s.arg(rowName, student.registrationNumber));
             else if (registrationTaken(database, schoolId, student.registrationNumber))
-                errors.append(u"%1: registration number %2 already exists"_s.arg(rowName,
-                                                                                  student.registrationNumber));
+                errors.append(
+                    u"%1: registration number %2 already exists"_s.arg(rowName, student.registrationNumber));
             numbers.insert(student.registrationNumber);
             admitted.append(student);
         } catch (const HttpError &refusal) {
@@ -502,7 +507,8 @@ Reply createStudents(RequestContext &context)
         }
     }
     if (!errors.isEmpty()) {
-        Reply refused = Reply::failure(422, u"%1 row(s) could not be admitted; nobody was."_s.arg(errors.size()));
+        Reply refused
+            = Reply::failure(422, u"%1 row(s) could not be admitted; nobody was."_s.arg(errors.size()));
         refused.body.insert(u"errors"_s, QJsonArray::fromStringList(errors));
         return refused;
     }

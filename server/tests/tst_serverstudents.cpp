@@ -19,11 +19,16 @@ QByteArray json(const QJsonValue &value)
 
 QJsonObject admission(const QString &registration, const QString &classId)
 {
-    return { { u"firstName"_s, u" Ada "_s },        { u"lastName"_s, u"Obi"_s },
-             { u"gender"_s, u"female"_s },          { u"registrationNumber"_s, registration },
-             { u"address"_s, u"1 Marina"_s },       { u"city"_s, u"Lagos"_s },
-             { u"state"_s, u"Lagos"_s },            { u"class"_s, classId },
-             { u"nextOfKinFullname"_s, u"Ngozi Obi"_s }, { u"nextOfKinRelationship"_s, u"Mother"_s } };
+    return { { u"firstName"_s, u" Ada "_s },
+             { u"lastName"_s, u"Obi"_s },
+             { u"gender"_s, u"female"_s },
+             { u"registrationNumber"_s, registration },
+             { u"address"_s, u"1 Marina"_s },
+             { u"city"_s, u"Lagos"_s },
+             { u"state"_s, u"Lagos"_s },
+             { u"class"_s, classId },
+             { u"nextOfKinFullname"_s, u"Ngozi Obi"_s },
+             { u"nextOfKinRelationship"_s, u"Mother"_s } };
 }
 
 } // namespace
@@ -98,7 +103,8 @@ void ServerStudentsTest::writesNeedAnAdministrator_data()
     QTest::newRow("enrol") << QByteArray("POST") << u"/student/create"_s;
     QTest::newRow("import") << QByteArray("POST") << u"/student/bulk-create"_s;
     QTest::newRow("edit") << QByteArray("PUT") << u"/student/update/"_s + someone;
-    QTest::newRow("status") << QByteArray("PATCH") << u"/student/deactivate/%1?status=inactive"_s.arg(someone);
+    QTest::newRow("status") << QByteArray("PATCH")
+                            << u"/student/deactivate/%1?status=inactive"_s.arg(someone);
     QTest::newRow("promote") << QByteArray("POST") << u"/student/promote"_s;
     QTest::newRow("graduate") << QByteArray("POST") << u"/student/graduate"_s;
     QTest::newRow("reset") << QByteArray("POST") << u"/student/%1/reset-password"_s.arg(someone);
@@ -109,8 +115,8 @@ void ServerStudentsTest::writesNeedAnAdministrator()
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     for (const QString &role : { u"teacher"_s, u"finance-officer"_s }) {
-        const ServerReply reply
-            = m_server.api().send(method.toStdString(), path, "{}", m_server.tokenFor(role), u"k-"_s + role + path);
+        const ServerReply reply = m_server.api().send(method.toStdString(), path, "{}",
+                                                      m_server.tokenFor(role), u"k-"_s + role + path);
         QVERIFY2(reply.status == 403, qPrintable(role + u": "_s + QString::number(reply.status)));
     }
 }
@@ -139,8 +145,10 @@ void ServerStudentsTest::enrolmentTrimsAndRefusesADuplicateNumber()
 void ServerStudentsTest::aReplayedEnrolmentCreatesOneStudent()
 {
     const QByteArray body = json(admission(u"QL/2026/9002"_s, classId(0)));
-    const ServerReply first = m_server.api().send("POST", u"/student/create"_s, body, m_director, u"replay-1"_s);
-    const ServerReply replay = m_server.api().send("POST", u"/student/create"_s, body, m_director, u"replay-1"_s);
+    const ServerReply first
+        = m_server.api().send("POST", u"/student/create"_s, body, m_director, u"replay-1"_s);
+    const ServerReply replay
+        = m_server.api().send("POST", u"/student/create"_s, body, m_director, u"replay-1"_s);
     QCOMPARE(first.status, 201);
     QCOMPARE(replay.status, 201);
     QCOMPARE(replay.at(u"credentials.0.temporaryPassword"_s), first.at(u"credentials.0.temporaryPassword"_s));
@@ -159,7 +167,8 @@ void ServerStudentsTest::promotionMovesActiveStudentsAndTheirEnrolment()
     for (const QJsonValue &student : allStudents()) {
         if (student[u"class"_s][u"_id"_s].toString() != from)
             continue;
-        (student[u"status"_s].toString() == u"active"_s ? active : others).append(student[u"_id"_s].toString());
+        (student[u"status"_s].toString() == u"active"_s ? active : others)
+            .append(student[u"_id"_s].toString());
     }
     QVERIFY(active.size() >= 2);
     // One more that is not active, so the count must leave it out.
@@ -169,12 +178,12 @@ void ServerStudentsTest::promotionMovesActiveStudentsAndTheirEnrolment()
                  .status,
              200);
     const QString excluded = active.takeLast();
-    const ServerReply promoted = m_server.api().post(
-        u"/student/promote"_s,
-        json(QJsonObject { { u"fromClassId"_s, from },
-                           { u"toClassId"_s, to },
-                           { u"excludedStudents"_s, QJsonArray { excluded } } }),
-        m_director);
+    const ServerReply promoted
+        = m_server.api().post(u"/student/promote"_s,
+                              json(QJsonObject { { u"fromClassId"_s, from },
+                                                 { u"toClassId"_s, to },
+                                                 { u"excludedStudents"_s, QJsonArray { excluded } } }),
+                              m_director);
     QCOMPARE(promoted.status, 200);
     QCOMPARE(promoted.at(u"promotedCount"_s).toInt(), active.size());
     for (const QJsonValue &student : allStudents()) {
