@@ -99,7 +99,8 @@ void ImportDialog::showRows()
                            new QTableWidgetItem(fields.value("firstName"_L1).toString() + u' '
                                                 + fields.value("lastName"_L1).toString()));
         m_preview->setItem(index, 1, new QTableWidgetItem(fields.value("registrationNumber"_L1).toString()));
-        auto *schoolClass = new QTableWidgetItem(row.classLabel.isEmpty() ? u"—"_s : row.classLabel);
+        const QString label = row.classLabel.isEmpty() ? u"—"_s : row.classLabel;
+        auto *schoolClass = new QTableWidgetItem(row.classMatched ? label : label + u" (no such class)"_s);
         if (!row.classMatched)
             schoolClass->setForeground(Colors::rose);
         m_preview->setItem(index, 2, schoolClass);

@@ -68,15 +68,16 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     const QList<std::pair<QString, QString>> actions {
         { u"exportRoster"_s, u"Export XLSX"_s },        { u"bulkUpload"_s, u"Bulk Upload"_s },
         { u"promote"_s, u"Promote / Demote"_s },        { u"graduate"_s, u"Graduate"_s },
-        { u"enrolStudent"_s, u"Enroll New Student"_s }, { u"refreshStudents"_s, u"Refresh"_s },
+        { u"enrolStudent"_s, u"Enroll New Student"_s },
     };
     for (const auto &[name, text] : actions) {
         QPushButton *button = name == u"enrolStudent"_s ? Buttons::primary(text, m_header)
                                                         : Buttons::secondary(text, m_header);
         button->setObjectName(name);
+        // Six actions share the header: each keeps its whole label, however narrow the window.
+        button->setMinimumWidth(button->sizeHint().width());
         m_header->addAction(button);
     }
-    headerButton(u"refreshStudents"_s)->setToolTip(u"Refresh Directory"_s);
     shell->addWidget(m_header);
     shell->addWidget(makeFilters());
 
@@ -110,7 +111,6 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     m_importDialog = new ImportDialog(this);
     m_signInDetails = new SignInDetailsDialog(this, this);
 
-    connect(headerButton(u"refreshStudents"_s), &QPushButton::clicked, this, [this] { reloadAll(false); });
     connect(headerButton(u"enrolStudent"_s), &QPushButton::clicked, this,
             [this] { m_studentDialog->openForNew(); });
     connect(headerButton(u"promote"_s), &QPushButton::clicked, this,
@@ -151,6 +151,12 @@ QWidget *StudentsPage::makeFilters()
     layout->addWidget(new QLabel(u"Class:"_s, row));
     layout->addWidget(m_classFilter);
     layout->addWidget(m_genderFilter);
+    // Beside the filters: the header's row is full with the directory's five actions.
+    QPushButton *refresh = Buttons::secondary(u"Refresh"_s, row);
+    refresh->setObjectName(u"refreshStudents"_s);
+    refresh->setToolTip(u"Refresh Directory"_s);
+    layout->addWidget(refresh);
+    connect(refresh, &QPushButton::clicked, this, [this] { reloadAll(false); });
     connect(m_search, &QLineEdit::textChanged, this, &StudentsPage::applyFilter);
     connect(m_classFilter, &QComboBox::currentIndexChanged, this, &StudentsPage::applyFilter);
     connect(m_genderFilter, &QComboBox::currentIndexChanged, this, &StudentsPage::applyFilter);
