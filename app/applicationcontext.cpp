@@ -15,6 +15,7 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updat
     , m_mutationQueue(m_localSettings)
     , m_authStore(m_apiClient, m_sessionTokens, m_secureStorage, m_offlineCache, m_mutationQueue,
                   m_schoolStore)
+    , m_signInDetails(m_mutationQueue, m_secureStorage)
     , m_noticeReadStore(m_localSettings, m_authStore)
     , m_networkStatus(followPlatformNetwork)
     , m_syncService(m_apiClient, m_authStore, m_schoolStore, m_mutationQueue, m_networkStatus)
@@ -24,4 +25,5 @@ ApplicationContext::ApplicationContext(const QUrl &apiBaseUrl, const QUrl &updat
     , m_startup(m_offlineCache, m_authStore, m_syncService, &m_updaterStore)
 {
     connectApiClientToStores(m_apiClient, m_schoolStore, m_authStore);
+    m_signInDetails.restore();
 }

@@ -9,6 +9,7 @@
 #include "core/offlinecache.h"
 #include "core/schoolstore.h"
 #include "core/securestorage.h"
+#include "core/signindetailsstore.h"
 #include "core/sessiontokens.h"
 #include "core/startup.h"
 #include "core/syncservice.h"
@@ -37,6 +38,7 @@ public:
     SchoolStore &schoolStore() { return m_schoolStore; }
     MutationQueue &mutationQueue() { return m_mutationQueue; }
     AuthStore &authStore() { return m_authStore; }
+    SignInDetailsStore &signInDetailsStore() { return m_signInDetails; }
     NoticeReadStore &noticeReadStore() { return m_noticeReadStore; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     SyncService &syncService() { return m_syncService; }
@@ -59,6 +61,7 @@ private:
     SchoolStore m_schoolStore;
     MutationQueue m_mutationQueue;
     AuthStore m_authStore;
+    SignInDetailsStore m_signInDetails;
     NoticeReadStore m_noticeReadStore;
     NetworkStatus m_networkStatus;
     SyncService m_syncService;

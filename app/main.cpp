@@ -6,6 +6,7 @@
 #include "core/datafolder.h"
 #include "core/settingsrecoverynotice.h"
 #include "core/views/rootview.h"
+#include "core/views/signindetailshandover.h"
 #include "core/views/syncstatusbar.h"
 #include "core/views/updatedialog.h"
 #include "kit/theme.h"
@@ -68,6 +69,7 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
     layout->addWidget(new SyncStatusBar(context.schoolStore(), context.mutationQueue(), context.syncService(),
                                         context.writeEditors(), context.updaterStore(),
                                         context.apiClient().baseUrl(), ApplicationIdentity::version));
+    new SignInDetailsHandOver(context.signInDetailsStore(), view);
     return view;
 }
 

@@ -38,6 +38,8 @@
 #include "people/admissions/admissionsrules.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
+#include "people/students/studentspage.h"
+#include "people/students/studentsrules.h"
 #include "workspace/screenregistry.h"
 #include "workspace/screenservices.h"
 #include "workspace/settings/settingspage.h"
@@ -107,6 +109,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new StaffPage(services.api, services.queue, services.school,
                              services.auth.user().value_or(QJsonObject()));
     });
+    screens.add(ScreenId::Students, [](const ScreenServices &services, const QString &) {
+        return new StudentsPage(services.api, services.queue, services.school);
+    });
     screens.add(ScreenId::Settings, [](const ScreenServices &services, const QString &) {
         return new SettingsPage(services.api, services.school, services.updater,
                                 services.auth.user().value_or(QJsonObject()),
@@ -116,19 +121,18 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
 
 void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
 {
-    const QList<QList<WriteKind>> screens { AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),
-                                            ClassesRules::writeKinds(),        TimetableRules::writeKinds(),
-                                            CalendarRules::writeKinds(),       InventoryRules::writeKinds(),
-                                            NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(),
-                                            BranchRules::writeKinds(),         AttendanceRules::writeKinds(),
-                                            ScoreSheetRules::writeKinds(),     ReportCardRules::writeKinds(),
-                                            FeesRules::writeKinds(),           ExpensesRules::writeKinds() };
+    const QList<QList<WriteKind>> screens {
+        AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
+        TimetableRules::writeKinds(),      CalendarRules::writeKinds(),   InventoryRules::writeKinds(),
+        NoticeRules::writeKinds(),         ComplaintsRules::writeKinds(), BranchRules::writeKinds(),
+        AttendanceRules::writeKinds(),     ScoreSheetRules::writeKinds(), ReportCardRules::writeKinds(),
+        FeesRules::writeKinds(),           ExpensesRules::writeKinds(),   StudentsRules::writeKinds(),
+        AdmissionsRules::writeKinds(),     StaffRules::writeKinds()
+    };
     for (const QList<WriteKind> &kinds : screens) {
         for (const WriteKind &kind : kinds)
             queue.catalog().add(kind);
     }
-    for (const WriteKind &kind : AdmissionsRules::writeKinds() + StaffRules::writeKinds())
-        queue.catalog().add(kind);
     PeriodEditors::addTo(editors, api, queue);
     AttendanceEditors::addTo(editors, api);
 }

@@ -122,9 +122,10 @@ ApiFailure builtOnDiscardedFailure()
 }
 
 ApiRequest requestFor(const QString &key, const QByteArray &method, const QString &path,
-                      const QJsonValue &payload)
+                      const QJsonValue &payload, std::optional<int> timeoutMs)
 {
     ApiRequest request;
+    request.timeoutMs = timeoutMs;
     request.method = method;
     request.path = path;
     if (!payload.isUndefined() && !payload.isNull())
@@ -209,8 +210,9 @@ QCoro::Task<WriteResult> MutationQueue::run(ApiClient &client, WriteDescriptor d
     QPointer<MutationQueue> self(this);
     if (sendable) {
         // Awaited by name: g++ 12 destroys temporaries inside a co_await expression twice.
-        auto sending
-            = client.request(requestFor(localId, descriptor.method, descriptor.path, descriptor.payload));
+        const std::optional<int> timeoutMs = timeoutOf(queuedWrite(descriptor, localId));
+        auto sending = client.request(
+            requestFor(localId, descriptor.method, descriptor.path, descriptor.payload, timeoutMs));
         ApiResult result = co_await sending;
         if (result)
             co_return WriteOutcome { false, std::move(result).value(), localId, QJsonValue::Undefined };
@@ -380,13 +382,14 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
             queued.status = MutationStatus::Syncing;
         });
 
-        auto sending = client.request(
-            requestFor(mutation.sendKey(), mutation.method.toLatin1(), mutation.path, mutation.payload));
+        auto sending = client.request(requestFor(mutation.sendKey(), mutation.method.toLatin1(),
+                                                 mutation.path, mutation.payload, timeoutOf(mutation)));
         const ApiResult result = co_await sending;
         if (!self)
             co_return counts;
 
         if (result) {
+            handOverSignInDetails(mutation, result.value().data);
             if (indexOf(localId) >= 0) {
                 if (mutation.operation == u"CREATE"_s)
                     recordCreated(mutation, result.value().data);
@@ -412,6 +415,22 @@ QCoro::Task<QueuePassCounts> MutationQueue::processQueue(ApiClient &client)
     }
     setSyncing(false);
     co_return counts;
+}
+
+std::optional<int> MutationQueue::timeoutOf(const QueuedMutation &mutation) const
+{
+    const WriteKind *kind = m_catalog.kindOf(mutation);
+    return kind ? kind->timeoutMs : std::nullopt;
+}
+
+void MutationQueue::handOverSignInDetails(const QueuedMutation &mutation, const QJsonValue &reply)
+{
+    const WriteKind *kind = m_catalog.kindOf(mutation);
+    if (!kind || !kind->signInDetails)
+        return;
+    const QList<SignInDetails> details = kind->signInDetails(reply, mutation.payload);
+    if (!details.isEmpty())
+        Q_EMIT signInDetailsReceived(m_catalog.describe(mutation), details);
 }
 
 QString MutationQueue::heldStorageKeyFor(const QString &userId)

@@ -113,6 +113,10 @@ Q_SIGNALS:
     void mutationsChanged();
     void syncingChanged(bool syncing);
     void heldChanged();
+    // A replayed write's reply carried new sign-in details (its kind says so): the only time
+    // they exist on this computer, so a listener must keep them for the user. `write` is the
+    // write in the user's words. Never logged.
+    void signInDetailsReceived(const QString &write, const QList<SignInDetails> &details);
 
 private:
     // Moves a queue kept in the document of earlier releases into the list.
@@ -132,6 +136,10 @@ private:
     // False when the new list could not be stored; memory has it all the same.
     bool setMutations(QList<QueuedMutation> mutations);
     void setSyncing(bool syncing);
+    // The time-out the write's kind asks for, if it asks for one.
+    std::optional<int> timeoutOf(const QueuedMutation &mutation) const;
+    // Passes on the sign-in details of a replayed write's reply, when its kind says it has some.
+    void handOverSignInDetails(const QueuedMutation &mutation, const QJsonValue &reply);
     // Changes the mutation with this key, if it is still queued, and persists the queue.
     void update(const QString &localId, const std::function<void(QueuedMutation &)> &change);
     qsizetype indexOf(const QString &localId) const;

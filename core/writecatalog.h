@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/queuedmutation.h"
+#include "core/signindetails.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -29,6 +30,14 @@ struct WriteKind
     std::function<QString(const QJsonObject &values)> recordName = nullptr;
     // The form's label for each field the server may name in a refusal.
     QHash<QString, QString> fieldLabels = {};
+    // For a write whose reply hands out sign-in details (a new portal account): reads them from
+    // the reply, with the payload for what the reply leaves out. When the queue replays such a
+    // write, it passes them on (MutationQueue::signInDetailsReceived) instead of dropping the reply.
+    std::function<QList<SignInDetails>(const QJsonValue &reply, const QJsonValue &payload)> signInDetails
+        = nullptr;
+    // For a write the server may take longer than the usual time-out to answer (an import of
+    // thousands of rows): without it, a slow answer would count as "no connection".
+    std::optional<int> timeoutMs = std::nullopt;
 };
 
 // Every write type the screens described, looked up by method and path. One instance,

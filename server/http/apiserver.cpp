@@ -32,6 +32,7 @@
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
 #include "routes/peopleroutes.h"
+#include "routes/studentroutes.h"
 #include "routes/schoolinforoutes.h"
 #include "routes/schoolroutes.h"
 #include "routes/subjectroutes.h"
@@ -170,6 +171,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerTimetableRoutes(router);
     registerPeopleRoutes(router);
     registerAttendanceRoutes(router);
+    registerStudentRoutes(router);
     registerFinanceRoutes(router);
     registerFeeRoutes(router);
     registerExpenseRoutes(router);

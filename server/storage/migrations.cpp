@@ -303,12 +303,21 @@ CREATE INDEX IF NOT EXISTS subscription_payments_school ON subscription_payments
 ALTER TABLE schools ADD COLUMN subscription_paid_until TEXT;
 )sql";
 
+// Each student's portal account: login is the registration number; the password is a
+// temporary one until the student sets their own.
+constexpr const char *StudentPortalAccounts = R"sql(
+CREATE TABLE IF NOT EXISTS student_accounts (
+    student_id TEXT PRIMARY KEY REFERENCES students(id) ON DELETE CASCADE,
+    password_hash TEXT NOT NULL, password_update_required INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX IF NOT EXISTS students_school_order ON students(school_id, created_at);
+)sql";
+
 // Index i brings the schema from version i to i + 1. New steps are appended, never edited.
 constexpr std::array Steps
-    = { InitialSchema,      IdempotentReplies, DuplicateNameIndexes,    SignInSessions,
-        CurriculumLookups,  Timetables,        UploadsAndNoticeAuthors, ActivityAndBranches,
-        SettlementAccounts, AttendanceAuthors, ScoreSheetVersions,      Admissions,
-        PaymentGateway };
+    = { InitialSchema,      IdempotentReplies,    DuplicateNameIndexes,    SignInSessions,
+        CurriculumLookups,  Timetables,           UploadsAndNoticeAuthors, ActivityAndBranches,
+        SettlementAccounts, AttendanceAuthors,    ScoreSheetVersions,      Admissions,
+        PaymentGateway,     StudentPortalAccounts };
 
 } // namespace
 

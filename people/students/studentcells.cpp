@@ -1,0 +1,77 @@
+#include "people/students/studentcells.h"
+
+#include "kit/buttons.h"
+#include "kit/statuspill.h"
+#include "people/students/studentsrules.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StatusPill::Tone statusTone(const QString &status)
+{
+    if (status == "active"_L1)
+        return StatusPill::Tone::Positive;
+    if (status == "graduated"_L1)
+        return StatusPill::Tone::Info;
+    return StatusPill::Tone::Negative;
+}
+
+QWidget *actionsCell(const QJsonObject &student, const StudentCells::RowActions &actions, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const QList<std::tuple<QString, QString, std::function<void(const QJsonObject &)>>> buttons = {
+        { u"editStudent"_s, u"Edit"_s, actions.edit },
+        { u"resetStudentPassword"_s, u"Reset password"_s, actions.resetPassword },
+        { u"toggleStudentStatus"_s, StudentsRules::isActive(student) ? u"Deactivate"_s : u"Activate"_s,
+          actions.toggleStatus },
+    };
+    for (const auto &[name, text, run] : buttons) {
+        QPushButton *button = Buttons::secondary(text, cell);
+        button->setObjectName(name);
+        if (name == u"toggleStudentStatus"_s)
+            button->setToolTip(StudentsRules::isActive(student) ? u"Deactivate Student"_s
+                                                                : u"Activate Student"_s);
+        QObject::connect(button, &QPushButton::clicked, button, [run, student] { run(student); });
+        layout->addWidget(button);
+    }
+    return StatusPill::holding(cell, parent);
+}
+
+} // namespace
+
+QList<RecordColumn> StudentCells::columns(const RowActions &actions)
+{
+    return {
+        { u"Student"_s,
+          [](const QJsonObject &s) -> QString {
+              const QString email = s.value("email"_L1).toString();
+              return StudentsRules::listName(s) + u"\n"_s + (email.isEmpty() ? u"No email"_s : email);
+          },
+          {},
+          true },
+        { u"Reg Number"_s,
+          [](const QJsonObject &s) -> QString { return s.value("registrationNumber"_L1).toString(); } },
+        { u"Class & Arm"_s, StudentsRules::classCell },
+        { u"Gender"_s, [](const QJsonObject &s) -> QString { return s.value("gender"_L1).toString(); } },
+        { u"Guardian Contact"_s,
+          [](const QJsonObject &s) -> QString {
+              return StudentsRules::guardianName(s) + u"\n"_s + StudentsRules::guardianPhone(s);
+          } },
+        { u"Status"_s,
+          {},
+          [](const QJsonObject &s, QWidget *parent) {
+              const QString status = s.value("status"_L1).toString();
+              return StatusPill::cell(status, statusTone(status), parent);
+          } },
+        { u"Actions"_s,
+          {},
+          [actions](const QJsonObject &s, QWidget *parent) { return actionsCell(s, actions, parent); } },
+    };
+}

@@ -1,0 +1,457 @@
+#include "people/students/studentspage.h"
+
+#include "core/apiclient.h"
+#include "core/errortext.h"
+#include "core/schoolstore.h"
+#include "kit/buttons.h"
+#include "kit/errorbanner.h"
+#include "kit/formwrite.h"
+#include "kit/listrefresh.h"
+#include "kit/messagebox.h"
+#include "kit/offlinenotice.h"
+#include "kit/pageheader.h"
+#include "kit/pageshell.h"
+#include "kit/recordchooser.h"
+#include "kit/recordtable.h"
+#include "kit/signindetailsdialog.h"
+#include "kit/waitingstrip.h"
+#include "kit/writenotice.h"
+#include "people/students/classmovedialog.h"
+#include "people/students/importdialog.h"
+#include "people/students/studentcells.h"
+#include "people/students/studentformdialog.h"
+#include "spreadsheet/xlsxwriting.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString title = QStringLiteral("Student Directory");
+const QString loginLabel = QStringLiteral("Reg. number");
+
+QStringList errorsOf(const ApiFailure &failure)
+{
+    QStringList errors;
+    if (failure.reply) {
+        for (const QJsonValue &error : failure.reply->data.toObject().value("errors"_L1).toArray())
+            errors.append(error.toString());
+    }
+    return errors;
+}
+
+} // namespace
+
+StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_queue(queue)
+    , m_school(school)
+{
+    setObjectName(u"studentsPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *shell = new PageShell(this);
+    layout->addWidget(shell);
+
+    m_header = new PageHeader(u"☺"_s, title,
+                              u"Comprehensive student profiles, admissions, and academic placements"_s, this);
+    const QList<std::pair<QString, QString>> actions {
+        { u"exportRoster"_s, u"Export XLSX"_s },        { u"bulkUpload"_s, u"Bulk Upload"_s },
+        { u"promote"_s, u"Promote / Demote"_s },        { u"graduate"_s, u"Graduate"_s },
+        { u"enrolStudent"_s, u"Enroll New Student"_s },
+    };
+    for (const auto &[name, text] : actions) {
+        QPushButton *button = name == u"enrolStudent"_s ? Buttons::primary(text, m_header)
+                                                        : Buttons::secondary(text, m_header);
+        button->setObjectName(name);
+        // Six actions share the header: each keeps its whole label, however narrow the window.
+        button->setMinimumWidth(button->sizeHint().width());
+        m_header->addAction(button);
+    }
+    shell->addWidget(m_header);
+    shell->addWidget(makeFilters());
+
+    m_error = new ErrorBanner(this);
+    shell->addWidget(m_error);
+    m_offline = new OfflineNotice(this);
+    shell->addWidget(m_offline);
+    m_partial = new QLabel(this);
+    m_partial->setObjectName(u"partialNotice"_s);
+    m_partial->setWordWrap(true);
+    m_partial->hide();
+    shell->addWidget(m_partial);
+    m_written = new WriteNotice(this);
+    shell->addWidget(m_written);
+    m_waiting = new WaitingStrip(m_queue, StudentsRules::studentsListName, this);
+    shell->addWidget(m_waiting);
+
+    m_table = new RecordTable(
+        { u"Loading student directory…"_s, u"No students match your query. Try resetting filters."_s, {} },
+        StudentCells::columns({ [this](const QJsonObject &s) { m_studentDialog->openFor(s); },
+                                [this](const QJsonObject &s) { resetPassword(s); },
+                                [this](const QJsonObject &s) { toggleStatus(s); } }),
+        this);
+    m_table->setPageSize(10, { 10, 25, 50, 100 });
+    shell->addWidget(m_table);
+    shell->contentLayout()->addStretch();
+
+    m_studentDialog = new StudentFormDialog(this);
+    m_promotionDialog = new ClassMoveDialog(ClassMoveDialog::Kind::Promotion, this);
+    m_graduationDialog = new ClassMoveDialog(ClassMoveDialog::Kind::Graduation, this);
+    m_importDialog = new ImportDialog(this);
+    m_signInDetails = new SignInDetailsDialog(this, this);
+
+    connect(headerButton(u"enrolStudent"_s), &QPushButton::clicked, this,
+            [this] { m_studentDialog->openForNew(); });
+    connect(headerButton(u"promote"_s), &QPushButton::clicked, this,
+            [this] { m_promotionDialog->openForClass(); });
+    connect(headerButton(u"graduate"_s), &QPushButton::clicked, this,
+            [this] { m_graduationDialog->openForClass(); });
+    connect(headerButton(u"bulkUpload"_s), &QPushButton::clicked, this, [this] { m_importDialog->open(); });
+    connect(headerButton(u"exportRoster"_s), &QPushButton::clicked, this, &StudentsPage::onExportClicked);
+    connect(m_studentDialog, &FormDialog::submitted, this, [this] { saveStudent(); });
+    connect(m_importDialog, &FormDialog::submitted, this, [this] { saveImport(); });
+    connect(m_promotionDialog, &FormDialog::submitted, this, [this] { promote(); });
+    connect(m_graduationDialog, &FormDialog::submitted, this, [this] { graduate(); });
+    auto *refresh = new ListRefresh(m_queue, m_school, { u"/student"_s }, this);
+    connect(refresh, &ListRefresh::reloadWanted, this, [this] { loadStudents(false); });
+
+    reloadAll(true);
+}
+
+QWidget *StudentsPage::makeFilters()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_search = new QLineEdit(row);
+    m_search->setObjectName(u"studentSearch"_s);
+    m_search->setPlaceholderText(u"Search by student name or reg #..."_s);
+    m_search->setClearButtonEnabled(true);
+    m_classFilter = new QComboBox(row);
+    m_classFilter->setObjectName(u"studentClassFilter"_s);
+    m_classFilter->addItem(u"All Classes"_s, u"ALL"_s);
+    m_genderFilter = new QComboBox(row);
+    m_genderFilter->setObjectName(u"studentGenderFilter"_s);
+    m_genderFilter->addItem(u"All Genders"_s, u"ALL"_s);
+    m_genderFilter->addItem(u"Male"_s, u"male"_s);
+    m_genderFilter->addItem(u"Female"_s, u"female"_s);
+    layout->addWidget(m_search, 1);
+    layout->addWidget(new QLabel(u"Class:"_s, row));
+    layout->addWidget(m_classFilter);
+    layout->addWidget(m_genderFilter);
+    // Beside the filters: the header's row is full with the directory's five actions.
+    QPushButton *refresh = Buttons::secondary(u"Refresh"_s, row);
+    refresh->setObjectName(u"refreshStudents"_s);
+    refresh->setToolTip(u"Refresh Directory"_s);
+    layout->addWidget(refresh);
+    connect(refresh, &QPushButton::clicked, this, [this] { reloadAll(false); });
+    connect(m_search, &QLineEdit::textChanged, this, &StudentsPage::applyFilter);
+    connect(m_classFilter, &QComboBox::currentIndexChanged, this, &StudentsPage::applyFilter);
+    connect(m_genderFilter, &QComboBox::currentIndexChanged, this, &StudentsPage::applyFilter);
+    return row;
+}
+
+QPushButton *StudentsPage::headerButton(const QString &objectName) const
+{
+    return m_header->findChild<QPushButton *>(objectName);
+}
+
+void StudentsPage::applyFilter()
+{
+    const StudentsRules::Filter filter { m_search->text(), m_classFilter->currentData().toString(),
+                                         m_genderFilter->currentData().toString() };
+    m_table->setMatcher(
+        [filter](const QJsonObject &student) { return StudentsRules::matches(student, filter); });
+}
+
+QJsonArray StudentsPage::filteredStudents() const
+{
+    return StudentsRules::filtered(m_students,
+                                   { m_search->text(), m_classFilter->currentData().toString(),
+                                     m_genderFilter->currentData().toString() });
+}
+
+QCoro::Task<> StudentsPage::reloadAll(bool showLoading)
+{
+    QPointer<StudentsPage> self(this);
+    auto students = loadStudents(showLoading);
+    auto classes = loadClasses();
+    auto sessions = loadSessions();
+    co_await students;
+    co_await classes;
+    co_await sessions;
+}
+
+QCoro::Task<> StudentsPage::loadStudents(bool showLoading)
+{
+    QPointer<StudentsPage> self(this);
+    ++m_loadsRunning;
+    m_error->setMessage({});
+    if (showLoading)
+        m_table->showLoading();
+    auto reading = loadList(m_api, StudentsRules::studentsList(1));
+    ListLoad first = co_await reading;
+    if (!self)
+        co_return;
+    QJsonArray students = first.records;
+    QString missing;
+    // The server sends a page at a time; the directory holds them all.
+    const int morePages = StudentsRules::pagesStillToLoad(first.body, students.size());
+    for (int page = 2; page <= morePages + 1; ++page) {
+        auto nextReading = loadList(m_api, StudentsRules::studentsList(page));
+        ListLoad next = co_await nextReading;
+        if (!self)
+            co_return;
+        if (!next.error.isEmpty()) {
+            missing = u"Only %1 of the school's %2 students could be loaded: %3"_s.arg(students.size())
+                          .arg(first.body.value("total"_L1).toInteger())
+                          .arg(next.error);
+            break;
+        }
+        for (const QJsonValue &student : std::as_const(next.records))
+            students.append(student);
+    }
+    m_firstPage = std::move(first);
+    m_students = students;
+    m_partial->setText(missing);
+    m_partial->setVisible(!missing.isEmpty());
+    m_error->setMessage(m_firstPage.error);
+    m_offline->showFor(m_firstPage.fromOfflineCache, m_firstPage.cachedAt);
+    m_table->setRecords(m_students);
+    showLists();
+    --m_loadsRunning;
+}
+
+QCoro::Task<> StudentsPage::loadClasses()
+{
+    QPointer<StudentsPage> self(this);
+    ++m_loadsRunning;
+    auto reading = loadList(m_api, StudentsRules::classesList());
+    ListLoad load = co_await reading;
+    if (!self)
+        co_return;
+    // A class list that fails leaves the choosers empty; the directory still works.
+    m_classes = StudentsRules::flatClasses(load.records);
+    const QString chosen = m_classFilter->currentData().toString();
+    {
+        const QSignalBlocker blocking(m_classFilter);
+        m_classFilter->clear();
+        m_classFilter->addItem(u"All Classes"_s, u"ALL"_s);
+        for (const QJsonValue &schoolClass : std::as_const(m_classes))
+            m_classFilter->addItem(StudentsRules::classLabel(schoolClass.toObject()),
+                                   schoolClass.toObject().value("_id"_L1).toString());
+        m_classFilter->setCurrentIndex(qMax(0, m_classFilter->findData(chosen)));
+    }
+    m_studentDialog->setClasses(m_classes);
+    m_importDialog->setClasses(m_classes);
+    showLists();
+    --m_loadsRunning;
+}
+
+QCoro::Task<> StudentsPage::loadSessions()
+{
+    QPointer<StudentsPage> self(this);
+    ++m_loadsRunning;
+    auto reading = loadList(m_api, StudentsRules::sessionsList());
+    ListLoad load = co_await reading;
+    if (!self)
+        co_return;
+    m_sessions = load.records;
+    showLists();
+    --m_loadsRunning;
+}
+
+void StudentsPage::showLists()
+{
+    m_header->setBadge(u"%1 Total"_s.arg(m_students.size()));
+    m_promotionDialog->setLists(m_students, m_classes, m_sessions);
+    m_graduationDialog->setLists(m_students, m_classes, m_sessions);
+}
+
+void StudentsPage::reportRefusal(const QString &boxTitle, const QString &text)
+{
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, boxTitle, text, QMessageBox::Ok, this);
+    box->setObjectName(u"studentActionRefused"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+QCoro::Task<> StudentsPage::saveStudent()
+{
+    QPointer<StudentsPage> self(this);
+    m_written->clear();
+    const StudentsRules::Enrolment values = m_studentDialog->values();
+    const QString studentId = m_studentDialog->studentId();
+    const bool enrolling = studentId.isEmpty();
+    WriteDescriptor write = enrolling ? StudentsRules::enrolWrite(values, m_classes)
+                                      : StudentsRules::editWrite(studentId, values, m_classes);
+    auto sending
+        = sendForm(m_studentDialog, m_queue, m_api, std::move(write),
+                   enrolling ? u"Could not enroll student."_s : u"Could not update student record."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    if (enrolling) {
+        m_school.incrementStudentCount();
+        if (outcome->pending) {
+            m_written->showQueued(
+                u"Saved on this computer. The student is enrolled when you are back online; "
+                "the sign-in details will then be shown here, once."_s);
+        } else {
+            const QJsonObject named { { u"firstName"_s, values.firstName.trimmed() },
+                                      { u"lastName"_s, values.lastName.trimmed() },
+                                      { u"registrationNumber"_s, values.registrationNumber.trimmed() } };
+            m_signInDetails->show(StudentsRules::signInDetails(outcome->reply->data, named),
+                                  u"New sign-in details"_s, loginLabel);
+        }
+    }
+    co_await loadStudents(false);
+}
+
+QCoro::Task<> StudentsPage::saveImport()
+{
+    QPointer<StudentsPage> self(this);
+    m_written->clear();
+    const WriteDescriptor write = StudentsRules::importWrite(m_importDialog->rows());
+    const qsizetype sent = write.payload.toArray().size();
+    m_importDialog->setSaving(true);
+    auto sending = m_queue.run(m_api, write);
+    WriteResult result = co_await sending;
+    if (!self)
+        co_return;
+    m_importDialog->setSaving(false);
+    if (!result) {
+        m_importDialog->showRefusal(errorText(result.error(), u"Bulk admission failed."_s),
+                                    errorsOf(result.error()));
+        co_return;
+    }
+    m_importDialog->closeAndClear();
+    if (result.value().pending) {
+        m_written->showQueued(u"Import saved on this computer. It will run when you are back online; the "
+                              "sign-in details will then be shown here, once."_s);
+    } else {
+        const QJsonValue reply = result.value().reply->data;
+        const QJsonObject body = reply.toObject();
+        const qint64 created
+            = body.value("createdCount"_L1)
+                  .toInteger(body.value("data"_L1).toObject().value("createdCount"_L1).toInteger(sent));
+        m_written->showSent(u"%1 students admitted."_s.arg(created));
+        m_signInDetails->show(SignInDetails::fromReply(reply), u"New sign-in details"_s, loginLabel);
+    }
+    co_await loadStudents(false);
+}
+
+QCoro::Task<> StudentsPage::promote()
+{
+    QPointer<StudentsPage> self(this);
+    auto sending = sendForm(
+        m_promotionDialog, m_queue, m_api,
+        StudentsRules::promoteWrite(m_promotionDialog->sessionId(), m_promotionDialog->fromClassId(),
+                                    m_promotionDialog->toClassId(), m_promotionDialog->excluded()),
+        u"Promotion failed."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    if (outcome->pending)
+        m_written->showQueued();
+    co_await loadStudents(false);
+}
+
+QCoro::Task<> StudentsPage::graduate()
+{
+    QPointer<StudentsPage> self(this);
+    const QStringList ids = m_graduationDialog->included();
+    auto sending = sendForm(m_graduationDialog, m_queue, m_api, StudentsRules::graduateWrite(ids),
+                            u"Could not graduate students."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    if (outcome->pending)
+        m_written->showQueued(u"Graduation saved on this computer; it will sync when online."_s);
+    else
+        m_written->showSent(u"%1 student(s) graduated."_s.arg(ids.size()));
+    co_await loadStudents(false);
+}
+
+QCoro::Task<> StudentsPage::toggleStatus(QJsonObject student)
+{
+    QPointer<StudentsPage> self(this);
+    auto sending = m_queue.run(m_api, StudentsRules::statusWrite(student));
+    WriteResult result = co_await sending;
+    if (!self)
+        co_return;
+    if (!result) {
+        reportRefusal(title, errorText(result.error(), u"Could not update student status."_s));
+        co_return;
+    }
+    if (result.value().pending)
+        m_written->showQueued();
+    co_await loadStudents(false);
+}
+
+QCoro::Task<> StudentsPage::resetPassword(QJsonObject student)
+{
+    QPointer<StudentsPage> self(this);
+    if (m_school.isOfflineMode()) {
+        reportRefusal(title, u"Resetting a password needs an internet connection."_s);
+        co_return;
+    }
+    const QString name
+        = student.value("firstName"_L1).toString() + u' ' + student.value("lastName"_L1).toString();
+    const QMessageBox::StandardButton answer
+        = QMessageBox::question(this, title, u"Reset the portal password for %1?"_s.arg(name));
+    if (!self || answer != QMessageBox::Yes)
+        co_return;
+    ApiRequest request;
+    request.method = "POST";
+    request.path = u"/student/%1/reset-password"_s.arg(student.value("_id"_L1).toString());
+    auto sending = m_api.request(request);
+    ApiResult result = co_await sending;
+    if (!self)
+        co_return;
+    if (!result) {
+        reportRefusal(title, errorText(result.error(), u"Could not reset the password."_s));
+        co_return;
+    }
+    const QList<SignInDetails> details = StudentsRules::signInDetails(result.value().data, student);
+    if (details.isEmpty()) {
+        const QString message = result.value().data.toObject().value("message"_L1).toString();
+        m_written->showSent(message.isEmpty() ? u"Password reset."_s : message);
+        co_return;
+    }
+    m_signInDetails->show(details, u"New sign-in details"_s, loginLabel);
+}
+
+void StudentsPage::onExportClicked()
+{
+    auto *dialog = new QFileDialog(this, u"Export XLSX"_s, u"Quillory_Students_Roster.xlsx"_s,
+                                   u"Excel workbooks (*.xlsx)"_s);
+    dialog->setObjectName(u"exportFileDialog"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(u"xlsx"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (const std::optional<QString> problem = exportRoster(path))
+            reportRefusal(u"Export XLSX"_s, *problem);
+        else
+            m_written->showSent(u"Roster of %1 students saved."_s.arg(filteredStudents().size()));
+    });
+    dialog->open();
+}
+
+std::optional<QString> StudentsPage::exportRoster(const QString &path) const
+{
+    return Spreadsheet::writeWorkbook(path, u"Students"_s, StudentsRules::rosterRows(filteredStudents()));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "kit/listload.h"
+#include "people/students/studentsrules.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class ApiClient;
+class ClassMoveDialog;
+class ErrorBanner;
+class ImportDialog;
+class MutationQueue;
+class OfflineNotice;
+class PageHeader;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RecordTable;
+class SchoolStore;
+class SignInDetailsDialog;
+class StudentFormDialog;
+class WaitingStrip;
+class WriteNotice;
+
+// The student directory: every student of the school (paged through the server's list until
+// its total is loaded), searched and filtered in memory; enrolment, edits, status, promotion,
+// graduation, password resets, import from a spreadsheet and the roster export.
+class StudentsPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent = nullptr);
+
+    // Loads the students, the classes and the sessions; showLoading puts the loading face up.
+    QCoro::Task<> reloadAll(bool showLoading);
+    int loadsRunning() const { return m_loadsRunning; }
+    const QJsonArray &students() const { return m_students; }
+    QJsonArray filteredStudents() const;
+    // Writes the roster of the filtered list; the error when it could not be written.
+    std::optional<QString> exportRoster(const QString &path) const;
+
+    RecordTable *table() const { return m_table; }
+    QLineEdit *searchField() const { return m_search; }
+    QComboBox *classFilter() const { return m_classFilter; }
+    QComboBox *genderFilter() const { return m_genderFilter; }
+    QLabel *partialNotice() const { return m_partial; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    OfflineNotice *offlineNotice() const { return m_offline; }
+    WriteNotice *writeNotice() const { return m_written; }
+    StudentFormDialog *studentDialog() const { return m_studentDialog; }
+    ClassMoveDialog *promotionDialog() const { return m_promotionDialog; }
+    ClassMoveDialog *graduationDialog() const { return m_graduationDialog; }
+    ImportDialog *importDialog() const { return m_importDialog; }
+    SignInDetailsDialog *signInDetailsDialog() const { return m_signInDetails; }
+    QPushButton *headerButton(const QString &objectName) const;
+
+private:
+    QWidget *makeFilters();
+    void applyFilter();
+    void showLists();
+    void reportRefusal(const QString &title, const QString &text);
+    void onExportClicked();
+
+    QCoro::Task<> loadStudents(bool showLoading);
+    QCoro::Task<> loadClasses();
+    QCoro::Task<> loadSessions();
+    QCoro::Task<> saveStudent();
+    QCoro::Task<> saveImport();
+    QCoro::Task<> promote();
+    QCoro::Task<> graduate();
+    QCoro::Task<> toggleStatus(QJsonObject student);
+    QCoro::Task<> resetPassword(QJsonObject student);
+
+    ApiClient &m_api;
+    MutationQueue &m_queue;
+    SchoolStore &m_school;
+
+    PageHeader *m_header;
+    QLineEdit *m_search;
+    QComboBox *m_classFilter;
+    QComboBox *m_genderFilter;
+    ErrorBanner *m_error;
+    OfflineNotice *m_offline;
+    QLabel *m_partial;
+    WriteNotice *m_written;
+    WaitingStrip *m_waiting;
+    RecordTable *m_table;
+    StudentFormDialog *m_studentDialog;
+    ClassMoveDialog *m_promotionDialog;
+    ClassMoveDialog *m_graduationDialog;
+    ImportDialog *m_importDialog;
+    SignInDetailsDialog *m_signInDetails;
+
+    QJsonArray m_students;
+    QJsonArray m_classes;
+    QJsonArray m_sessions;
+    ListLoad m_firstPage;
+    int m_loadsRunning = 0;
+};
