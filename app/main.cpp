@@ -69,7 +69,7 @@ QWidget *makeSignedInView(ApplicationContext &context, const ScreenRegistry &scr
     layout->addWidget(new SyncStatusBar(context.schoolStore(), context.mutationQueue(), context.syncService(),
                                         context.writeEditors(), context.updaterStore(),
                                         context.apiClient().baseUrl(), ApplicationIdentity::version));
-    new SignInDetailsHandOver(context.signInDetailsStore(), view);
+    new SignInDetailsHandOver(context.signInDetailsStore(), context.authStore(), view);
     return view;
 }
 

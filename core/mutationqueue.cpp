@@ -430,7 +430,7 @@ void MutationQueue::handOverSignInDetails(const QueuedMutation &mutation, const 
         return;
     const QList<SignInDetails> details = kind->signInDetails(reply, mutation.payload);
     if (!details.isEmpty())
-        Q_EMIT signInDetailsReceived(m_catalog.describe(mutation), details);
+        Q_EMIT signInDetailsReceived(m_catalog.describe(mutation), details, m_userId);
 }
 
 QString MutationQueue::heldStorageKeyFor(const QString &userId)

@@ -115,8 +115,9 @@ Q_SIGNALS:
     void heldChanged();
     // A replayed write's reply carried new sign-in details (its kind says so): the only time
     // they exist on this computer, so a listener must keep them for the user. `write` is the
-    // write in the user's words. Never logged.
-    void signInDetailsReceived(const QString &write, const QList<SignInDetails> &details);
+    // write in the user's words, `account` the signed-in account that sent it. Never logged.
+    void signInDetailsReceived(const QString &write, const QList<SignInDetails> &details,
+                               const QString &account);
 
 private:
     // Moves a queue kept in the document of earlier releases into the list.

@@ -26,7 +26,8 @@ QList<SignInDetails> fromCredentialList(const QJsonArray &credentials)
         if (password.isEmpty())
             continue;
         details.append({ credential.value("name"_L1).toString(),
-                         firstPresent(credential, { "registrationNumber"_L1, "staffId"_L1, "email"_L1 }),
+                         // Students sign in with their number, staff with their e-mail.
+                         firstPresent(credential, { "registrationNumber"_L1, "email"_L1, "staffId"_L1 }),
                          password, credential.value("emailSent"_L1).toBool() });
     }
     return details;

@@ -25,23 +25,57 @@ QCoro::Task<> SignInDetailsStore::restore()
     const std::optional<QString> stored = co_await reading;
     if (!self || !stored)
         co_return;
-    const QJsonObject document = QJsonDocument::fromJson(stored->toUtf8()).object();
-    const QList<SignInDetails> details = SignInDetails::fromJson(document.value("details"_L1).toArray());
-    if (details.isEmpty())
+    QList<Batch> restored;
+    const QJsonArray batches
+        = QJsonDocument::fromJson(stored->toUtf8()).object().value("batches"_L1).toArray();
+    for (const QJsonValue &value : batches) {
+        const QJsonObject batch = value.toObject();
+        Batch kept { batch.value("account"_L1).toString(), batch.value("source"_L1).toString(),
+                     SignInDetails::fromJson(batch.value("details"_L1).toArray()) };
+        if (!kept.account.isEmpty() && !kept.details.isEmpty())
+            restored.append(std::move(kept));
+    }
+    if (restored.isEmpty())
         co_return;
     // Details that arrived while this was read come after the older ones, and are kept with them.
-    const bool arrivedMeanwhile = !m_waiting.isEmpty();
-    m_waiting = details + m_waiting;
-    m_sources = document.value("sources"_L1).toVariant().toStringList() + m_sources;
+    const bool arrivedMeanwhile = !m_batches.isEmpty();
+    m_batches = restored + m_batches;
     if (arrivedMeanwhile)
         store();
     Q_EMIT waitingChanged();
 }
 
-void SignInDetailsStore::add(const QString &write, const QList<SignInDetails> &details)
+QList<SignInDetails> SignInDetailsStore::waitingFor(const QString &account) const
 {
-    m_waiting.append(details);
-    m_sources.append(write);
+    QList<SignInDetails> waiting;
+    for (const Batch &batch : m_batches) {
+        if (batch.account == account)
+            waiting.append(batch.details);
+    }
+    return waiting;
+}
+
+QStringList SignInDetailsStore::sourcesFor(const QString &account) const
+{
+    QStringList sources;
+    for (const Batch &batch : m_batches) {
+        if (batch.account == account)
+            sources.append(batch.source);
+    }
+    return sources;
+}
+
+void SignInDetailsStore::add(const QString &write, const QList<SignInDetails> &details,
+                             const QString &account)
+{
+    if (account.isEmpty()) {
+        // Replays run for a signed-in account only; details of nobody's would be shown to anybody.
+        qCWarning(lcMutationQueue).noquote()
+            << "[mutationQueue] Sign-in details of a change without an account "
+               "were not kept";
+        return;
+    }
+    m_batches.append({ account, write, details });
     qCInfo(lcMutationQueue).noquote() << "[mutationQueue] Keeping the sign-in details of" << details.size()
                                       << "people from a replayed change";
     store();
@@ -50,20 +84,33 @@ void SignInDetailsStore::add(const QString &write, const QList<SignInDetails> &d
 
 QCoro::Task<> SignInDetailsStore::store()
 {
-    const QJsonObject document { { u"details"_s, SignInDetails::toJson(m_waiting) },
-                                 { u"sources"_s, QJsonArray::fromStringList(m_sources) } };
+    if (m_batches.isEmpty()) {
+        auto deleting = m_storage.secureDelete(storageKey);
+        co_await deleting;
+        co_return;
+    }
+    QJsonArray batches;
+    for (const Batch &batch : std::as_const(m_batches)) {
+        batches.append(QJsonObject { { u"account"_s, batch.account },
+                                     { u"source"_s, batch.source },
+                                     { u"details"_s, SignInDetails::toJson(batch.details) } });
+    }
     auto writing = m_storage.secureSet(
-        storageKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+        storageKey,
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject { { u"batches"_s, batches } }).toJson(QJsonDocument::Compact)));
     if (!co_await writing)
         qCWarning(lcMutationQueue).noquote() << "[mutationQueue] Sign-in details could not be kept on this "
                                                 "computer; they are shown this run only";
 }
 
-QCoro::Task<> SignInDetailsStore::dismiss()
+QCoro::Task<> SignInDetailsStore::dismiss(QString account)
 {
-    m_waiting.clear();
-    m_sources.clear();
+    const qsizetype removed
+        = m_batches.removeIf([&account](const Batch &batch) { return batch.account == account; });
+    if (removed == 0)
+        co_return;
     Q_EMIT waitingChanged();
-    auto deleting = m_storage.secureDelete(storageKey);
-    co_await deleting;
+    auto storing = store();
+    co_await storing;
 }

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 PageHeader::PageHeader(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
@@ -9,12 +10,17 @@ PageHeader::PageHeader(const QString &icon, const QString &title, const QString 
     , m_title(new QLabel(this))
     , m_badge(new QLabel(this))
     , m_subtitle(new QLabel(this))
-    , m_actions(new QHBoxLayout)
+    , m_actionsBox(new QWidget(this))
+    , m_actions(new QHBoxLayout(m_actionsBox))
 {
     setObjectName(QStringLiteral("pageHeader"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(18, 14, 18, 14);
-    layout->setSpacing(14);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(18, 14, 18, 14);
+    rows->setSpacing(12);
+    m_topRow = new QHBoxLayout;
+    m_topRow->setSpacing(14);
+    rows->addLayout(m_topRow);
+    auto *layout = m_topRow;
 
     auto *iconTile = new QLabel(icon, this);
     iconTile->setObjectName(QStringLiteral("iconTile"));
@@ -40,9 +46,45 @@ PageHeader::PageHeader(const QString &icon, const QString &title, const QString 
     text->addWidget(m_subtitle);
     layout->addLayout(text, 1);
 
+    m_subtitle->setWordWrap(true);
+    m_actions->setContentsMargins(0, 0, 0, 0);
     m_actions->setSpacing(8);
-    layout->addLayout(m_actions);
+    layout->addWidget(m_actionsBox);
+    m_lowerRow = new QHBoxLayout;
+    m_lowerRow->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(m_lowerRow);
     setSubtitle(subtitle);
+}
+
+void PageHeader::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeActions();
+}
+
+void PageHeader::placeActions()
+{
+    // Beside the title while both fit (at 1366 px, or 150 % scale, a screen with many actions
+    // does not): then the actions take a row of their own under it, never cut off at the edge.
+    const QMargins margins = layout()->contentsMargins();
+    const int titleWidth = std::max(m_title->sizeHint().width()
+                                        + (m_badge->isVisible() ? m_badge->sizeHint().width() + 10 : 0),
+                                    MinimumSubtitleWidth);
+    const int needed
+        = margins.left() + 44 + 14 + titleWidth + 14 + m_actionsBox->sizeHint().width() + margins.right();
+    const bool below = width() < needed;
+    if (below == actionsBelowTitle())
+        return;
+    if (below) {
+        m_topRow->removeWidget(m_actionsBox);
+        m_lowerRow->addWidget(m_actionsBox);
+        m_lowerRow->addStretch();
+    } else {
+        // Deleting the layout's items leaves their widget alone.
+        while (QLayoutItem *item = m_lowerRow->takeAt(0))
+            delete item;
+        m_topRow->addWidget(m_actionsBox);
+    }
 }
 
 void PageHeader::setTitle(const QString &title)
@@ -67,4 +109,10 @@ void PageHeader::setSubtitle(const QString &subtitle)
 void PageHeader::addAction(QWidget *action)
 {
     m_actions->addWidget(action);
+    placeActions();
+}
+
+bool PageHeader::actionsBelowTitle() const
+{
+    return m_lowerRow->indexOf(m_actionsBox) >= 0;
 }

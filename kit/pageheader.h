@@ -6,7 +6,8 @@ class QHBoxLayout;
 class QLabel;
 
 // The white header card of a screen: icon tile, title with an optional badge,
-// subtitle, and the screen's action buttons on the right.
+// subtitle, and the screen's action buttons on the right, or under the title when
+// the window is too narrow for both.
 class PageHeader final : public QFrame
 {
     Q_OBJECT
@@ -19,10 +20,23 @@ public:
     void setBadge(const QString &badge);
     void setSubtitle(const QString &subtitle);
     void addAction(QWidget *action);
+    // Whether the actions have moved to their own row under the title.
+    bool actionsBelowTitle() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The subtitle wraps, but below this it would read a word a line.
+    static constexpr int MinimumSubtitleWidth = 260;
+
+    void placeActions();
+
     QLabel *m_title;
     QLabel *m_badge;
     QLabel *m_subtitle;
+    QHBoxLayout *m_topRow;
+    QHBoxLayout *m_lowerRow;
+    QWidget *m_actionsBox;
     QHBoxLayout *m_actions;
 };

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void modalDialogClosesFromBackdropOnly();
     void messageBoxIsWideEnoughForItsTitle();
     void pageHeaderShowsServerTextAsWritten();
+    void pageHeaderActionsNeverRunOffTheEdge();
     void softShadowStretchedMatchesOneDrawnWhole_data();
     void softShadowStretchedMatchesOneDrawnWhole();
 };
@@ -278,6 +279,34 @@ void TestKit::pageHeaderShowsServerTextAsWritten()
     QCOMPARE(title->text(), u"<img src=\"file:///x\">Maths"_s);
     QCOMPARE(title->textFormat(), Qt::PlainText);
     QCOMPARE(subtitle->textFormat(), Qt::PlainText);
+}
+
+// A screen with many actions at 1366 px, or at 150 % scale: the actions move under the title
+// rather than past the header's edge, and come back beside it when the window is wide again.
+void TestKit::pageHeaderActionsNeverRunOffTheEdge()
+{
+    PageHeader header(u"★"_s, u"Student Directory"_s, u"Comprehensive student profiles and placements"_s);
+    QList<QPushButton *> actions;
+    for (const QString &text : { u"Export XLSX"_s, u"Bulk Upload"_s, u"Promote / Demote"_s, u"Graduate"_s,
+                                 u"Enroll New Student"_s }) {
+        actions.append(new QPushButton(text));
+        header.addAction(actions.last());
+    }
+    header.resize(2400, 120);
+    header.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&header));
+    QVERIFY(!header.actionsBelowTitle());
+
+    header.resize(700, 120);
+    QTRY_VERIFY(header.actionsBelowTitle());
+    QTRY_VERIFY(header.layout()->sizeHint().height() > 100);
+    header.resize(header.width(), header.layout()->sizeHint().height());
+    QTRY_VERIFY(actions.last()->geometry().right() < header.width());
+    const QPoint lastCorner = actions.last()->mapTo(&header, QPoint(actions.last()->width(), 0));
+    QVERIFY2(lastCorner.x() <= header.width(), "the last action is cut off at the edge");
+
+    header.resize(2400, 120);
+    QTRY_VERIFY(!header.actionsBelowTitle());
 }
 
 QTEST_MAIN(TestKit)

@@ -184,21 +184,25 @@ void TestStudentsEndToEnd::enrolmentWithoutAReplyIsReplayedOnceAndItsDetailsSurf
     QCOMPARE(counts.success, 1);
     QCOMPARE(studentsNumbered(number), 1);
     QCOMPARE(arrived.size(), 1);
-    QCOMPARE(m_details->waiting().size(), 1);
-    QCOMPARE(m_details->waiting().first().login, number);
-    QVERIFY(!m_details->waiting().first().temporaryPassword.isEmpty());
+    const QString account = m_client->auth.user().value_or(QJsonObject()).value(u"_id"_s).toString();
+    const QList<SignInDetails> waiting = m_details->waitingFor(account);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting.first().login, number);
+    QVERIFY(!waiting.first().temporaryPassword.isEmpty());
+    QVERIFY2(m_details->waitingFor(u"another-staff-member"_s).isEmpty(),
+             "whoever signs in next on this computer does not see them");
 
     // Kept where the session's secrets are: a restarted program still has them to show.
     SignInDetailsStore restarted(m_client->queue, m_client->secureStorage);
     QTest::qWait(50); // the write to secure storage runs on a later turn
     QuilloryTest::waitFor(restarted.restore());
-    QCOMPARE(restarted.waiting(), m_details->waiting());
+    QCOMPARE(restarted.waitingFor(account), waiting);
 
-    QuilloryTest::waitFor(m_details->dismiss());
-    QVERIFY(m_details->waiting().isEmpty());
+    QuilloryTest::waitFor(m_details->dismiss(account));
+    QVERIFY(m_details->waitingFor(account).isEmpty());
     SignInDetailsStore afterDismissal(m_client->queue, m_client->secureStorage);
     QuilloryTest::waitFor(afterDismissal.restore());
-    QVERIFY(afterDismissal.waiting().isEmpty());
+    QVERIFY(afterDismissal.waitingFor(account).isEmpty());
 }
 
 void TestStudentsEndToEnd::importAdmitsTheGoodRowsAndListsTheOthers()

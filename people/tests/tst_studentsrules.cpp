@@ -281,6 +281,13 @@ void TestStudentsRules::signInDetailsFromReplies_data()
     QTest::newRow("list inside data")
         << QJsonObject { { u"data"_s, QJsonObject { { u"credentials"_s, QJsonArray { withPassword } } } } }
         << QList<SignInDetails> { { u"Ada Obi"_s, u"R1"_s, u"pw1"_s, true } };
+    QTest::newRow("staff sign in with their e-mail")
+        << QJsonObject { { u"credentials"_s,
+                           QJsonArray { QJsonObject { { u"name"_s, u"Bola Ade"_s },
+                                                      { u"staffId"_s, u"STF-009"_s },
+                                                      { u"email"_s, u"bola@school.example"_s },
+                                                      { u"temporaryPassword"_s, u"pw4"_s } } } } }
+        << QList<SignInDetails> { { u"Bola Ade"_s, u"bola@school.example"_s, u"pw4"_s, false } };
     QTest::newRow("one student") << QJsonObject { { u"temporaryPassword"_s, u"pw2"_s },
                                                   { u"student"_s,
                                                     QJsonObject { { u"firstName"_s, u"Musa"_s },

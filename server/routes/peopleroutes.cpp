@@ -56,6 +56,10 @@ Reply staffMembers(RequestContext &context)
     const ListQuery query = context.list(300);
     const QString schoolId = context.principal().schoolId();
     const QString staffType = context.parameter("staffType").left(MaxStaffTypeLength);
+    // The exam officer allocates subjects to teachers, so sees the teachers, and nobody else:
+    // refused rather than narrowed, so one request always has one answer for the school.
+    if (!context.principal().hasAnyRole(Roles::administrators()) && staffType != u"teacher"_s)
+        return Reply::failure(403, u"The exam officer may list the school's teachers only."_s);
     const SqlValue typeFilter = staffType.isEmpty() ? SqlValue(nullptr) : SqlValue(staffType);
     const SqlValue search = query.search.isEmpty() ? SqlValue(nullptr) : SqlValue(query.searchPattern());
     Database &database = context.database();
@@ -85,5 +89,8 @@ Reply staffMembers(RequestContext &context)
 
 void registerPeopleRoutes(Router &router)
 {
-    router.get("/staff", Access::onlyRoles(Roles::administrators()).sameReplyForTheSchool(), staffMembers);
+    router.get("/staff",
+               Access::onlyRoles(Roles::administrators() + QStringList { u"exam-officer"_s })
+                   .sameReplyForTheSchool(),
+               staffMembers);
 }

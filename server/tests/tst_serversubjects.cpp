@@ -45,6 +45,7 @@ private Q_SLOTS:
     void allocationReachesOnlyTheArmChosen();
     void writesNeedTheirRoles_data();
     void writesNeedTheirRoles();
+    void theExamOfficerListsTheTeachersToAllocate();
 
 private:
     QJsonArray subjects();
@@ -342,6 +343,20 @@ void ServerSubjectsTest::writesNeedTheirRoles()
         ? json({ { u"subjects"_s, QJsonArray { QJsonObject { { u"subjectName"_s, u"Dance"_s } } } } })
         : allocation({});
     QCOMPARE(m_server.api().post(path, body, m_server.tokenFor(role)).status, status);
+}
+
+void ServerSubjectsTest::theExamOfficerListsTheTeachersToAllocate()
+{
+    const QString examOfficer = m_server.tokenFor(u"exam-officer"_s);
+    const ServerReply teachers = m_server.api().get(u"/staff?staffType=teacher&limit=300"_s, examOfficer);
+    QCOMPARE(teachers.status, 200);
+    const QJsonArray members = teachers.at(u"staffMembers"_s).toArray();
+    QVERIFY(!members.isEmpty());
+    for (const QJsonValue &member : members)
+        QCOMPARE(member[u"staffType"_s].toString(), u"teacher"_s);
+    QCOMPARE(m_server.api().get(u"/staff?limit=300"_s, examOfficer).status, 403);
+    QCOMPARE(m_server.api().get(u"/staff?staffType=director"_s, examOfficer).status, 403);
+    QCOMPARE(m_server.api().get(u"/staff?staffType=teacher"_s, m_server.tokenFor(u"teacher"_s)).status, 403);
 }
 
 QTEST_GUILESS_MAIN(ServerSubjectsTest)
