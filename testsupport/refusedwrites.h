@@ -3,6 +3,7 @@
 #include "core/mutationqueue.h"
 
 #include <QList>
+#include <QMetaType>
 
 struct CoreStores;
 class ScriptedHttpServer;
@@ -18,18 +19,28 @@ bool queueRefused(CoreStores &stores, ScriptedHttpServer &server, const QList<Wr
 
 } // namespace QuilloryTest
 
-class QWidget;
 class WriteEditors;
 
 namespace QuilloryTest {
 
-// The value a form's field shows: a line's or a text box's text, a chooser's chosen id.
-QString fieldValue(const QWidget &form, const QString &field);
-// Opens the first queued write in its editor over host, waits until field shows shown, puts
-// changed in it and saves. The reason when that could not be done, else empty.
-QString correctFirst(CoreStores &stores, const WriteEditors &editors, QWidget &host, const QString &field,
-                     const QString &shown, const QString &changed);
-// The payload value at a path of keys and indexes, "classes/0/code".
-QJsonValue sentValue(const QJsonValue &payload, const QString &path);
+// A correction as the user makes it: the field, what it shows of the refused write, what the user
+// puts in it, and where that lands in the corrected payload ("classes/1/subclass") with what value.
+struct Correction
+{
+    QString field;
+    QString shown;
+    QString changed;
+    QString sent;
+    QString carried;
+};
+
+// Queues write twice as refused, corrects the first in its editor as correction says, and checks
+// that it kept its place, its local id and its path, carries the change and has a new key for the
+// server. What went wrong first, else empty.
+QString correctInPlace(CoreStores &stores, ScriptedHttpServer &server, const WriteEditors &editors,
+                       const WriteDescriptor &write, const Correction &correction);
 
 } // namespace QuilloryTest
+
+Q_DECLARE_METATYPE(WriteDescriptor)
+Q_DECLARE_METATYPE(QuilloryTest::Correction)

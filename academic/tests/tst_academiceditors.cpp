@@ -21,8 +21,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(WriteDescriptor)
+using QuilloryTest::Correction;
 
 namespace {
 
@@ -90,72 +89,50 @@ void TestAcademicEditors::cleanup()
 void TestAcademicEditors::correctionTakesTheRefusedWritesPlace_data()
 {
     QTest::addColumn<WriteDescriptor>("write");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("changed");
-    QTest::addColumn<QString>("sent"); // where the change goes in the payload
-    QTest::addColumn<QString>("carried");
+    QTest::addColumn<QuilloryTest::Correction>("correction");
 
     const SubjectsRules::SubjectFields biology { u"Biology"_s, u"BIO"_s, u"sec2"_s, u"Senior"_s };
-    QTest::newRow("new subject") << SubjectsRules::createSubjectWrite(biology) << u"subjectName"_s
-                                 << u"Biology"_s << u"Botany"_s << u"subjectName"_s << u"Botany"_s;
-    QTest::newRow("subject's section") << SubjectsRules::createSubjectWrite(biology) << u"subjectSection"_s
-                                       << u"sec2"_s << u"sec1"_s << u"sectionId"_s << u"sec1"_s;
-    QTest::newRow("subject edit") << SubjectsRules::updateSubjectWrite(u"sub1"_s, biology) << u"subjectCode"_s
-                                  << u"BIO"_s << u"BOT"_s << u"subjectCode"_s << u"BOT"_s;
+    QTest::newRow("new subject") << SubjectsRules::createSubjectWrite(
+        biology) << Correction { u"subjectName"_s, u"Biology"_s, u"Botany"_s, u"subjectName"_s, u"Botany"_s };
+    QTest::newRow("subject's section")
+        << SubjectsRules::createSubjectWrite(biology)
+        << Correction { u"subjectSection"_s, u"sec2"_s, u"sec1"_s, u"sectionId"_s, u"sec1"_s };
+    QTest::newRow("subject edit") << SubjectsRules::updateSubjectWrite(u"sub1"_s, biology)
+                                  << Correction { u"subjectCode"_s, u"BIO"_s, u"BOT"_s, u"subjectCode"_s,
+                                                  u"BOT"_s };
     const QJsonObject teacher { { u"_id"_s, u"t1"_s }, { u"email"_s, u"ada@school.test"_s } };
-    QTest::newRow("allocation") << SubjectsRules::allocationWrite({ QJsonObject { { u"_id"_s, u"sub1"_s } },
-                                                                    QJsonObject { { u"_id"_s, u"c1"_s } },
-                                                                    teacher,
-                                                                    u"ses1"_s,
-                                                                    u"term1"_s,
-                                                                    {} })
-                                << u"allocationSubject"_s << u"sub1"_s << u"sub2"_s << u"subjectId"_s
-                                << u"sub2"_s;
+    QTest::newRow("allocation") << SubjectsRules::allocationWrite(
+        { QJsonObject { { u"_id"_s, u"sub1"_s } },
+          QJsonObject { { u"_id"_s, u"c1"_s } },
+          teacher,
+          u"ses1"_s,
+          u"term1"_s,
+          {} }) << Correction { u"allocationSubject"_s, u"sub1"_s, u"sub2"_s, u"subjectId"_s, u"sub2"_s };
     QTest::newRow("class arm") << ClassesRules::createClassWrite(u"sec1"_s, u"JSS 1"_s, u"Gold"_s)
-                               << u"classCode"_s << u"JSS 1"_s << u"JSS 2"_s << u"code"_s << u"JSS 2"_s;
+                               << Correction { u"classCode"_s, u"JSS 1"_s, u"JSS 2"_s, u"code"_s,
+                                               u"JSS 2"_s };
     QTest::newRow("bulk arms") << ClassesRules::bulkArmsWrite({ u"sec1"_s, u"Junior"_s }, u"JSS 1"_s,
                                                               { u"Gold"_s, u"Blue"_s })
-                               << u"bulkArmNames"_s << u"Gold, Blue"_s << u"Gold, Red"_s
-                               << u"classes/1/subclass"_s << u"Red"_s;
+                               << Correction { u"bulkArmNames"_s, u"Gold, Blue"_s, u"Gold, Red"_s,
+                                               u"classes/1/subclass"_s, u"Red"_s };
     QTest::newRow("class edit") << ClassesRules::editClassWrite(u"c1"_s, { u"sec1"_s, u"Junior"_s },
                                                                 u"JSS 1"_s, u"Gold"_s, u"JSS 1 Gold"_s)
-                                << u"editClassSection"_s << u"sec1"_s << u"sec2"_s << u"sectionId"_s
-                                << u"sec2"_s;
+                                << Correction { u"editClassSection"_s, u"sec1"_s, u"sec2"_s, u"sectionId"_s,
+                                                u"sec2"_s };
     QTest::newRow("form master") << ClassesRules::assignFormMasterWrite(
-        u"c1"_s, u"t1"_s, u"ses1"_s, u"term1"_s, u"JSS 1 Gold"_s, u"Ada Obi"_s)
-                                 << u"formMasterTeacher"_s << u"t1"_s << u"t2"_s << u"teacherId"_s << u"t2"_s;
+        u"c1"_s, u"t1"_s, u"ses1"_s, u"term1"_s, u"JSS 1 Gold"_s,
+        u"Ada Obi"_s) << Correction { u"formMasterTeacher"_s, u"t1"_s, u"t2"_s, u"teacherId"_s, u"t2"_s };
 }
 
 void TestAcademicEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
-    QFETCH(QString, field);
-    QFETCH(QString, shown);
-    QFETCH(QString, changed);
-    QFETCH(QString, sent);
-    QFETCH(QString, carried);
-    // The refused write comes first; the one behind it must stay behind it.
-    QVERIFY(QuilloryTest::queueRefused(*m_stores, *m_server, { write, write }, u"Not accepted."_s));
-    const QueuedMutation refused = m_stores->queue.mutations().first();
-    const QString behind = m_stores->queue.mutations().at(1).localId;
-
+    QFETCH(QuilloryTest::Correction, correction);
     WriteEditors editors(m_stores->queue, m_stores->sync);
     SubjectsEditors::addTo(editors, m_stores->api);
     ClassesEditors::addTo(editors, m_stores->api);
-    QWidget host;
-    host.resize(1000, 700);
-    host.show();
-    const QString problem = QuilloryTest::correctFirst(*m_stores, editors, host, field, shown, changed);
+    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-    const QList<QueuedMutation> &queued = m_stores->queue.mutations();
-    QCOMPARE(queued.size(), 2);
-    QCOMPARE(queued.first().localId, refused.localId);
-    QCOMPARE(queued.at(1).localId, behind);
-    QCOMPARE(queued.first().path, refused.path);
-    QCOMPARE(QuilloryTest::sentValue(queued.first().payload, sent).toString(), carried);
-    QVERIFY2(queued.first().sendKey() != refused.sendKey(), "the server knows the correction by a new key");
 }
 
 void TestAcademicEditors::importIsCorrectedWithAnotherWorkbook()

@@ -21,8 +21,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(WriteDescriptor)
+using QuilloryTest::Correction;
 
 class TestAdminEditors final : public QObject
 {
@@ -66,66 +65,49 @@ void TestAdminEditors::cleanup()
 void TestAdminEditors::correctionTakesTheRefusedWritesPlace_data()
 {
     QTest::addColumn<WriteDescriptor>("write");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("changed");
-    QTest::addColumn<QString>("sent"); // where the change goes in the payload
+    QTest::addColumn<QuilloryTest::Correction>("correction");
 
     const CalendarRules::EventFields fair { u"Science fair"_s, u"In the hall."_s, u"event"_s,
                                             QDate(2026, 3, 30), QDate(2026, 4, 2) };
-    QTest::newRow("new event") << CalendarRules::addWrite(fair) << u"eventTitle"_s << u"Science fair"_s
-                               << u"Art fair"_s << u"title"_s;
-    QTest::newRow("event edit") << CalendarRules::editWrite(u"e1"_s, fair) << u"eventDetails"_s
-                                << u"In the hall."_s << u"On the field."_s << u"description"_s;
+    QTest::newRow("new event") << CalendarRules::addWrite(
+        fair) << Correction { u"eventTitle"_s, u"Science fair"_s, u"Art fair"_s, u"title"_s, u"Art fair"_s };
+    QTest::newRow("event edit") << CalendarRules::editWrite(u"e1"_s, fair)
+                                << Correction { u"eventDetails"_s, u"In the hall."_s, u"On the field."_s,
+                                                u"description"_s, u"On the field."_s };
     QTest::newRow("notice edit") << NoticeRules::editWrite(u"n1"_s, u"Fees due"_s, u"Pay by Friday."_s)
-                                 << u"editMessage"_s << u"Pay by Friday."_s << u"Pay by Monday."_s
-                                 << u"message"_s;
+                                 << Correction { u"editMessage"_s, u"Pay by Friday."_s, u"Pay by Monday."_s,
+                                                 u"message"_s, u"Pay by Monday."_s };
     QTest::newRow("ticket to the school")
         << ComplaintsRules::fileTicketWrite(ComplaintsRules::toSchool, u"Leaking roof"_s, u"Room 4."_s)
-        << u"ticketSubject"_s << u"Leaking roof"_s << u"Broken window"_s << u"subject"_s;
+        << Correction { u"ticketSubject"_s, u"Leaking roof"_s, u"Broken window"_s, u"subject"_s,
+                        u"Broken window"_s };
     QTest::newRow("ticket to the platform")
         << ComplaintsRules::fileTicketWrite(ComplaintsRules::toPlatform, u"Login fails"_s, u"Since Monday."_s)
-        << u"ticketMessage"_s << u"Since Monday."_s << u"Since Tuesday."_s << u"message"_s;
+        << Correction { u"ticketMessage"_s, u"Since Monday."_s, u"Since Tuesday."_s, u"message"_s,
+                        u"Since Tuesday."_s };
     BranchRules::Fields lekki;
     lekki.name = u"Lekki Campus"_s;
     lekki.city = u"Lagos"_s;
     lekki.email = u"lekki@school.test"_s;
-    QTest::newRow("new branch") << BranchRules::addWrite(lekki, u"school1"_s) << u"branchName"_s
-                                << u"Lekki Campus"_s << u"Ajah Campus"_s << u"branchName"_s;
-    QTest::newRow("branch edit") << BranchRules::editWrite(u"b1"_s, lekki) << u"branchEmail"_s
-                                 << u"lekki@school.test"_s << u"ajah@school.test"_s << u"email"_s;
+    QTest::newRow("new branch") << BranchRules::addWrite(lekki, u"school1"_s)
+                                << Correction { u"branchName"_s, u"Lekki Campus"_s, u"Ajah Campus"_s,
+                                                u"branchName"_s, u"Ajah Campus"_s };
+    QTest::newRow("branch edit") << BranchRules::editWrite(u"b1"_s, lekki)
+                                 << Correction { u"branchEmail"_s, u"lekki@school.test"_s,
+                                                 u"ajah@school.test"_s, u"email"_s, u"ajah@school.test"_s };
 }
 
 void TestAdminEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
-    QFETCH(QString, field);
-    QFETCH(QString, shown);
-    QFETCH(QString, changed);
-    QFETCH(QString, sent);
-    // The refused write comes first; the one behind it must stay behind it.
-    QVERIFY(QuilloryTest::queueRefused(*m_stores, *m_server, { write, write }, u"Not accepted."_s));
-    const QueuedMutation refused = m_stores->queue.mutations().first();
-    const QString behind = m_stores->queue.mutations().at(1).localId;
-
+    QFETCH(QuilloryTest::Correction, correction);
     WriteEditors editors(m_stores->queue, m_stores->sync);
     CalendarEditors::addTo(editors);
     NoticeEditors::addTo(editors);
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
-    QWidget host;
-    host.resize(1000, 700);
-    host.show();
-    const QString problem = QuilloryTest::correctFirst(*m_stores, editors, host, field, shown, changed);
+    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-    const QList<QueuedMutation> &queued = m_stores->queue.mutations();
-    QCOMPARE(queued.size(), 2);
-    QCOMPARE(queued.first().localId, refused.localId);
-    QCOMPARE(queued.at(1).localId, behind);
-    QCOMPARE(queued.first().path, refused.path);
-    QCOMPARE(QuilloryTest::sentValue(queued.first().payload, sent).toString(), changed);
-    QVERIFY2(queued.first().sendKey() != refused.sendKey(), "the server knows the correction by a new key");
 }
 
 QTEST_MAIN(TestAdminEditors)

@@ -15,8 +15,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(WriteDescriptor)
+using QuilloryTest::Correction;
 
 namespace {
 
@@ -65,55 +64,36 @@ void TestFinanceEditors::cleanup()
 void TestFinanceEditors::correctionTakesTheRefusedWritesPlace_data()
 {
     QTest::addColumn<WriteDescriptor>("write");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("changed");
-    QTest::addColumn<QString>("sent"); // where the change goes in the payload
+    QTest::addColumn<QuilloryTest::Correction>("correction");
 
     const InventoryRules::ItemForm chalk { u"Chalk"_s,   u"Office & Stationery"_s,
                                            u"40"_s,      u"5"_s,
                                            u"boxes"_s,   u"1200"_s,
                                            u"Store B"_s, u"Ade Supplies"_s };
-    QTest::newRow("new item") << InventoryRules::addWrite(chalk) << u"itemName"_s << u"Chalk"_s
-                              << u"Markers"_s << u"itemName"_s;
-    QTest::newRow("item edit") << InventoryRules::editWrite(u"i1"_s, chalk) << u"itemLocation"_s
-                               << u"Store B"_s << u"Store C"_s << u"location"_s;
+    QTest::newRow("new item") << InventoryRules::addWrite(
+        chalk) << Correction { u"itemName"_s, u"Chalk"_s, u"Markers"_s, u"itemName"_s, u"Markers"_s };
+    QTest::newRow("item edit") << InventoryRules::editWrite(u"i1"_s, chalk)
+                               << Correction { u"itemLocation"_s, u"Store B"_s, u"Store C"_s, u"location"_s,
+                                               u"Store C"_s };
     const QJsonObject stored {
         { u"_id"_s, u"i1"_s }, { u"itemName"_s, u"Chalk"_s }, { u"unit"_s, u"boxes"_s }, { u"quantity"_s, 40 }
     };
     QTest::newRow("restock") << InventoryRules::restockWrite(stored, u"10"_s, u"Invoice 7"_s)
-                             << u"stockNote"_s << u"Invoice 7"_s << u"Invoice 8"_s << u"notes"_s;
+                             << Correction { u"stockNote"_s, u"Invoice 7"_s, u"Invoice 8"_s, u"notes"_s,
+                                             u"Invoice 8"_s };
     QTest::newRow("issue") << InventoryRules::issueWrite(stored, u"3"_s, u"JSS 1 Gold"_s, u"Term start"_s)
-                           << u"stockIssuedTo"_s << u"JSS 1 Gold"_s << u"JSS 2 Blue"_s << u"issuedTo"_s;
+                           << Correction { u"stockIssuedTo"_s, u"JSS 1 Gold"_s, u"JSS 2 Blue"_s,
+                                           u"issuedTo"_s, u"JSS 2 Blue"_s };
 }
 
 void TestFinanceEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
-    QFETCH(QString, field);
-    QFETCH(QString, shown);
-    QFETCH(QString, changed);
-    QFETCH(QString, sent);
-    // The refused write comes first; the one behind it must stay behind it.
-    QVERIFY(QuilloryTest::queueRefused(*m_stores, *m_server, { write, write }, u"Not accepted."_s));
-    const QueuedMutation refused = m_stores->queue.mutations().first();
-    const QString behind = m_stores->queue.mutations().at(1).localId;
-
+    QFETCH(QuilloryTest::Correction, correction);
     WriteEditors editors(m_stores->queue, m_stores->sync);
     InventoryEditors::addTo(editors, m_stores->api);
-    QWidget host;
-    host.resize(1000, 700);
-    host.show();
-    const QString problem = QuilloryTest::correctFirst(*m_stores, editors, host, field, shown, changed);
+    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-    const QList<QueuedMutation> &queued = m_stores->queue.mutations();
-    QCOMPARE(queued.size(), 2);
-    QCOMPARE(queued.first().localId, refused.localId);
-    QCOMPARE(queued.at(1).localId, behind);
-    QCOMPARE(queued.first().path, refused.path);
-    QCOMPARE(QuilloryTest::sentValue(queued.first().payload, sent).toString(), changed);
-    QVERIFY2(queued.first().sendKey() != refused.sendKey(), "the server knows the correction by a new key");
 }
 
 QTEST_MAIN(TestFinanceEditors)
