@@ -1,21 +1,27 @@
 #include "app/screencatalog.h"
 
+#include "academic/classes/classeseditors.h"
 #include "academic/classes/classespage.h"
 #include "academic/classes/classesrules.h"
 #include "academic/period/academicperiodpage.h"
 #include "academic/period/academicperiodrules.h"
 #include "academic/period/periodeditors.h"
+#include "academic/subjects/subjectseditors.h"
 #include "academic/subjects/subjectspage.h"
 #include "academic/subjects/subjectsrules.h"
 #include "academic/timetable/timetablepage.h"
 #include "academic/timetable/timetablerules.h"
 #include "admin/activitylog/activitylogpage.h"
+#include "admin/branches/brancheditors.h"
 #include "admin/branches/branchespage.h"
 #include "admin/branches/branchrules.h"
+#include "admin/calendar/calendareditors.h"
 #include "admin/calendar/calendarpage.h"
 #include "admin/calendar/calendarrules.h"
+#include "admin/complaints/complainteditors.h"
 #include "admin/complaints/complaintspage.h"
 #include "admin/complaints/complaintsrules.h"
+#include "admin/notices/noticeeditors.h"
 #include "admin/notices/noticerules.h"
 #include "admin/notices/noticespage.h"
 #include "assessment/attendance/attendanceeditors.h"
@@ -32,6 +38,7 @@
 #include "finance/expenses/expensesrules.h"
 #include "finance/fees/feespage.h"
 #include "finance/fees/feesrules.h"
+#include "finance/inventory/inventoryeditors.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
 #include "people/admissions/admissionspage.h"
@@ -135,4 +142,11 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     }
     PeriodEditors::addTo(editors, api, queue);
     AttendanceEditors::addTo(editors, api);
+    SubjectsEditors::addTo(editors, api);
+    ClassesEditors::addTo(editors, api);
+    CalendarEditors::addTo(editors);
+    NoticeEditors::addTo(editors);
+    ComplaintEditors::addTo(editors);
+    BranchEditors::addTo(editors);
+    InventoryEditors::addTo(editors, api);
 }

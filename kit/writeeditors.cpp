@@ -16,6 +16,18 @@ QString WriteEditors::kindName(const QueuedMutation &write) const
     return kind ? kind->name : QString();
 }
 
+WriteEditors::Refused WriteEditors::refusedOf(const QueuedMutation &write) const
+{
+    Refused refused { write.payload.toObject(), write.displaySnapshot.toObject(), {} };
+    const WriteKind *kind = m_queue.catalog().kindOf(write);
+    if (!kind)
+        return refused;
+    const qsizetype record = kind->path.split(u'/').indexOf(u"*"_s);
+    if (record >= 0)
+        refused.recordId = write.path.section(u'?', 0, 0).split(u'/').value(record);
+    return refused;
+}
+
 bool WriteEditors::canEdit(const QueuedMutation &write) const
 {
     return m_editors.contains(kindName(write));
@@ -26,7 +38,7 @@ FormDialog *WriteEditors::edit(const QueuedMutation &write, QWidget *host) const
     const auto editor = m_editors.constFind(kindName(write));
     if (editor == m_editors.cend())
         return nullptr;
-    const Editor opened = (*editor)(host, write);
+    const Editor opened = (*editor)(host, refusedOf(write));
     FormDialog *dialog = opened.dialog;
     const QString localId = write.localId;
     QObject::connect(dialog, &FormDialog::submitted, dialog, [this, dialog, localId, opened] {

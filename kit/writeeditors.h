@@ -22,14 +22,35 @@ public:
 
     // Dialog is the screen's own form class, made on a host window. fill puts the write's
     // payload in it; write turns the corrected form into the write to send.
+    // What a form needs of a refused write besides its payload: the words it was shown by and
+    // the record it changes (the path segment its kind's "*" stands for; empty without one).
+    struct Refused
+    {
+        QJsonObject payload;
+        QJsonObject snapshot;
+        QString recordId;
+    };
+
     template<typename Dialog>
     void add(const QString &kind, std::function<void(Dialog &, const QJsonObject &payload)> fill,
              std::function<WriteDescriptor(const Dialog &)> write)
     {
-        m_editors.insert(kind, [fill, write](QWidget *host, const QueuedMutation &refused) {
-            auto *dialog = new Dialog(host);
-            fill(*dialog, refused.payload.toObject());
-            return Editor { dialog, [dialog, write] { return write(*dialog); } };
+        add<Dialog>(
+            kind, [](QWidget *host) { return new Dialog(host); },
+            [fill](Dialog &dialog, const Refused &refused) { fill(dialog, refused.payload); },
+            [write](const Dialog &dialog, const Refused &) { return write(dialog); });
+    }
+
+    // For a form made with more than its host, or one that edits a record named in the path.
+    template<typename Dialog>
+    void add(const QString &kind, std::function<Dialog *(QWidget *host)> make,
+             std::function<void(Dialog &, const Refused &)> fill,
+             std::function<WriteDescriptor(const Dialog &, const Refused &)> write)
+    {
+        m_editors.insert(kind, [make, fill, write](QWidget *host, const Refused &refused) {
+            Dialog *dialog = make(host);
+            fill(*dialog, refused);
+            return Editor { dialog, [dialog, write, refused] { return write(*dialog, refused); } };
         });
     }
 
@@ -45,8 +66,9 @@ private:
         std::function<WriteDescriptor()> corrected;
     };
     QString kindName(const QueuedMutation &write) const;
+    Refused refusedOf(const QueuedMutation &write) const;
 
     MutationQueue &m_queue;
     SyncService &m_sync;
-    QHash<QString, std::function<Editor(QWidget *, const QueuedMutation &)>> m_editors;
+    QHash<QString, std::function<Editor(QWidget *, const Refused &)>> m_editors;
 };

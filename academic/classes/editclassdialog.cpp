@@ -49,6 +49,11 @@ void EditClassDialog::fill(const QString &classId, const QString &label, const Q
     RecordChooser::fill(m_section, u"Select a section"_s, sections, ClassesRules::sectionName, sectionId);
 }
 
+void EditClassDialog::setSections(const QJsonArray &sections)
+{
+    RecordChooser::fill(m_section, u"Select a section"_s, sections, ClassesRules::sectionName, section().id);
+}
+
 ClassesRules::Section EditClassDialog::section() const
 {
     return { RecordChooser::chosenId(m_section), m_section->currentText() };

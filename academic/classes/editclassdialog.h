@@ -19,6 +19,8 @@ public:
 
     // Presets the form with the class; its section is chosen when it is among the sections.
     void edit(const QJsonObject &schoolClass, const QJsonArray &sections);
+    // The sections to choose from; the one chosen stays chosen.
+    void setSections(const QJsonArray &sections);
     // The values of an edit sent before, for correcting it.
     void fill(const QString &classId, const QString &label, const QString &sectionId, const QString &code,
               const QString &subclass, const QJsonArray &sections);

@@ -132,6 +132,17 @@ void AllocationDialog::offerTerms()
         std::max(0, m_term->findData(SubjectsRules::preferredTerm(m_terms, sessionName))));
 }
 
+void AllocationDialog::fill(const SubjectsRules::AllocationFields &fields)
+{
+    const auto choose
+        = [](QComboBox *box, const QString &id) { box->setCurrentIndex(std::max(0, box->findData(id))); };
+    choose(m_subject, fields.subject.value("_id"_L1).toString());
+    choose(m_class, fields.schoolClass.value("_id"_L1).toString());
+    choose(m_teacher, fields.teacher.value("_id"_L1).toString());
+    choose(m_session, fields.sessionId);
+    choose(m_term, fields.termId);
+}
+
 SubjectsRules::AllocationFields AllocationDialog::values() const
 {
     const QString termId = m_term->currentData().toString();

@@ -23,6 +23,8 @@ public:
     // Sessions by id; the terms offered are those of the chosen session, its active one first chosen.
     void setPeriods(const QJsonArray &sessions, const QJsonArray &terms);
 
+    // The choices of an allocation sent before, for correcting it: each record by its id.
+    void fill(const SubjectsRules::AllocationFields &fields);
     SubjectsRules::AllocationFields values() const;
 
 private:

@@ -112,6 +112,12 @@ void CurriculumImportDialog::loadFile(const QString &path)
     showRows();
 }
 
+void CurriculumImportDialog::fill(const QList<SubjectsRules::ImportRow> &rows)
+{
+    m_rows = rows;
+    showRows();
+}
+
 void CurriculumImportDialog::showRows()
 {
     m_plan = SubjectsRules::planImport(m_rows, m_sectionNames);

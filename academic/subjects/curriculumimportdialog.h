@@ -24,6 +24,9 @@ public:
     // Reads the workbook at path; a file that cannot be read says why in the form.
     void loadFile(const QString &path);
 
+    // The rows of an import sent before, for correcting it: shown as a workbook's rows are.
+    void fill(const QList<SubjectsRules::ImportRow> &rows);
+
     const SubjectsRules::ImportPlan &plan() const { return m_plan; }
     QString leftOutText() const;
     QPushButton *chooseButton() const { return m_choose; }

@@ -72,11 +72,11 @@ void SubjectDialog::openFor(const QJsonObject &subject)
     open();
 }
 
-void SubjectDialog::fill(const QJsonObject &payload)
+void SubjectDialog::fill(const SubjectsRules::SubjectFields &fields)
 {
-    m_name->setText(payload.value("subjectName"_L1).toString());
-    m_code->setText(payload.value("subjectCode"_L1).toString());
-    chooseSection(payload.value("sectionId"_L1).toString(), payload.value("section"_L1).toString());
+    m_name->setText(fields.name);
+    m_code->setText(fields.code);
+    chooseSection(fields.sectionId, fields.sectionName);
 }
 
 SubjectsRules::SubjectFields SubjectDialog::values() const

@@ -19,8 +19,8 @@ public:
     void setSections(const QJsonArray &sections);
     // Empty for a new subject; the subject's fields preset for an edit.
     void openFor(const QJsonObject &subject);
-    // A subject write sent before, for correcting it.
-    void fill(const QJsonObject &payload);
+    // The values of a subject write sent before, for correcting it.
+    void fill(const SubjectsRules::SubjectFields &fields);
 
     QString editedId() const { return m_editedId; }
     SubjectsRules::SubjectFields values() const;

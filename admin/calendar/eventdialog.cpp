@@ -87,19 +87,29 @@ void EventDialog::openForNew()
 void EventDialog::openFor(const QJsonObject &event)
 {
     clearFields();
-    m_eventId = event.value("_id"_L1).toString();
-    modal()->setTitle(u"Edit event"_s);
-    m_title->setText(event.value("title"_L1).toString());
     const QString category = event.value("category"_L1).toString();
-    const int known = m_category->findData(category.isEmpty() ? u"event"_s : category);
-    if (known < 0)
-        m_category->addItem(category, category); // kept as stored, so an edit does not change it unasked
-    m_category->setCurrentIndex(known < 0 ? m_category->count() - 1 : known);
-    m_start->setDate(CalendarRules::calendarDay(event.value("startDate"_L1)));
-    followStart();
-    m_end->setDate(CalendarRules::calendarDay(event.value("endDate"_L1)));
-    m_details->setPlainText(event.value("description"_L1).toString());
+    fill(event.value("_id"_L1).toString(),
+         { event.value("title"_L1).toString(), event.value("description"_L1).toString(),
+           category.isEmpty() ? u"event"_s : category,
+           CalendarRules::calendarDay(event.value("startDate"_L1)).value_or(QDate()),
+           CalendarRules::calendarDay(event.value("endDate"_L1)) });
     open();
+}
+
+void EventDialog::fill(const QString &eventId, const CalendarRules::EventFields &fields)
+{
+    m_eventId = eventId;
+    modal()->setTitle(eventId.isEmpty() ? u"Add event"_s : u"Edit event"_s);
+    m_title->setText(fields.title);
+    const int known = m_category->findData(fields.category);
+    if (known < 0)
+        m_category->addItem(fields.category,
+                            fields.category); // kept as stored, so an edit does not change it unasked
+    m_category->setCurrentIndex(known < 0 ? m_category->count() - 1 : known);
+    m_start->setDate(fields.start.isValid() ? std::optional(fields.start) : std::nullopt);
+    followStart();
+    m_end->setDate(fields.end);
+    m_details->setPlainText(fields.description);
 }
 
 CalendarRules::EventFields EventDialog::values() const

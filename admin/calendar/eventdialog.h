@@ -20,6 +20,8 @@ public:
     void openForNew();
     // Opens filled from a loaded event; its id is what the save changes.
     void openFor(const QJsonObject &event);
+    // Fills the form without opening it: eventId empty for a new event. For correcting a write sent before.
+    void fill(const QString &eventId, const CalendarRules::EventFields &fields);
     // The event being edited; empty for a new one.
     const QString &eventId() const { return m_eventId; }
     // What the form holds once it passed its check.

@@ -34,10 +34,15 @@ EditNoticeDialog::EditNoticeDialog(QWidget *host)
 void EditNoticeDialog::openFor(const QJsonObject &notice)
 {
     clearFields();
-    m_notice = notice;
-    m_header->setText(notice.value("header"_L1).toString());
-    m_message->setPlainText(notice.value("message"_L1).toString());
+    fill(notice, notice.value("header"_L1).toString(), notice.value("message"_L1).toString());
     open();
+}
+
+void EditNoticeDialog::fill(const QJsonObject &notice, const QString &header, const QString &message)
+{
+    m_notice = notice;
+    m_header->setText(header);
+    m_message->setPlainText(message);
 }
 
 QString EditNoticeDialog::header() const

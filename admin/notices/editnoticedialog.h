@@ -16,6 +16,8 @@ public:
     explicit EditNoticeDialog(QWidget *host);
 
     void openFor(const QJsonObject &notice);
+    // Fills the form without opening it, for correcting an edit sent before.
+    void fill(const QJsonObject &notice, const QString &header, const QString &message);
     const QJsonObject &notice() const { return m_notice; }
     QString header() const;
     QString message() const;

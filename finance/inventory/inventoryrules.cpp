@@ -188,6 +188,15 @@ QString issueProblem(const QString &quantity, const QJsonObject &item, const QSt
     return {};
 }
 
+ItemForm itemFormOf(const QJsonObject &item)
+{
+    const auto number
+        = [&item](QLatin1StringView field) { return QString::number(item.value(field).toDouble(), 'g', 12); };
+    return { text(item, "itemName"),    text(item, "category"), number("quantity"_L1),
+             number("minThreshold"_L1), text(item, "unit"),     number("unitCost"_L1),
+             text(item, "location"),    text(item, "supplier") };
+}
+
 WriteDescriptor addWrite(const ItemForm &form)
 {
     return { u"general"_s, u"CREATE"_s, "POST", u"/inventory"_s, itemPayload(form, true), std::nullopt, {} };

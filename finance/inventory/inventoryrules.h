@@ -62,6 +62,8 @@ struct ItemForm
     QString location;
     QString supplier;
 };
+// The form's values of a stored item, or of an item write sent before.
+ItemForm itemFormOf(const QJsonObject &item);
 // The form's one check: the problem to show, or empty. withQuantity for a new item.
 QString itemProblem(const ItemForm &form, bool withQuantity);
 QString restockProblem(const QString &quantity);

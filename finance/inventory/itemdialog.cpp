@@ -90,25 +90,32 @@ void ItemDialog::openForNew()
 void ItemDialog::openFor(const QJsonObject &item)
 {
     clearFields();
-    m_itemId = item.value("_id"_L1).toString();
-    modal()->setTitle(u"Edit item"_s);
-    m_name->setText(item.value("itemName"_L1).toString());
-    const QString category = item.value("category"_L1).toString();
-    if (m_category->findText(category) < 0)
-        m_category->addItem(category);
-    m_category->setCurrentText(category);
-    m_quantityLabel->hide();
-    m_quantity->hide();
-    m_threshold->setText(QString::number(item.value("minThreshold"_L1).toDouble(), 'g', 12));
-    m_unit->setText(item.value("unit"_L1).toString());
-    m_cost->setText(QString::number(item.value("unitCost"_L1).toDouble(), 'g', 12));
-    m_location->setText(item.value("location"_L1).toString());
-    m_supplier->setText(item.value("supplier"_L1).toString());
+    fill(item.value("_id"_L1).toString(), InventoryRules::itemFormOf(item));
     const QStringList lines = InventoryRules::movementLines(item);
     m_movements->setText(lines.join(u'\n'));
     m_movementsTitle->setVisible(!lines.isEmpty());
     m_movements->setVisible(!lines.isEmpty());
     open();
+}
+
+void ItemDialog::fill(const QString &itemId, const InventoryRules::ItemForm &form)
+{
+    m_itemId = itemId;
+    const bool editing = !itemId.isEmpty();
+    modal()->setTitle(editing ? u"Edit item"_s : u"Add inventory item"_s);
+    m_name->setText(form.name);
+    if (m_category->findText(form.category) < 0)
+        m_category->addItem(form.category);
+    m_category->setCurrentText(form.category);
+    // The stock of an item changes only by restocking and issuing.
+    m_quantityLabel->setVisible(!editing);
+    m_quantity->setVisible(!editing);
+    m_quantity->setText(editing ? QString() : form.quantity);
+    m_threshold->setText(form.minThreshold);
+    m_unit->setText(form.unit);
+    m_cost->setText(form.unitCost);
+    m_location->setText(form.location);
+    m_supplier->setText(form.supplier);
 }
 
 InventoryRules::ItemForm ItemDialog::values() const

@@ -18,6 +18,8 @@ public:
 
     void openForNew();
     void openFor(const QJsonObject &item);
+    // Fills the form without opening it: itemId empty for a new item. For correcting a write sent before.
+    void fill(const QString &itemId, const InventoryRules::ItemForm &form);
     // The item being edited; empty for a new one.
     const QString &itemId() const { return m_itemId; }
     InventoryRules::ItemForm values() const;

@@ -40,6 +40,13 @@ StockDialog::StockDialog(QWidget *host)
 void StockDialog::openFor(Kind kind, const QJsonObject &item)
 {
     clearFields();
+    fill(kind, item, {}, {}, {});
+    open();
+}
+
+void StockDialog::fill(Kind kind, const QJsonObject &item, const QString &quantity, const QString &issuedTo,
+                       const QString &note)
+{
     m_kind = kind;
     m_item = item;
     const QString name = item.value("itemName"_L1).toString();
@@ -48,7 +55,9 @@ void StockDialog::openFor(Kind kind, const QJsonObject &item)
     m_issuedToLabel->setVisible(kind == Kind::Issue);
     m_issuedTo->setVisible(kind == Kind::Issue);
     m_noteLabel->setText(kind == Kind::Restock ? u"Invoice / notes"_s : u"Note"_s);
-    open();
+    m_quantity->setText(quantity);
+    m_issuedTo->setText(issuedTo);
+    m_note->setText(note);
 }
 
 QString StockDialog::quantity() const

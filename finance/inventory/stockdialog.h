@@ -18,6 +18,9 @@ public:
     explicit StockDialog(QWidget *host);
 
     void openFor(Kind kind, const QJsonObject &item);
+    // Fills the form without opening it, for correcting a write sent before.
+    void fill(Kind kind, const QJsonObject &item, const QString &quantity, const QString &issuedTo,
+              const QString &note);
     Kind kind() const { return m_kind; }
     const QJsonObject &item() const { return m_item; }
     QString quantity() const;
