@@ -232,10 +232,15 @@ WriteDescriptor updateWrite(const QString &staffId, const StaffForm &form)
     return { u"general"_s, u"UPDATE"_s, "PUT", u"/staff/"_s + staffId, body, staffId, {} };
 }
 
+QString toggledStatus(const QJsonObject &staff)
+{
+    return text(staff, "status") == u"active"_s ? u"inactive"_s : u"active"_s;
+}
+
 WriteDescriptor statusWrite(const QJsonObject &staff)
 {
     const QString id = text(staff, "_id");
-    const QString status = text(staff, "status") == u"active"_s ? u"inactive"_s : u"active"_s;
+    const QString status = toggledStatus(staff);
     return { u"general"_s,
              u"UPDATE"_s,
              "PATCH",
@@ -310,6 +315,19 @@ WriteDescriptor importWrite(const QJsonArray &rows)
     };
 }
 
+QList<QStringList> exportRows(const QList<QJsonObject> &staff)
+{
+    QList<QStringList> rows { { u"Staff ID"_s, u"Full Name"_s, u"Email"_s, u"Phone"_s, u"Role"_s,
+                                u"Assigned Subjects"_s, u"Assigned Classes"_s, u"Status"_s } };
+    for (const QJsonObject &member : staff) {
+        rows.append({ text(member, "staffId"), fullName(member), text(member, "email"),
+                      text(member, "phoneNumber"), text(member, "staffType"),
+                      subjectNames(member).join(u", "_s), classLabels(member).join(u", "_s),
+                      text(member, "status") });
+    }
+    return rows;
+}
+
 QStringList credentialLines(const QJsonObject &reply, const QString &fallbackName,
                             const QString &fallbackLogin)
 {
@@ -349,15 +367,22 @@ QList<WriteKind> writeKinds()
         { u"staffId"_s, u"Staff ID"_s },         { u"email"_s, u"Email Address"_s },
         { u"phoneNumber"_s, u"Phone Number"_s }, { u"staffType"_s, u"Role"_s }
     };
+    WriteKind import { u"staff.import"_s,
+                       "POST",
+                       u"/staff/bulk-create"_s,
+                       staffListName,
+                       WaitingAction::Create,
+                       [](const QJsonObject &v) -> QString {
+                           return u"Import %1 staff"_s.arg(v.value("staffArray"_L1).toArray().size());
+                       },
+                       nullptr,
+                       labels };
+    import.timeoutMs = importTimeoutMs;
     return {
         { u"staff.create"_s, "POST", u"/staff/create"_s, staffListName, WaitingAction::Create,
           [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); }, name,
           labels },
-        { u"staff.import"_s, "POST", u"/staff/bulk-create"_s, staffListName, WaitingAction::Create,
-          [](const QJsonObject &v) -> QString {
-              return u"Import %1 staff"_s.arg(v.value("staffArray"_L1).toArray().size());
-          },
-          nullptr, labels },
+        import,
         { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
           [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
         { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,

@@ -1,5 +1,6 @@
 // The staff directory's rules without widgets: who may manage whom, what the form offers and
 // checks, the search and role filter, and how a spreadsheet becomes import rows.
+#include "core/apiclient.h"
 #include "people/staff/staffrules.h"
 
 #include <QTest>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void importRows_data();
     void importRows();
     void importReadsTheThreeWordName();
+    void importOutwaitsTheUsualTimeout();
     void credentialLines();
     void statusWriteFlips();
 };
@@ -196,6 +198,21 @@ void TestStaffRules::importReadsTheThreeWordName()
     QCOMPARE(rows.rows.at(0)[u"firstName"_s].toString(), u"Ada"_s);
     QCOMPARE(rows.rows.at(0)[u"surname"_s].toString(), u"Chioma Obi"_s);
     QCOMPARE(rows.rows.at(0)[u"gender"_s].toString(), u"Female"_s);
+}
+
+void TestStaffRules::importOutwaitsTheUsualTimeout()
+{
+    // An import the server is still writing must not be taken for no reply, queued and sent again.
+    const WriteDescriptor write = StaffRules::importWrite({});
+    int matching = 0;
+    for (const WriteKind &kind : StaffRules::writeKinds()) {
+        if (kind.method != write.method || kind.path != write.path)
+            continue;
+        ++matching;
+        QVERIFY(kind.timeoutMs.has_value());
+        QVERIFY(*kind.timeoutMs > ApiClient::defaultTimeoutMs);
+    }
+    QCOMPARE(matching, 1);
 }
 
 void TestStaffRules::credentialLines()
