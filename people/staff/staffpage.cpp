@@ -221,7 +221,7 @@ QCoro::Task<> StaffPage::saveImport()
     m_importDialog->closeAndClear();
     if (result.value().pending) {
         m_written->showQueued(u"Import saved on this computer. It will run when you are back online; the "
-                              "temporary passwords will then be shown here, once."_s);
+                              "temporary passwords will then be shown, once."_s);
     } else {
         const QJsonObject reply = result.value().reply->data.toObject();
         if (reply.contains("createdCount"_L1))

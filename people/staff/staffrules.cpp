@@ -1,5 +1,7 @@
 #include "people/staff/staffrules.h"
 
+#include "core/signindetails.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -378,20 +380,35 @@ QList<WriteKind> writeKinds()
                        nullptr,
                        labels };
     import.timeoutMs = importTimeoutMs;
-    return {
-        { u"staff.create"_s, "POST", u"/staff/create"_s, staffListName, WaitingAction::Create,
-          [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); }, name,
-          labels },
-        import,
-        { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
-          [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
-        { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,
-          [](const QJsonObject &v) -> QString {
-              return (v.value("status"_L1).toString() == u"active"_s ? u"Activate "_s : u"Deactivate "_s)
-                  + v.value("fullName"_L1).toString();
-          },
-          nullptr, labels },
-    };
-}
+    // Replayed later, a create or an import hands out temporary passwords nobody is waiting
+    // for on screen: the queue keeps them until they are shown.
+    import.signInDetails = [](const QJsonValue &reply, const QJsonValue &) {
+        return SignInDetails::fromReply(reply);
+};
+WriteKind create { u"staff.create"_s,
+                   "POST",
+                   u"/staff/create"_s,
+                   staffListName,
+                   WaitingAction::Create,
+                   [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); },
+                   name,
+                   labels };
+create.signInDetails = [name](const QJsonValue &reply, const QJsonValue &payload) {
+    return SignInDetails::fromReply(reply, name(payload.toObject()),
+                                    payload.toObject().value("email"_L1).toString());
+};
+return {
+    create,
+    import,
+    { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
+      [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
+    { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,
+      [](const QJsonObject &v) -> QString {
+          return (v.value("status"_L1).toString() == u"active"_s ? u"Activate "_s : u"Deactivate "_s)
+              + v.value("fullName"_L1).toString();
+      },
+      nullptr, labels },
+};
+} // namespace StaffRules
 
 } // namespace StaffRules
