@@ -56,10 +56,11 @@ SheetImportDialog::SheetImportDialog(QWidget *host, const QString &title, const 
     m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_preview->verticalHeader()->hide();
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->setMinimumHeight(200);
-    fields()->addWidget(m_preview);
+    m_preview->setMinimumHeight(160);
+    // The rows left out come first: they are what the user must see before sending.
     m_skipped = listLabel(u"importSkipped"_s, body());
     fields()->addWidget(m_skipped);
+    fields()->addWidget(m_preview);
     m_refusals = listLabel(u"importRefusals"_s, body());
     fields()->addWidget(m_refusals);
     m_clear = Buttons::secondary(u"Clear"_s, body());
