@@ -51,6 +51,11 @@ QWidget *StaffCards::card(const QJsonObject &staff, const Actions &actions, QWid
     taught->setWordWrap(true);
     layout->addWidget(taught);
 
+    QPushButton *profile = Buttons::secondary(u"View Full Profile"_s, card);
+    profile->setObjectName(u"viewProfile"_s);
+    QObject::connect(profile, &QPushButton::clicked, profile,
+                     [run = actions.viewProfile, staff] { run(staff); });
+    layout->addWidget(profile);
     if (actions.mayManage(staff)) {
         auto *row = new QHBoxLayout;
         const QList<std::tuple<QString, QString, RowAction>> buttons

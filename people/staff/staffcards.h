@@ -13,10 +13,11 @@ using RowAction = std::function<void(const QJsonObject &staff)>;
 
 struct Actions
 {
+    RowAction viewProfile;
     RowAction edit;
     RowAction resetPassword;
     RowAction toggleStatus;
-    // Whether the signed-in user may act on this member; without it the card offers no actions.
+    // Whether the signed-in user may act on this member; without it the card offers only the profile.
     std::function<bool(const QJsonObject &staff)> mayManage;
 };
 

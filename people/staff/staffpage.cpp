@@ -18,9 +18,13 @@
 #include "kit/writenotice.h"
 #include "people/staff/staffcards.h"
 #include "people/staff/staffdialog.h"
+#include "people/staff/staffimportdialog.h"
+#include "people/staff/staffprofiledialog.h"
 #include "people/staff/staffrules.h"
+#include "spreadsheet/xlsxwriting.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,10 +55,17 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
     m_refresh = Buttons::secondary(u"Refresh"_s, m_header);
     m_refresh->setObjectName(u"refreshStaff"_s);
     m_refresh->setToolTip(u"Refresh staff"_s);
+    m_export = Buttons::secondary(u"Export XLSX"_s, m_header);
+    m_export->setObjectName(u"exportStaff"_s);
+    m_import = Buttons::secondary(u"Bulk Upload"_s, m_header);
+    m_import->setObjectName(u"bulkUploadStaff"_s);
     m_add = Buttons::primary(u"Add Staff Member"_s, m_header);
     m_add->setObjectName(u"addStaff"_s);
     m_add->setEnabled(!StaffRules::offeredRoles(m_user).isEmpty());
+    m_import->setEnabled(m_add->isEnabled());
     m_header->addAction(m_refresh);
+    m_header->addAction(m_export);
+    m_header->addAction(m_import);
     m_header->addAction(m_add);
     shell->addWidget(m_header);
 
@@ -83,9 +94,12 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
     shell->addWidget(m_waiting);
 
     m_dialog = new StaffDialog(this, m_user);
+    m_importDialog = new StaffImportDialog(this);
+    m_profile = new StaffProfileDialog(this, m_user);
     m_statusDialog = new ConfirmDialog(this, u"Account status"_s, u"Change status"_s);
     m_resetDialog = new ConfirmDialog(this, u"Reset password"_s, u"Reset Password"_s);
     const StaffCards::Actions actions {
+        [this](const QJsonObject &staff) { m_profile->showFor(staff); },
         [this](const QJsonObject &staff) { m_dialog->openFor(staff); },
         [this](const QJsonObject &staff) { askReset(staff); },
         [this](const QJsonObject &staff) {
@@ -106,6 +120,11 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
 
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(false); });
     connect(m_add, &QPushButton::clicked, m_dialog, &StaffDialog::openForNew);
+    connect(m_export, &QPushButton::clicked, this, &StaffPage::onExportClicked);
+    connect(m_import, &QPushButton::clicked, m_importDialog, &FormDialog::open);
+    connect(m_importDialog, &FormDialog::submitted, this, [this] { saveImport(); });
+    connect(m_profile, &StaffProfileDialog::editWanted, m_dialog, &StaffDialog::openFor);
+    connect(m_profile, &StaffProfileDialog::resetWanted, this, &StaffPage::askReset);
     connect(m_search, &QLineEdit::textChanged, this, &StaffPage::filter);
     connect(m_role, &QComboBox::currentIndexChanged, this, &StaffPage::filter);
     connect(m_dialog, &FormDialog::submitted, this, [this] { saveStaff(); });
@@ -179,7 +198,71 @@ QCoro::Task<> StaffPage::toggleStatus()
         co_return;
     if (outcome->pending)
         m_written->showQueued();
+    // A change kept on this computer is not yet the member's status.
+    if (!outcome->pending && m_profile->staff().value("_id"_L1) == staff.value("_id"_L1))
+        m_profile->setStatus(StaffRules::toggledStatus(staff));
     co_await reload(false);
+}
+
+QCoro::Task<> StaffPage::saveImport()
+{
+    QPointer<StaffPage> self(this);
+    m_written->clear();
+    m_importDialog->setSaving(true);
+    auto sending = m_queue.run(m_api, StaffRules::importWrite(m_importDialog->rows()));
+    const WriteResult result = co_await sending;
+    if (!self)
+        co_return;
+    m_importDialog->setSaving(false);
+    if (!result) {
+        m_importDialog->showRefusal(result.error(), u"Bulk staff import failed."_s);
+        co_return;
+    }
+    m_importDialog->closeAndClear();
+    if (result.value().pending) {
+        m_written->showQueued(u"Import saved on this computer. It will run when you are back online; the "
+                              "temporary passwords will then be shown, once."_s);
+    } else {
+        const QJsonObject reply = result.value().reply->data.toObject();
+        if (reply.contains("createdCount"_L1))
+            m_written->showSent(u"%1 staff imported."_s.arg(reply.value("createdCount"_L1).toInteger()));
+        showCredentials(StaffRules::credentialLines(reply, {}, {}));
+    }
+    co_await reload(false);
+}
+
+QList<QJsonObject> StaffPage::filteredStaff() const
+{
+    const QString search = m_search->text();
+    const QString role = m_role->currentData().toString();
+    QList<QJsonObject> staff;
+    for (const QJsonValue &member : m_load.records) {
+        if (StaffRules::matches(member.toObject(), search, role))
+            staff.append(member.toObject());
+    }
+    return staff;
+}
+
+void StaffPage::onExportClicked()
+{
+    auto *dialog = new QFileDialog(this, u"Export XLSX"_s, u"Quillory_Faculty_Directory.xlsx"_s,
+                                   u"Excel workbooks (*.xlsx)"_s);
+    dialog->setObjectName(u"exportFileDialog"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(u"xlsx"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (const std::optional<QString> problem = exportDirectory(path))
+            showMessage(problem.value());
+        else
+            m_written->showSent(u"Directory of %1 staff saved."_s.arg(filteredStaff().size()));
+    });
+    dialog->open();
+}
+
+std::optional<QString> StaffPage::exportDirectory(const QString &path) const
+{
+    return Spreadsheet::writeWorkbook(path, u"Staff"_s, StaffRules::exportRows(filteredStaff()));
 }
 
 void StaffPage::askReset(const QJsonObject &staff)

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QWidget>
 
+#include <optional>
+
 class ApiClient;
 class CardGrid;
 class ConfirmDialog;
@@ -19,6 +21,8 @@ class QMessageBox;
 class QPushButton;
 class SchoolStore;
 class StaffDialog;
+class StaffImportDialog;
+class StaffProfileDialog;
 class WaitingStrip;
 class WriteNotice;
 
@@ -40,7 +44,11 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QComboBox *roleFilter() const { return m_role; }
     QPushButton *addButton() const { return m_add; }
+    QPushButton *exportButton() const { return m_export; }
+    QPushButton *importButton() const { return m_import; }
     StaffDialog *staffDialog() const { return m_dialog; }
+    StaffImportDialog *importDialog() const { return m_importDialog; }
+    StaffProfileDialog *profileDialog() const { return m_profile; }
     ConfirmDialog *statusDialog() const { return m_statusDialog; }
     ConfirmDialog *resetDialog() const { return m_resetDialog; }
     ErrorBanner *errorBanner() const { return m_error; }
@@ -48,8 +56,15 @@ public:
     // The last sign-in details shown, one line each.
     const QStringList &credentialsShown() const { return m_credentials; }
 
+    // Writes every member the search and role filter let through, on every page, to an .xlsx
+    // file; what went wrong, or nothing.
+    std::optional<QString> exportDirectory(const QString &path) const;
+
 private:
     void filter();
+    QList<QJsonObject> filteredStaff() const;
+    void onExportClicked();
+    QCoro::Task<> saveImport();
     void askReset(const QJsonObject &staff);
     QCoro::Task<> saveStaff();
     QCoro::Task<> toggleStatus();
@@ -65,6 +80,8 @@ private:
 
     PageHeader *m_header;
     QPushButton *m_refresh;
+    QPushButton *m_export;
+    QPushButton *m_import;
     QPushButton *m_add;
     ErrorBanner *m_error;
     WriteNotice *m_written;
@@ -74,6 +91,8 @@ private:
     WaitingStrip *m_waiting;
     CardGrid *m_grid;
     StaffDialog *m_dialog;
+    StaffImportDialog *m_importDialog;
+    StaffProfileDialog *m_profile;
     ConfirmDialog *m_statusDialog;
     ConfirmDialog *m_resetDialog;
     QStringList m_credentials;

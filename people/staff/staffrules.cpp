@@ -1,5 +1,7 @@
 #include "people/staff/staffrules.h"
 
+#include "core/signindetails.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -232,10 +234,15 @@ WriteDescriptor updateWrite(const QString &staffId, const StaffForm &form)
     return { u"general"_s, u"UPDATE"_s, "PUT", u"/staff/"_s + staffId, body, staffId, {} };
 }
 
+QString toggledStatus(const QJsonObject &staff)
+{
+    return text(staff, "status") == u"active"_s ? u"inactive"_s : u"active"_s;
+}
+
 WriteDescriptor statusWrite(const QJsonObject &staff)
 {
     const QString id = text(staff, "_id");
-    const QString status = text(staff, "status") == u"active"_s ? u"inactive"_s : u"active"_s;
+    const QString status = toggledStatus(staff);
     return { u"general"_s,
              u"UPDATE"_s,
              "PATCH",
@@ -310,6 +317,19 @@ WriteDescriptor importWrite(const QJsonArray &rows)
     };
 }
 
+QList<QStringList> exportRows(const QList<QJsonObject> &staff)
+{
+    QList<QStringList> rows { { u"Staff ID"_s, u"Full Name"_s, u"Email"_s, u"Phone"_s, u"Role"_s,
+                                u"Assigned Subjects"_s, u"Assigned Classes"_s, u"Status"_s } };
+    for (const QJsonObject &member : staff) {
+        rows.append({ text(member, "staffId"), fullName(member), text(member, "email"),
+                      text(member, "phoneNumber"), text(member, "staffType"),
+                      subjectNames(member).join(u", "_s), classLabels(member).join(u", "_s),
+                      text(member, "status") });
+    }
+    return rows;
+}
+
 QStringList credentialLines(const QJsonObject &reply, const QString &fallbackName,
                             const QString &fallbackLogin)
 {
@@ -349,24 +369,46 @@ QList<WriteKind> writeKinds()
         { u"staffId"_s, u"Staff ID"_s },         { u"email"_s, u"Email Address"_s },
         { u"phoneNumber"_s, u"Phone Number"_s }, { u"staffType"_s, u"Role"_s }
     };
-    return {
-        { u"staff.create"_s, "POST", u"/staff/create"_s, staffListName, WaitingAction::Create,
-          [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); }, name,
-          labels },
-        { u"staff.import"_s, "POST", u"/staff/bulk-create"_s, staffListName, WaitingAction::Create,
-          [](const QJsonObject &v) -> QString {
-              return u"Import %1 staff"_s.arg(v.value("staffArray"_L1).toArray().size());
-          },
-          nullptr, labels },
-        { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
-          [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
-        { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,
-          [](const QJsonObject &v) -> QString {
-              return (v.value("status"_L1).toString() == u"active"_s ? u"Activate "_s : u"Deactivate "_s)
-                  + v.value("fullName"_L1).toString();
-          },
-          nullptr, labels },
-    };
-}
+    WriteKind import { u"staff.import"_s,
+                       "POST",
+                       u"/staff/bulk-create"_s,
+                       staffListName,
+                       WaitingAction::Create,
+                       [](const QJsonObject &v) -> QString {
+                           return u"Import %1 staff"_s.arg(v.value("staffArray"_L1).toArray().size());
+                       },
+                       nullptr,
+                       labels };
+    import.timeoutMs = importTimeoutMs;
+    // Replayed later, a create or an import hands out temporary passwords nobody is waiting
+    // for on screen: the queue keeps them until they are shown.
+    import.signInDetails = [](const QJsonValue &reply, const QJsonValue &) {
+        return SignInDetails::fromReply(reply);
+};
+WriteKind create { u"staff.create"_s,
+                   "POST",
+                   u"/staff/create"_s,
+                   staffListName,
+                   WaitingAction::Create,
+                   [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); },
+                   name,
+                   labels };
+create.signInDetails = [name](const QJsonValue &reply, const QJsonValue &payload) {
+    return SignInDetails::fromReply(reply, name(payload.toObject()),
+                                    payload.toObject().value("email"_L1).toString());
+};
+return {
+    create,
+    import,
+    { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
+      [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
+    { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,
+      [](const QJsonObject &v) -> QString {
+          return (v.value("status"_L1).toString() == u"active"_s ? u"Activate "_s : u"Deactivate "_s)
+              + v.value("fullName"_L1).toString();
+      },
+      nullptr, labels },
+};
+} // namespace StaffRules
 
 } // namespace StaffRules

@@ -61,6 +61,8 @@ struct StaffForm
 QString formProblem(const StaffForm &form);
 WriteDescriptor createWrite(const StaffForm &form);
 WriteDescriptor updateWrite(const QString &staffId, const StaffForm &form);
+// "inactive" for an active member, "active" for anyone else.
+QString toggledStatus(const QJsonObject &staff);
 WriteDescriptor statusWrite(const QJsonObject &staff);
 
 // A spreadsheet read for a bulk import: the rows to send and, for each row left out, why.
@@ -74,7 +76,13 @@ struct ImportRows
 ImportRows importRows(const QList<SheetRecords::Record> &records);
 // The role a spreadsheet's text names ("Head Master", "NON ACADEMIC", "Counsellor"); empty when none.
 QString roleFromText(const QString &text);
+// An import of many staff may take the server longer than a single write: waiting the usual
+// time-out would queue, and later repeat, an import the server is still writing.
+constexpr int importTimeoutMs = 120000;
 WriteDescriptor importWrite(const QJsonArray &rows);
+
+// The directory as a workbook's rows: the heading row, then one row per member given.
+QList<QStringList> exportRows(const QList<QJsonObject> &staff);
 
 // The sign-in details a create, import or reset reply carries, one line each:
 // "Ada Obi · ada@school.ng · temporary password".

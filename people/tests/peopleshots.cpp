@@ -1,8 +1,9 @@
 // Pictures of the people screens for the documentation: signs in to a freshly seeded reference
 // server as the director and saves the admissions screen (cycles, applicants, a dossier, the
 // decline dialog, the acceptance letter, the new cycle form) and the staff directory (with its
-// member form) as PNG.
+// member form, a profile and a spreadsheet import) as PNG.
 //     peopleshots <folder> [width height]      (with QT_QPA_PLATFORM=offscreen)
+#include "kit/cardgrid.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
 #include "kit/theme.h"
@@ -12,15 +13,19 @@
 #include "people/admissions/letterdialog.h"
 #include "people/admissions/newcycledialog.h"
 #include "people/staff/staffdialog.h"
+#include "people/staff/staffimportdialog.h"
 #include "people/staff/staffpage.h"
+#include "people/staff/staffprofiledialog.h"
 #include "people/tests/admissionsdriver.h"
 #include "server/tests/demoserver.h"
+#include "spreadsheet/xlsxwriting.h"
 #include "testsupport/corestores.h"
 #include "testsupport/waitfor.h"
 #include "workspace/printhost.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -105,5 +110,30 @@ int main(int argc, char *argv[])
     save(staff, u"staff-directory.png"_s);
     staff.addButton()->click();
     save(staff, u"staff-form.png"_s);
+    staff.staffDialog()->closeAndClear();
+    staff.searchField()->setText(u"mathematics"_s);
+    if (staff.grid()->cards().isEmpty())
+        return 1;
+    staff.grid()->cards().first()->findChild<QPushButton *>(u"viewProfile"_s)->click();
+    save(staff, u"staff-profile.png"_s);
+    staff.profileDialog()->close();
+    staff.searchField()->clear();
+
+    const QString sheet = clientFolder.filePath(u"new staff.xlsx"_s);
+    const std::optional<QString> unwritten = Spreadsheet::writeWorkbook(
+        sheet, u"Staff"_s,
+        { { u"Full Name"_s, u"Staff ID"_s, u"Email"_s, u"Phone"_s, u"Gender"_s, u"Role"_s },
+          { u"Chiamaka Okonkwo"_s, u"STF/061"_s, u"chiamaka.okonkwo@school.example"_s, u"08031110061"_s,
+            u"Female"_s, u"Teacher"_s },
+          { u"Yusuf Danladi"_s, u"STF/062"_s, u"yusuf.danladi@school.example"_s, u"08031110062"_s, u"Male"_s,
+            u"Librarian"_s },
+          { u"Efe Oghene"_s, u"STF/063"_s, {}, u"08031110063"_s, u"Male"_s, u"Counselor"_s },
+          { u"Kemi Balogun"_s, u"STF/064"_s, u"kemi.balogun@school.example"_s, u"08031110064"_s, u"Female"_s,
+            u"Bursar"_s } });
+    if (unwritten)
+        return 1;
+    staff.importButton()->click();
+    staff.importDialog()->readFile(sheet);
+    save(staff, u"staff-import.png"_s);
     return 0;
 }

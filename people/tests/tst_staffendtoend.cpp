@@ -1,10 +1,13 @@
 // The staff directory end to end against the reference server: a head master is offered nothing
 // on the director's card (and the server refuses a hand-made request, see the server's tests),
-// and a deactivated teacher's next request signs them out with their unsent writes kept.
+// a deactivated teacher's next request signs them out with their unsent writes kept, and a
+// spreadsheet imported once and refused, row by row, the second time.
 #include "kit/cardgrid.h"
+#include "people/staff/staffimportdialog.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
 #include "server/tests/demoserver.h"
+#include "spreadsheet/xlsxwriting.h"
 #include "testsupport/corestores.h"
 #include "testsupport/forwardingproxy.h"
 #include "testsupport/waitfor.h"
@@ -12,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +34,7 @@ private Q_SLOTS:
 
     void headMasterIsOfferedNothingOnTheDirector();
     void deactivatedTeacherIsSignedOutKeepingTheirQueue();
+    void spreadsheetImportsOnceAndIsRefusedAgain();
 
 private:
     std::unique_ptr<CoreStores> signedIn(const QString &role, QTemporaryDir &folder);
@@ -132,6 +137,44 @@ void TestStaffEndToEnd::deactivatedTeacherIsSignedOutKeepingTheirQueue()
     QVERIFY(QTest::qWaitFor([&client] { return !client->auth.isAuthenticated(); }, 15000));
     QVERIFY(client->queue.mutations().isEmpty());
     QVERIFY(client->settings.contains(MutationQueue::heldStorageKeyFor(userId)));
+}
+
+void TestStaffEndToEnd::spreadsheetImportsOnceAndIsRefusedAgain()
+{
+    QTemporaryDir folder;
+    const QString sheet = folder.filePath(u"new staff.xlsx"_s);
+    QVERIFY(!Spreadsheet::writeWorkbook(
+        sheet, u"Staff"_s,
+        { { u"First Name"_s, u"Surname"_s, u"Staff ID"_s, u"Email"_s, u"Phone"_s, u"Gender"_s, u"Role"_s },
+          { u"Ngozi"_s, u"Imported"_s, u"0451"_s, u"ngozi.imported@staff.example"_s, u"08035550101"_s,
+            u"Female"_s, u"Librarian"_s },
+          { u"Tunde"_s, u"Imported"_s, u"0452"_s, u"tunde.imported@staff.example"_s, u"08035550102"_s,
+            u"Male"_s, u"Non Academic"_s } }));
+    const auto client = signedIn(u"director"_s, folder);
+    QVERIFY(client);
+    StaffPage page(client->api, client->queue, client->school, client->auth.user().value_or(QJsonObject()));
+    page.resize(1300, 900);
+    page.show();
+    QVERIFY(QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000));
+    const int before = page.grid()->shownCount();
+
+    page.importButton()->click();
+    page.importDialog()->readFile(sheet);
+    QCOMPARE(page.importDialog()->saveButton()->text(), u"Import 2 Staff"_s);
+    page.importDialog()->saveButton()->click();
+    QVERIFY(QTest::qWaitFor([&page] { return page.credentialsShown().size() == 2; }, 15000));
+    QVERIFY(QTest::qWaitFor([&page, before] { return page.grid()->shownCount() == before + 2; }, 15000));
+    page.searchField()->setText(u"ngozi.imported"_s);
+    QCOMPARE(page.grid()->shownCount(), 1);
+    QCOMPARE(page.grid()->cards().first()->findChild<QLabel *>(u"staffName"_s)->text(), u"Ngozi Imported"_s);
+
+    // The same sheet again: both rows are refused, each named, and nothing is written.
+    page.importButton()->click();
+    page.importDialog()->readFile(sheet);
+    page.importDialog()->saveButton()->click();
+    QVERIFY(QTest::qWaitFor([&page] { return !page.importDialog()->error().isEmpty(); }, 15000));
+    QCOMPARE(page.importDialog()->refusalList()->text().count(u'•'), 2);
+    QVERIFY(page.importDialog()->isOpen());
 }
 
 QTEST_MAIN(TestStaffEndToEnd)

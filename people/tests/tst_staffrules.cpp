@@ -1,5 +1,7 @@
 // The staff directory's rules without widgets: who may manage whom, what the form offers and
 // checks, the search and role filter, and how a spreadsheet becomes import rows.
+#include "core/apiclient.h"
+#include "core/signindetails.h"
 #include "people/staff/staffrules.h"
 
 #include <QTest>
@@ -42,6 +44,9 @@ private Q_SLOTS:
     void importRows_data();
     void importRows();
     void importReadsTheThreeWordName();
+    void importOutwaitsTheUsualTimeout();
+    void replayKeepsTheSignInDetails_data();
+    void replayKeepsTheSignInDetails();
     void credentialLines();
     void statusWriteFlips();
 };
@@ -198,6 +203,21 @@ void TestStaffRules::importReadsTheThreeWordName()
     QCOMPARE(rows.rows.at(0)[u"gender"_s].toString(), u"Female"_s);
 }
 
+void TestStaffRules::importOutwaitsTheUsualTimeout()
+{
+    // An import the server is still writing must not be taken for no reply, queued and sent again.
+    const WriteDescriptor write = StaffRules::importWrite({});
+    int matching = 0;
+    for (const WriteKind &kind : StaffRules::writeKinds()) {
+        if (kind.method != write.method || kind.path != write.path)
+            continue;
+        ++matching;
+        QVERIFY(kind.timeoutMs.has_value());
+        QVERIFY(*kind.timeoutMs > ApiClient::defaultTimeoutMs);
+    }
+    QCOMPARE(matching, 1);
+}
+
 void TestStaffRules::credentialLines()
 {
     const QJsonObject single { { u"temporaryPassword"_s, u"Secret123"_s },
@@ -226,4 +246,47 @@ void TestStaffRules::statusWriteFlips()
 }
 
 QTEST_GUILESS_MAIN(TestStaffRules)
+void TestStaffRules::replayKeepsTheSignInDetails_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("one member") << QByteArray("/staff/create")
+                                << QJsonObject { { u"temporaryPassword"_s, u"Kp7wXq2mRt9z"_s },
+                                                 { u"staff"_s,
+                                                   QJsonObject { { u"email"_s, u"bola@s.ng"_s } } } }
+                                << u"bola@s.ng"_s << u"Kp7wXq2mRt9z"_s;
+    QTest::newRow("an import") << QByteArray("/staff/bulk-create")
+                               << QJsonObject { { u"createdCount"_s, 1 },
+                                                { u"credentials"_s,
+                                                  QJsonArray { QJsonObject {
+                                                      { u"name"_s, u"Ife Eze"_s },
+                                                      { u"email"_s, u"ife@s.ng"_s },
+                                                      { u"temporaryPassword"_s, u"Hs6vNc3bKy9e"_s } } } } }
+                               << u"ife@s.ng"_s << u"Hs6vNc3bKy9e"_s;
+}
+
+void TestStaffRules::replayKeepsTheSignInDetails()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    const QJsonObject payload { { u"firstName"_s, u"Bola"_s },
+                                { u"surname"_s, u"Ade"_s },
+                                { u"email"_s, u"bola@s.ng"_s } };
+    for (const WriteKind &kind : StaffRules::writeKinds()) {
+        if (kind.method != "POST" || kind.path.toUtf8() != path)
+            continue;
+        QVERIFY(kind.signInDetails);
+        const QList<SignInDetails> details = kind.signInDetails(reply, payload);
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().login, login);
+        QCOMPARE(details.first().temporaryPassword, password);
+        return;
+    }
+    QFAIL("no write kind for the path");
+}
+
 #include "tst_staffrules.moc"

@@ -235,11 +235,13 @@ Reply bulkCreate(RequestContext &context, HashingSlots &hashing)
     const StaffRules::Member by = caller(context);
     Database &database = context.database();
     const QString schoolId = context.principal().schoolId();
-    // Every row is checked before any is written: a refused row refuses the import, which the
-    // user corrects and sends again whole.
+    // Every row is checked before any is written, and every refused row is named, so the user
+    // corrects the sheet once and sends it again whole.
     QList<StaffInput> inputs;
     QSet<QString> emails;
     QSet<QString> numbers;
+    QStringList refusals;
+    int refusalStatus = 0;
     for (qsizetype index = 0; index < rows.toArray().size(); ++index) {
         const QJsonValue row = rows.toArray().at(index);
         try {
@@ -254,8 +256,18 @@ Reply bulkCreate(RequestContext &context, HashingSlots &hashing)
             numbers.insert(input.staffNumber);
             inputs.append(std::move(input));
         } catch (const HttpError &error) {
-            throw HttpError(error.status(), u"Row %1: %2"_s.arg(index + 1).arg(error.message()));
+            refusals.append(u"Row %1: %2"_s.arg(index + 1).arg(error.message()));
+            if (refusalStatus == 0)
+                refusalStatus = error.status();
         }
+    }
+    if (!refusals.isEmpty()) {
+        Reply refused = Reply::failure(
+            refusalStatus,
+            refusals.size() == 1 ? refusals.first()
+                                 : u"%1 rows were refused; nobody was imported."_s.arg(refusals.size()));
+        refused.body.insert(u"errors"_s, QJsonArray::fromStringList(refusals));
+        return refused;
     }
     std::optional<HashingSlots::Slot> slot = hashing.take();
     if (!slot)

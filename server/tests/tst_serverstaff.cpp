@@ -241,11 +241,16 @@ void ServerStaffTest::importIsAllOrNothing()
 {
     QJsonObject numbered = newMember(u"Bulk1"_s, u"teacher"_s);
     const QJsonObject body { { u"staffArray"_s,
-                               QJsonArray { numbered, newMember(u"Bulk2"_s, u"principal"_s) } } };
+                               QJsonArray { numbered, newMember(u"Bulk2"_s, u"principal"_s),
+                                            newMember(u"Bulk5"_s, u"chairman"_s) } } };
     const ServerReply reply
         = m_server.api().post(u"/staff/bulk-create"_s, json(body), m_server.tokenFor(u"admin-officer"_s));
     QCOMPARE(reply.status, 403);
-    QVERIFY2(reply.message().startsWith(u"Row 2"_s), qPrintable(reply.message()));
+    // Every refused row is named, so the sheet is corrected once.
+    const QJsonArray errors = reply.body[u"errors"_s].toArray();
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.at(0).toString().startsWith(u"Row 2"_s), qPrintable(errors.at(0).toString()));
+    QVERIFY2(errors.at(1).toString().startsWith(u"Row 3"_s), qPrintable(errors.at(1).toString()));
     QVERIFY(staffRecord(u"bulk1@staff.example"_s).isEmpty());
 }
 
