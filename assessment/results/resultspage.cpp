@@ -325,29 +325,21 @@ void ResultsPage::openChooser()
 QCoro::Task<> ResultsPage::openClassView(QJsonObject row)
 {
     QPointer<ResultsPage> self(this);
+    // The panel takes the size of what it holds when it opens: the cards come first.
+    auto fetching = classCards(row);
+    const QJsonArray cards = co_await fetching;
+    if (!self)
+        co_return;
     ModalDialog *dialog = newDialog(u"Class report cards"_s);
     dialog->setObjectName(u"classView"_s);
-    QPointer<ModalDialog> open(dialog);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *summary = PlainLabel::make(u"Loading report cards…"_s, u"classSummary"_s, body);
-    layout->addWidget(summary);
-    dialog->setBody(body);
-    QPushButton *printAll = Buttons::primary(u"Print all"_s);
-    printAll->setObjectName(u"printAll"_s);
-    printAll->setEnabled(false);
-    dialog->addFooterWidget(printAll);
-    dialog->open();
-
-    auto fetching = classCards(row);
-    const QJsonArray cards = co_await fetching;
-    if (!self || !open)
-        co_return;
-    summary->setText(
+    layout->addWidget(PlainLabel::make(
         QStringList { ReportCardRules::classLabel(row), row.value("session"_L1)["session"_L1].toString(),
                       row.value("term"_L1)["term"_L1].toString(), u"%1 students"_s.arg(cards.size()) }
-            .join(u" · "_s));
+            .join(u" · "_s),
+        u"classSummary"_s, body));
     if (m_classNote->isVisible()) {
         QLabel *note = PlainLabel::make(m_classNote->text(), u"classViewNote"_s, body);
         note->setWordWrap(true);
@@ -356,7 +348,9 @@ QCoro::Task<> ResultsPage::openClassView(QJsonObject row)
     }
     for (const QJsonValue &card : cards)
         layout->addWidget(cardView(card.toObject(), true, body));
-    printAll->setText(u"Print all (%1)"_s.arg(cards.size()));
+    dialog->setBody(body);
+    QPushButton *printAll = Buttons::primary(u"Print all (%1)"_s.arg(cards.size()));
+    printAll->setObjectName(u"printAll"_s);
     printAll->setEnabled(!cards.isEmpty());
     connect(printAll, &QPushButton::clicked, this, [this, dialog, row] {
         QJsonArray rows;
@@ -364,6 +358,8 @@ QCoro::Task<> ResultsPage::openClassView(QJsonObject row)
             rows.append(view->result());
         print(rows, u"Report cards %1"_s.arg(ReportCardRules::classLabel(row)));
     });
+    dialog->addFooterWidget(printAll);
+    dialog->open();
 }
 
 void ResultsPage::onCommentsSaved(const QString &resultId, const QJsonObject &fields)

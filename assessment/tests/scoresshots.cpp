@@ -99,11 +99,9 @@ int main(int argc, char *argv[])
     picture(u"report-card.png"_s);
     page.openChooser();
     picture(u"report-cards-chooser.png"_s);
-    page.openClassView(row);
-    if (!QTest::qWaitFor([&page] { return page.cardViews().size() > 1; }, 15000))
-        std::fputs("the class's cards did not load\n", stderr);
+    QuilloryTest::waitFor(page.openClassView(row));
     picture(u"report-cards-class.png"_s);
-    page.openDialog()->closeRequested();
+    Q_EMIT page.openDialog()->closeRequested();
     QuilloryTest::waitFor(page.openGenerateDialog());
     picture(u"generate-result.png"_s);
     page.generateDialog()->closeAndClear();
