@@ -269,6 +269,11 @@ ReportCardView *ResultsPage::cardView(const QJsonObject &row, bool withHeading, 
     return view;
 }
 
+ModalDialog *ResultsPage::openDialog() const
+{
+    return m_dialog;
+}
+
 QList<ReportCardView *> ResultsPage::cardViews() const
 {
     return m_dialog ? m_dialog->findChildren<ReportCardView *>() : QList<ReportCardView *>();

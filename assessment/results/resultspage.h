@@ -50,7 +50,7 @@ public:
     QPushButton *generateButton() const { return m_generate; }
     QPushButton *classCardsButton() const { return m_classCards; }
     GenerateResultDialog *generateDialog() const { return m_generateDialog; }
-    ModalDialog *openDialog() const { return m_dialog; }
+    ModalDialog *openDialog() const;
     // The cards on screen, in their order.
     QList<ReportCardView *> cardViews() const;
 
