@@ -76,7 +76,7 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::ScoresAndResults,
                 [](const ScreenServices &services, const QString &tabId) -> QWidget * {
                     if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
-                        return new ResultsPage(services.api, services.school, services.printHost,
+                        return new ResultsPage(services.api, services.queue, services.school, services.printHost,
                                                services.auth.user().value_or(QJsonObject()));
                     return new ScoreSheetPage(services.api, services.queue, services.school,
                                               services.workspace, tabId);

@@ -76,10 +76,10 @@ bool FormDialog::isOpen() const
     return m_modal && m_modal->isOpen();
 }
 
-void FormDialog::setSaving(bool saving)
+void FormDialog::setSaving(bool saving, const QString &busyText)
 {
     if (saving)
-        m_spinner->start(u"Saving..."_s);
+        m_spinner->start(busyText);
     else
         m_spinner->stop();
 }

@@ -27,7 +27,8 @@ public:
     // Opens with the problem line cleared and the first field focused.
     void open();
     bool isOpen() const;
-    void setSaving(bool saving);
+    // The busy text names what runs ("Generating…" for a form that does not save).
+    void setSaving(bool saving, const QString &busyText = QStringLiteral("Saving..."));
     bool isSaving() const;
     void showError(const QString &message);
     QString error() const;

@@ -25,12 +25,6 @@ int positionOf(const QJsonObject &result)
     return position.isDouble() && position.toInt() > 0 ? position.toInt() : NoPosition;
 }
 
-QString classLabel(const QJsonObject &classInfo)
-{
-    return QString(classInfo.value("code"_L1).toString() + u' ' + classInfo.value("subclass"_L1).toString())
-        .trimmed();
-}
-
 QString infoCell(const QString &label, const QString &valueHtml)
 {
     return u"<td width=\"25%\" style=\"padding:4px\"><span style=\"color:#64748b;font-size:8pt\">"_s + label
@@ -99,6 +93,34 @@ QJsonArray inCardOrder(QJsonArray results)
     return ordered;
 }
 
+QString classLabel(const QJsonObject &result)
+{
+    const QJsonObject info = result.value("classInfo"_L1).toObject();
+    return QString(info.value("code"_L1).toString() + u' ' + info.value("subclass"_L1).toString()).trimmed();
+}
+
+QList<ClassGroup> classGroups(const QJsonArray &rows)
+{
+    QList<ClassGroup> groups;
+    QHash<QString, qsizetype> byKey;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        ClassGroup group { classLabel(row),
+                           row.value("session"_L1)["session"_L1].toString(),
+                           row.value("term"_L1)["term"_L1].toString(),
+                           {} };
+        const QString key = QStringList { group.classLabel, group.session, group.term }.join(u'|');
+        if (!byKey.contains(key)) {
+            byKey.insert(key, groups.size());
+            groups.append(group);
+        }
+        groups[byKey.value(key)].rows.append(row);
+    }
+    for (ClassGroup &group : groups)
+        group.rows = inCardOrder(group.rows);
+    return groups;
+}
+
 bool hasThirdCa(const QJsonObject &result)
 {
     const QJsonArray subjects = result.value("subjects"_L1).toArray();
@@ -117,12 +139,9 @@ QString schoolName(const QJsonObject &user, const QJsonObject &result)
     return fromResult.isEmpty() ? u"School"_s : fromResult;
 }
 
-bool logoAllowed(const QString &logo, const QUrl &apiBaseUrl)
+QString logoResource()
 {
-    const QUrl address(logo);
-    return address.isValid() && address.scheme() == "https"_L1 && apiBaseUrl.scheme() == "https"_L1
-        && address.host().compare(apiBaseUrl.host(), Qt::CaseInsensitive) == 0
-        && address.port(443) == apiBaseUrl.port(443);
+    return u"quillory-logo:school"_s;
 }
 
 QString cardHtml(const QJsonObject &result, const QString &school, bool withLogo)
@@ -133,7 +152,7 @@ QString cardHtml(const QJsonObject &result, const QString &school, bool withLogo
     const QJsonObject academic = result.value("academicInfo"_L1).toObject();
     QString html = u"<div style=\"font-family:sans-serif;font-size:10pt\"><div align=\"center\">"_s;
     if (withLogo)
-        html += u"<img src=\"quillory-logo:school\" height=\"64\"/><br/>"_s;
+        html += u"<img src=\""_s + logoResource() + u"\" height=\"64\"/><br/>"_s;
     html += u"<span style=\"font-size:16pt;font-weight:bold\">"_s + school.toUpper().toHtmlEscaped()
         + u"</span><br/>"_s;
     if (!info.value("schoolMotto"_L1).toString().isEmpty())
@@ -152,7 +171,7 @@ QString cardHtml(const QJsonObject &result, const QString &school, bool withLogo
     const QJsonValue size = classInfo.value("totalStudents"_L1);
     QStringList cells { infoCell(u"Student"_s, escaped(student.value("name"_L1))),
                         infoCell(u"Reg. no."_s, escaped(student.value("registrationNumber"_L1))),
-                        infoCell(u"Class"_s, classLabel(classInfo).toHtmlEscaped()),
+                        infoCell(u"Class"_s, classLabel(result).toHtmlEscaped()),
                         infoCell(u"Session / term"_s,
                                  escaped(result.value("session"_L1)["session"_L1]) + u" · "_s
                                      + escaped(result.value("term"_L1)["term"_L1])),

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-#include <QUrl>
 
 // The rules of report cards: one student's "Terminal Academic Report" laid out from the result
 // the server generated (every figure is the server's), the order of a class's cards, the fetch of
@@ -26,14 +25,26 @@ std::optional<QString> positionText(const QJsonObject &result);
 // The cards of a class: by position, a missing one last, equal positions by name.
 QJsonArray inCardOrder(QJsonArray results);
 
+// The results of one class in one session and term, as the results list shows them.
+struct ClassGroup
+{
+    QString classLabel;
+    QString session;
+    QString term;
+    QJsonArray rows; // in card order
+};
+// The groups in the order their first result comes in rows.
+QList<ClassGroup> classGroups(const QJsonArray &rows);
+QString classLabel(const QJsonObject &result);
+
 // Whether the subjects table has a "3rd CA" column: some subject carries a third CA score.
 bool hasThirdCa(const QJsonObject &result);
 
 // The school name a card is headed with: the signed-in user's school, else the result's.
 QString schoolName(const QJsonObject &user, const QJsonObject &result);
 
-// A logo is drawn only from an https address on the School API server's own origin.
-bool logoAllowed(const QString &logo, const QUrl &apiBaseUrl);
+// The name under which a card's document holds the school's logo.
+QString logoResource();
 
 // One card as a rich-text document, for the screen and for print (comments box not included).
 QString cardHtml(const QJsonObject &result, const QString &schoolName, bool withLogo);

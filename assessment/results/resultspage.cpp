@@ -1,42 +1,37 @@
 #include "assessment/results/resultspage.h"
 
-#include "assessment/reportcards/reportcardprint.h"
 #include "assessment/reportcards/reportcardrules.h"
+#include "assessment/reportcards/reportcardview.h"
+#include "assessment/results/generateresultdialog.h"
 #include "assessment/scoresheet/scoresheetrules.h"
 #include "core/apiclient.h"
 #include "core/errortext.h"
+#include "core/picturedownload.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
+#include "kit/clickablecard.h"
 #include "kit/errorbanner.h"
+#include "kit/modaldialog.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/plainlabel.h"
 #include "kit/recordchooser.h"
 #include "kit/recordtable.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QLoggingCategory>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcResults, "quillory.results", QtWarningMsg)
+
 QString capitalised(const QString &text)
 {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-QString classLabel(const QJsonObject &row)
-{
-    const QJsonObject info = row.value("classInfo"_L1).toObject();
-    return QString(info.value("code"_L1).toString() + u' ' + info.value("subclass"_L1).toString()).trimmed();
 }
 
 QWidget *rowButton(const QString &text, const QString &name, QWidget *parent, std::function<void()> action)
@@ -65,10 +60,11 @@ QJsonArray listAt(const QJsonObject &body, const QString &key)
 
 } // namespace
 
-ResultsPage::ResultsPage(ApiClient &api, SchoolStore &school, PrintHost &printHost, const QJsonObject &user,
-                         QWidget *parent)
+ResultsPage::ResultsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
+                         const QJsonObject &user, QWidget *parent)
     : QWidget(parent)
     , m_api(api)
+    , m_queue(queue)
     , m_school(school)
     , m_printHost(printHost)
     , m_user(user)
@@ -85,6 +81,10 @@ ResultsPage::ResultsPage(ApiClient &api, SchoolStore &school, PrintHost &printHo
     m_refresh = Buttons::secondary(u"Refresh"_s, header);
     m_refresh->setObjectName(u"refreshResults"_s);
     header->addAction(m_refresh);
+    m_classCards = Buttons::secondary(u"Class report cards"_s, header);
+    m_classCards->setObjectName(u"classReportCards"_s);
+    m_classCards->setEnabled(false);
+    header->addAction(m_classCards);
     m_generate = Buttons::primary(u"Generate Result"_s, header);
     m_generate->setObjectName(u"generateResult"_s);
     m_generate->setVisible(ReportCardRules::writesEveryComment(m_user.value("staffType"_L1).toString()));
@@ -96,10 +96,6 @@ ResultsPage::ResultsPage(ApiClient &api, SchoolStore &school, PrintHost &printHo
     m_classNote = PlainLabel::make({}, u"classNote"_s, this);
     m_classNote->hide();
     shell->addWidget(m_classNote);
-    m_generateMessage = PlainLabel::make({}, u"generateMessage"_s, this);
-    m_generateMessage->setWordWrap(true);
-    m_generateMessage->hide();
-    shell->addWidget(m_generateMessage);
 
     const QList<RecordColumn> columns {
         { u"Section"_s,
@@ -112,7 +108,7 @@ ResultsPage::ResultsPage(ApiClient &api, SchoolStore &school, PrintHost &printHo
                   + r.value("studentInfo"_L1)["registrationNumber"_L1].toString();
           },
           nullptr, true },
-        { u"Class"_s, [](const QJsonObject &r) -> QString { return classLabel(r); } },
+        { u"Class"_s, [](const QJsonObject &r) -> QString { return ReportCardRules::classLabel(r); } },
         { u"Session / Term"_s,
           [](const QJsonObject &r) -> QString {
               return r.value("session"_L1)["session"_L1].toString() + u" / "_s
@@ -137,8 +133,8 @@ ResultsPage::ResultsPage(ApiClient &api, SchoolStore &school, PrintHost &printHo
               auto *row = new QHBoxLayout(box);
               row->setContentsMargins(0, 0, 0, 0);
               row->addWidget(rowButton(u"View"_s, u"viewCard"_s, box, [this, r] { openCard(r); }));
-              QWidget *all = rowButton(u"Class"_s, u"printClass"_s, box, [this, r] { printClass(r); });
-              all->setToolTip(u"Print all report cards of this class"_s);
+              QWidget *all = rowButton(u"Class"_s, u"classCards"_s, box, [this, r] { openClassView(r); });
+              all->setToolTip(u"All report cards for this class"_s);
               row->addWidget(all);
               return box;
           } },
@@ -149,8 +145,14 @@ ResultsPage::ResultsPage(ApiClient &api, SchoolStore &school, PrintHost &printHo
     shell->addWidget(m_table, 1);
 
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_classCards, &QPushButton::clicked, this, &ResultsPage::openChooser);
     connect(m_generate, &QPushButton::clicked, this, [this] { openGenerateDialog(); });
     reload();
+}
+
+ResultsPage::~ResultsPage()
+{
+    delete m_dialog;
 }
 
 QCoro::Task<> ResultsPage::reload()
@@ -180,7 +182,9 @@ QCoro::Task<> ResultsPage::reload()
             }
         }
     }
+    m_rows = rows;
     m_table->setRecords(rows);
+    m_classCards->setEnabled(!rows.isEmpty());
 }
 
 QString ResultsPage::schoolNameFor(const QJsonObject &row) const
@@ -224,133 +228,232 @@ QCoro::Task<QJsonArray> ResultsPage::classCards(QJsonObject row)
                              ? QString()
                              : u"Only %1 of %2 report cards of %3 could be read (%4)."_s.arg(cards.size())
                                    .arg(std::max<qint64>(total, cards.size()))
-                                   .arg(classLabel(row), problem));
+                                   .arg(ReportCardRules::classLabel(row), problem));
     co_return ReportCardRules::inCardOrder(cards);
 }
 
-QCoro::Task<> ResultsPage::printClass(QJsonObject row)
+void ResultsPage::print(const QJsonArray &rows, const QString &documentName)
 {
-    QPointer<ResultsPage> self(this);
-    auto fetching = classCards(row);
-    const QJsonArray cards = co_await fetching;
-    if (!self || cards.isEmpty())
-        co_return;
-    m_printHost.print(ReportCardPrint::pages(cards, schoolNameFor(row)),
-                      u"Report cards %1"_s.arg(classLabel(row)));
+    if (!rows.isEmpty())
+        m_printHost.print(ReportCardPrint::pages(rows, schoolNameFor(rows.first().toObject()), m_logos),
+                          documentName);
+}
+
+ModalDialog *ResultsPage::newDialog(const QString &title)
+{
+    // Later: the chooser that asks for the class view is still emitting its click.
+    if (m_dialog) {
+        m_dialog->hide();
+        m_dialog->deleteLater();
+    }
+    m_dialog = new ModalDialog(this, title, true);
+    ModalDialog *dialog = m_dialog;
+    connect(dialog, &ModalDialog::closeRequested, dialog, &QObject::deleteLater);
+    return dialog;
+}
+
+ReportCardView *ResultsPage::cardView(const QJsonObject &row, bool withHeading, QWidget *parent)
+{
+    const ReportCardView::Context context { m_api, m_queue, schoolNameFor(row),
+                                            ReportCardRules::writesEveryComment(
+                                                m_user.value("staffType"_L1).toString()) };
+    auto *view = new ReportCardView(context, row, withHeading, parent);
+    const QString logo = row.value("schoolInfo"_L1)["schoolLogo"_L1].toString();
+    if (m_logos.contains(logo))
+        view->setLogo(m_logos.value(logo));
+    else if (!logo.isEmpty())
+        fetchLogo(logo);
+    connect(view, &ReportCardView::commentsSaved, this, &ResultsPage::onCommentsSaved);
+    connect(view, &ReportCardView::printRequested, this,
+            [this](const QJsonObject &result) { print({ result }, u"Report card"_s); });
+    return view;
+}
+
+ModalDialog *ResultsPage::openDialog() const
+{
+    return m_dialog;
+}
+
+QList<ReportCardView *> ResultsPage::cardViews() const
+{
+    return m_dialog ? m_dialog->findChildren<ReportCardView *>() : QList<ReportCardView *>();
 }
 
 void ResultsPage::openCard(const QJsonObject &row)
 {
-    auto *dialog = new QDialog(this);
+    ModalDialog *dialog = newDialog(u"Report card"_s);
     dialog->setObjectName(u"reportCardDialog"_s);
-    dialog->setWindowTitle(u"Report card"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *card = new QTextBrowser(dialog);
-    card->setObjectName(u"reportCard"_s);
-    card->setOpenLinks(false);
-    card->setHtml(ReportCardRules::cardHtml(row, schoolNameFor(row), false));
-    layout->addWidget(card);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QPushButton *print = buttons->addButton(u"Print"_s, QDialogButtonBox::ActionRole);
-    connect(print, &QPushButton::clicked, this, [this, row] {
-        m_printHost.print(ReportCardPrint::pages({ row }, schoolNameFor(row)), u"Report card"_s);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cardView(row, false, body));
+    dialog->setBody(body);
+    QPushButton *print = Buttons::primary(u"Print"_s);
+    print->setObjectName(u"printCard"_s);
+    connect(print, &QPushButton::clicked, this, [this, dialog] {
+        if (const QList<ReportCardView *> views = dialog->findChildren<ReportCardView *>(); !views.isEmpty())
+            this->print({ views.first()->result() }, u"Report card"_s);
     });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
-    layout->addWidget(buttons);
-    dialog->resize(760, 720);
+    dialog->addFooterWidget(print);
     dialog->open();
+}
+
+void ResultsPage::openChooser()
+{
+    ModalDialog *dialog = newDialog(u"Class report cards"_s);
+    dialog->setObjectName(u"classChooser"_s);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PlainLabel::make(u"Pick a class to see and print every student's report card."_s,
+                                       u"chooserIntro"_s, body));
+    for (const ReportCardRules::ClassGroup &group : ReportCardRules::classGroups(m_rows)) {
+        auto *entry = new ClickableCard(body);
+        entry->setObjectName(u"classGroup"_s);
+        QLayout *lines = entry->layout();
+        QLabel *label = PlainLabel::make(group.classLabel.isEmpty() ? u"Class"_s : group.classLabel,
+                                         u"groupClass"_s, entry);
+        label->setStyleSheet(u"font-weight: 600;"_s);
+        lines->addWidget(label);
+        lines->addWidget(PlainLabel::make(group.session + u" · "_s + group.term, u"groupPeriod"_s, entry));
+        lines->addWidget(
+            PlainLabel::make(u"%1 cards listed"_s.arg(group.rows.size()), u"groupCount"_s, entry));
+        const QJsonObject first = group.rows.first().toObject();
+        connect(entry, &ClickableCard::clicked, this, [this, first] { openClassView(first); });
+        layout->addWidget(entry);
+    }
+    layout->addStretch(1);
+    dialog->setBody(body);
+    dialog->open();
+}
+
+QCoro::Task<> ResultsPage::openClassView(QJsonObject row)
+{
+    QPointer<ResultsPage> self(this);
+    // The panel takes the size of what it holds when it opens: the cards come first.
+    auto fetching = classCards(row);
+    const QJsonArray cards = co_await fetching;
+    if (!self)
+        co_return;
+    ModalDialog *dialog = newDialog(u"Class report cards"_s);
+    dialog->setObjectName(u"classView"_s);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PlainLabel::make(
+        QStringList { ReportCardRules::classLabel(row), row.value("session"_L1)["session"_L1].toString(),
+                      row.value("term"_L1)["term"_L1].toString(), u"%1 students"_s.arg(cards.size()) }
+            .join(u" · "_s),
+        u"classSummary"_s, body));
+    if (m_classNote->isVisible()) {
+        QLabel *note = PlainLabel::make(m_classNote->text(), u"classViewNote"_s, body);
+        note->setWordWrap(true);
+        note->setStyleSheet(u"color: #b91c1c;"_s);
+        layout->addWidget(note);
+    }
+    for (const QJsonValue &card : cards)
+        layout->addWidget(cardView(card.toObject(), true, body));
+    dialog->setBody(body);
+    QPushButton *printAll = Buttons::primary(u"Print all (%1)"_s.arg(cards.size()));
+    printAll->setObjectName(u"printAll"_s);
+    printAll->setEnabled(!cards.isEmpty());
+    connect(printAll, &QPushButton::clicked, this, [this, dialog, row] {
+        QJsonArray rows;
+        for (const ReportCardView *view : dialog->findChildren<ReportCardView *>())
+            rows.append(view->result());
+        print(rows, u"Report cards %1"_s.arg(ReportCardRules::classLabel(row)));
+    });
+    dialog->addFooterWidget(printAll);
+    dialog->open();
+}
+
+void ResultsPage::onCommentsSaved(const QString &resultId, const QJsonObject &fields)
+{
+    const auto merged = [&fields](QJsonObject row) {
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            row.insert(field.key(), field.value());
+        return row;
+    };
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i)["resultId"_L1].toString() == resultId)
+            m_rows[i] = merged(m_rows.at(i).toObject());
+    }
+    m_table->setRecords(m_rows);
+    for (ReportCardView *view : cardViews()) {
+        if (view->result().value("resultId"_L1).toString() == resultId)
+            view->setResult(merged(view->result()));
+    }
+}
+
+QCoro::Task<> ResultsPage::fetchLogo(QString address)
+{
+    if (m_logosAsked.contains(address))
+        co_return;
+    m_logosAsked.insert(address);
+    QPointer<ResultsPage> self(this);
+    auto fetching = PictureDownload::fetch(m_api, address);
+    const Result<QByteArray, QString> bytes = co_await fetching;
+    if (!self)
+        co_return;
+    const QImage logo = bytes ? QImage::fromData(bytes.value()) : QImage();
+    // Anything that is not a picture is simply not drawn.
+    if (logo.isNull()) {
+        qCInfo(lcResults) << "school logo not drawn:" << (bytes ? u"not a picture"_s : bytes.error());
+        co_return;
+    }
+    m_logos.insert(address, logo);
+    for (ReportCardView *view : cardViews()) {
+        if (view->result().value("schoolInfo"_L1)["schoolLogo"_L1].toString() == address)
+            view->setLogo(logo);
+    }
 }
 
 QCoro::Task<> ResultsPage::openGenerateDialog()
 {
     QPointer<ResultsPage> self(this);
-    if (m_generateDialog)
-        m_generateDialog->deleteLater();
-    m_generateDialog = new QDialog(this);
-    QDialog *dialog = m_generateDialog;
-    dialog->setObjectName(u"generateDialog"_s);
-    dialog->setWindowTitle(u"Generate Result"_s);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(PlainLabel::make(u"Works out totals, averages and class positions from the saved score "
-                                       u"sheets. Run it again after scores change."_s,
-                                       u"generateIntro"_s, dialog));
-    auto *form = new QFormLayout;
-    auto *session = new QComboBox(dialog);
-    auto *term = new QComboBox(dialog);
-    auto *schoolClass = new QComboBox(dialog);
-    session->setObjectName(u"generateSession"_s);
-    term->setObjectName(u"generateTerm"_s);
-    schoolClass->setObjectName(u"generateClass"_s);
-    form->addRow(u"Session"_s, session);
-    form->addRow(u"Term"_s, term);
-    form->addRow(u"Class"_s, schoolClass);
-    layout->addLayout(form);
-    layout->addWidget(m_generateMessage);
-    m_generateMessage->hide();
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QPushButton *run = buttons->addButton(u"Generate"_s, QDialogButtonBox::AcceptRole);
-    run->setObjectName(u"runGenerate"_s);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
-    connect(run, &QPushButton::clicked, this, [this, session, term, schoolClass] {
-        generate(RecordChooser::chosenId(session), RecordChooser::chosenId(term),
-                 RecordChooser::chosenId(schoolClass));
-    });
+    if (!m_generateDialog) {
+        m_generateDialog = new GenerateResultDialog(this);
+        connect(m_generateDialog, &FormDialog::submitted, this, [this] { generate(); });
+    }
+    GenerateResultDialog *dialog = m_generateDialog;
+    dialog->closeAndClear();
     dialog->open();
-
     auto sessions = m_api.get(u"/session"_s, RequestOptions { { { u"limit"_s, 100 } } });
     auto terms = m_api.get(u"/term"_s, RequestOptions { { { u"limit"_s, 100 } } });
     auto classes = m_api.get(u"/class"_s, RequestOptions { { { u"limit"_s, 200 } } });
     const ApiResult sessionList = co_await sessions;
     const ApiResult termList = co_await terms;
     const ApiResult classList = co_await classes;
-    if (!self || dialog != m_generateDialog)
+    if (!self || !dialog->isOpen())
         co_return;
     const auto records = [](const ApiResult &result, const QString &key) {
         return result ? listAt(result.value().data.toObject(), key) : QJsonArray();
     };
-    RecordChooser::fill(session, u"Select session"_s, records(sessionList, u"sessions"_s),
-                        [](const QJsonObject &r) -> QString { return r.value("session"_L1).toString(); }, {});
-    RecordChooser::fill(term, u"Select term"_s, records(termList, u"terms"_s),
-                        [](const QJsonObject &r) -> QString {
-                            return r.value("term"_L1).toString() + u" · "_s
-                                + r.value("session"_L1).toString();
-                        },
-                        {});
-    RecordChooser::fill(schoolClass, u"Select class"_s, records(classList, u"data"_s),
-                        [](const QJsonObject &r) -> QString {
-                            const QString code = r.value("code"_L1).toString();
-                            return QString((code.isEmpty() ? r.value("name"_L1).toString() : code) + u' '
-                                           + r.value("subclass"_L1).toString())
-                                .trimmed();
-                        },
-                        {});
+    dialog->fill(records(sessionList, u"sessions"_s), records(termList, u"terms"_s),
+                 records(classList, u"data"_s));
 }
 
-QCoro::Task<> ResultsPage::generate(QString sessionId, QString termId, QString classId)
+QCoro::Task<> ResultsPage::generate()
 {
     QPointer<ResultsPage> self(this);
-    m_generateMessage->show();
-    if (sessionId.isEmpty() || termId.isEmpty() || classId.isEmpty()) {
-        m_generateMessage->setText(u"Choose a session, term and class."_s);
-        co_return;
-    }
+    GenerateResultDialog *dialog = m_generateDialog;
     if (m_school.isOfflineMode()) {
-        m_generateMessage->setText(
-            u"Generating results needs an internet connection. Connect and try again."_s);
+        dialog->showError(u"Generating results needs an internet connection. Connect and try again."_s);
         co_return;
     }
-    m_generateMessage->setText(u"Generating…"_s);
-    const QJsonObject body { { u"session"_s, sessionId }, { u"term"_s, termId }, { u"classId"_s, classId } };
+    dialog->setSaving(true, u"Generating…"_s);
+    const QJsonObject body { { u"session"_s, dialog->sessionId() },
+                             { u"term"_s, dialog->termId() },
+                             { u"classId"_s, dialog->classId() } };
     auto sending = m_api.post(u"/result/generate-result"_s, QJsonValue(body));
     const ApiResult result = co_await sending;
     if (!self)
         co_return;
+    dialog->setSaving(false);
     if (!result) {
-        m_generateMessage->setText(errorText(result.error(), u"Could not generate results."_s));
+        dialog->showError(errorText(result.error(), u"Could not generate results."_s));
         co_return;
     }
-    m_generateMessage->setText(u"Results and class positions generated."_s);
+    dialog->showDone(u"Results and class positions generated."_s);
     reload();
 }

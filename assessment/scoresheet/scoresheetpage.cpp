@@ -13,6 +13,8 @@
 #include "kit/messagebox.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
+#include "kit/pagination.h"
+#include "kit/paginationbar.h"
 #include "kit/plainlabel.h"
 #include "kit/writenotice.h"
 #include "spreadsheet/sheetread.h"
@@ -66,6 +68,33 @@ private:
     ScoreSheetModel *m_sheet;
     QString m_search;
 };
+
+// The rows of one page of what the search keeps.
+class PageSlice final : public QSortFilterProxyModel
+{
+public:
+    PageSlice(QAbstractItemModel *rows, QObject *parent)
+        : QSortFilterProxyModel(parent)
+    {
+        setSourceModel(rows);
+    }
+    void show(int page, int pageSize)
+    {
+        m_slice = Pagination::slice(page, pageSize, sourceModel()->rowCount());
+        invalidateRowsFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &) const override
+    {
+        return row >= m_slice.begin && row < m_slice.end;
+    }
+
+private:
+    Pagination::Slice m_slice;
+};
+
+constexpr int firstPageSize = 12;
 
 } // namespace
 
@@ -129,20 +158,35 @@ ScoreSheetPage::ScoreSheetPage(ApiClient &api, MutationQueue &queue, SchoolStore
     m_faces->addWidget(new EmptyState(
         u"No score sheet open"_s,
         u"Open a subject's score sheet from Subjects → Teacher Allocations to enter scores."_s, {}, m_faces));
-    m_table = new QTableView(m_faces);
+    m_pageSlice = new PageSlice(m_filter, this);
+    m_sheetFace = new QWidget(m_faces);
+    auto *sheetLayout = new QVBoxLayout(m_sheetFace);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QTableView(m_sheetFace);
     m_table->setObjectName(u"scoreTable"_s);
-    m_table->setModel(m_filter);
+    m_table->setModel(m_pageSlice);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->setMinimumHeight(420);
-    m_faces->addWidget(m_table);
+    sheetLayout->addWidget(m_table, 1);
+    m_pager = new PaginationBar(m_sheetFace);
+    m_pager->setObjectName(u"sheetPager"_s);
+    m_pager->setPageSizeOptions({ firstPageSize, 24, 48, 100 });
+    m_pager->setState(1, 0, firstPageSize);
+    sheetLayout->addWidget(m_pager);
+    m_faces->addWidget(m_sheetFace);
     shell->addWidget(m_faces, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this,
-            [this](const QString &text) { static_cast<SheetSearch *>(m_filter)->setSearch(text); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        static_cast<SheetSearch *>(m_filter)->setSearch(text);
+        showPage(1);
+    });
+    connect(m_pager, &PaginationBar::pageSizeChanged, this,
+            [this](int size) { m_pager->setState(m_pager->page(), m_filter->rowCount(), size); });
+    connect(m_pager, &PaginationBar::pageChanged, this, &ScoreSheetPage::showPage);
     connect(m_model, &ScoreSheetModel::scoresEdited, this, [this] {
         m_unsaved = true;
         m_written->clear();
@@ -277,13 +321,20 @@ void ScoreSheetPage::showSheet()
                                                               : u" · "_s + m_sheet->sessionLabel + u" · "_s
                                          + m_sheet->termLabel + u" term"_s));
         m_model->setSheet(m_sheet->rows, caCount(), ScoreSheetRules::bandsInForce(m_school.schoolSettings()));
-        m_faces->setCurrentWidget(m_sheet->rows.isEmpty() ? m_faces->widget(1) : m_table);
+        m_faces->setCurrentWidget(m_sheet->rows.isEmpty() ? m_faces->widget(1) : m_sheetFace);
     } else {
         m_model->setSheet({}, caCount(), ScoreSheetRules::bandsInForce(m_school.schoolSettings()));
         m_faces->setCurrentIndex(m_subjectClassId.isEmpty() ? 2 : 1);
     }
     m_header->setTitle(open && !m_sheet->subjectName.isEmpty() ? m_sheet->subjectName : u"Score Sheet"_s);
+    showPage(1);
     showFigures();
+}
+
+void ScoreSheetPage::showPage(int page)
+{
+    static_cast<PageSlice *>(m_pageSlice)->show(page, m_pager->pageSize());
+    m_pager->setState(page, m_filter->rowCount(), m_pager->pageSize());
 }
 
 void ScoreSheetPage::showFigures()

@@ -11,6 +11,7 @@ class ButtonSpinner;
 class ErrorBanner;
 class MutationQueue;
 class PageHeader;
+class PaginationBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,7 +50,9 @@ public:
     int loadsRunning() const { return m_loadsRunning; }
     bool isSaving() const { return m_saving; }
     ScoreSheetModel *model() const { return m_model; }
+    // Shows the rows of one page (12 at first) of what the search keeps.
     QTableView *table() const { return m_table; }
+    PaginationBar *pager() const { return m_pager; }
     QPushButton *saveButton() const { return m_save; }
     QLineEdit *searchField() const { return m_search; }
     ErrorBanner *loadError() const { return m_loadError; }
@@ -66,6 +69,7 @@ private:
     void onImportClicked();
     void onExportClicked();
     void showSheet();
+    void showPage(int page);
     // The summary, the save button and the range warning follow every edit.
     void showFigures();
     int caCount() const;
@@ -100,4 +104,7 @@ private:
     QTableView *m_table;
     ScoreSheetModel *m_model;
     QSortFilterProxyModel *m_filter;
+    QSortFilterProxyModel *m_pageSlice;
+    QWidget *m_sheetFace;
+    PaginationBar *m_pager;
 };

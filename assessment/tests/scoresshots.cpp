@@ -1,12 +1,15 @@
 // Pictures of the score sheet and the results screen for the documentation, and a class's report
 // cards printed to PDF: signs in to a freshly seeded reference server as the demo teacher (the
-// sheet) and as the director (results, a card, the generate dialog).
+// sheet) and as the director (results, a card with its comments, the generate dialog, the class
+// chooser and the class view).
 //     scoresshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "assessment/reportcards/reportcardprint.h"
 #include "assessment/reportcards/reportcardrules.h"
+#include "assessment/results/generateresultdialog.h"
 #include "assessment/results/resultspage.h"
 #include "assessment/scoresheet/scoresheetmodel.h"
 #include "assessment/scoresheet/scoresheetpage.h"
+#include "kit/modaldialog.h"
 #include "kit/recordtable.h"
 #include "kit/theme.h"
 #include "server/tests/demoserver.h"
@@ -16,7 +19,6 @@
 #include "workspace/workspacestore.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
@@ -79,7 +81,8 @@ int main(int argc, char *argv[])
         return 1;
     QWidget window;
     PrintHost printHost(&window);
-    ResultsPage page(director.api, director.school, printHost, director.auth.user().value_or(QJsonObject()));
+    ResultsPage page(director.api, director.queue, director.school, printHost,
+                     director.auth.user().value_or(QJsonObject()));
     page.resize(1366, 768);
     page.show();
     if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
@@ -87,12 +90,21 @@ int main(int argc, char *argv[])
     QTest::qWait(300);
     page.grab().save(folder.filePath(u"results.png"_s));
     const QJsonObject row = page.table()->recordShown(0);
-    page.table()->widgetShown(0, 7)->findChild<QPushButton *>(u"viewCard"_s)->click();
-    QTest::qWait(300);
-    if (auto *card = page.findChild<QDialog *>(u"reportCardDialog"_s)) {
-        card->grab().save(folder.filePath(u"report-card.png"_s));
-        card->close();
-    }
+    // The dialogs are drawn on the page, so the page is what is pictured.
+    const auto picture = [&page, &folder](const QString &name) {
+        QTest::qWait(300);
+        page.grab().save(folder.filePath(name));
+    };
+    page.openCard(row);
+    picture(u"report-card.png"_s);
+    page.openChooser();
+    picture(u"report-cards-chooser.png"_s);
+    QuilloryTest::waitFor(page.openClassView(row));
+    picture(u"report-cards-class.png"_s);
+    Q_EMIT page.openDialog()->closeRequested();
+    QuilloryTest::waitFor(page.openGenerateDialog());
+    picture(u"generate-result.png"_s);
+    page.generateDialog()->closeAndClear();
     auto fetching = page.classCards(row);
     const QJsonArray cards = QuilloryTest::waitFor(std::move(fetching));
     QPrinter printer(QPrinter::HighResolution);

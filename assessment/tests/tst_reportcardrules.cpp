@@ -1,6 +1,6 @@
-// Report cards: ordinals, the position cell, the order of a class's cards, the third CA column,
-// server text escaped, the logo only from the server's own https origin, the comments a role
-// may write, and a class printed one card per page.
+// Report cards: ordinals, the position cell, the order of a class's cards, the class groups, the
+// third CA column, server text escaped, the logo drawn from the document, the comments a role may
+// write, and a class printed one card per page.
 #include "assessment/reportcards/reportcardprint.h"
 #include "assessment/reportcards/reportcardrules.h"
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ReportCardRules;
@@ -58,14 +59,14 @@ class TestReportCardRules final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void classesGroupByClassSessionAndTerm();
+    void logoIsDrawnOnlyWhenThereIsOne();
     void ordinalsTakeTheirSuffix_data();
     void ordinalsTakeTheirSuffix();
     void positionShowsOnlyWhenRankedByPosition();
     void cardsOrderByPositionThenName();
     void thirdCaColumnOnlyWhenASubjectHasOne();
     void serverTextIsEscaped();
-    void logoComesOnlyFromTheServersHttpsOrigin_data();
-    void logoComesOnlyFromTheServersHttpsOrigin();
     void commentsFollowTheRole();
     void classOfFortyPrintsFortyPages();
 };
@@ -144,25 +145,6 @@ void TestReportCardRules::serverTextIsEscaped()
     QVERIFY(text.contains(u"66.3%"_s)); // the average rounded half away from zero
 }
 
-void TestReportCardRules::logoComesOnlyFromTheServersHttpsOrigin_data()
-{
-    QTest::addColumn<QString>("logo");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("same origin") << u"https://api.school.ng/uploads/logo.png"_s << true;
-    QTest::newRow("plain http") << u"http://api.school.ng/uploads/logo.png"_s << false;
-    QTest::newRow("another host") << u"https://tracker.example/logo.png"_s << false;
-    QTest::newRow("another port") << u"https://api.school.ng:8443/logo.png"_s << false;
-    QTest::newRow("a file") << u"file:///etc/passwd"_s << false;
-    QTest::newRow("empty") << QString() << false;
-}
-
-void TestReportCardRules::logoComesOnlyFromTheServersHttpsOrigin()
-{
-    QFETCH(QString, logo);
-    QFETCH(bool, allowed);
-    QCOMPARE(logoAllowed(logo, QUrl(u"https://api.school.ng/api/v1"_s)), allowed);
-}
-
 void TestReportCardRules::commentsFollowTheRole()
 {
     QVERIFY(writesEveryComment(u"Exam-Officer"_s));
@@ -189,6 +171,38 @@ void TestReportCardRules::classOfFortyPrintsFortyPages()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QString bytes = QString::fromLatin1(pdf.readAll());
     QCOMPARE(bytes.count(QRegularExpression(u"/Type\\s*/Page\\b"_s)), 40);
+}
+
+void TestReportCardRules::classesGroupByClassSessionAndTerm()
+{
+    QJsonObject otherTerm = result(u"Ada"_s, 1);
+    otherTerm.insert(u"term"_s, QJsonObject { { u"term"_s, u"3rd"_s } });
+    QJsonObject otherArm = result(u"Chi"_s, 1);
+    otherArm.insert(u"classInfo"_s, QJsonObject { { u"code"_s, u"JSS 1"_s }, { u"subclass"_s, u"B"_s } });
+    const QList<ClassGroup> groups = classGroups(
+        { result(u"Zoe"_s, 2), otherTerm, result(u"Bola"_s, 1), otherArm, result(u"Ada"_s, QJsonValue()) });
+    QCOMPARE(groups.size(), 3);
+    QCOMPARE(groups.at(0).classLabel, u"JSS 1 A"_s);
+    QCOMPARE(groups.at(0).term, u"2nd"_s);
+    QCOMPARE(groups.at(1).term, u"3rd"_s);
+    QCOMPARE(groups.at(2).classLabel, u"JSS 1 B"_s);
+    QStringList names;
+    for (const QJsonValue &row : groups.at(0).rows)
+        names.append(row[u"studentInfo"_s][u"name"_s].toString());
+    QCOMPARE(names, (QStringList { u"Bola"_s, u"Zoe"_s, u"Ada"_s }));
+}
+
+void TestReportCardRules::logoIsDrawnOnlyWhenThereIsOne()
+{
+    QImage logo(4, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QTextDocument with;
+    ReportCardPrint::layOut(with, result(u"Ada"_s, 1), u"School"_s, logo);
+    QVERIFY(with.toHtml().contains(logoResource()));
+    QCOMPARE(with.resource(QTextDocument::ImageResource, QUrl(logoResource())).value<QImage>(), logo);
+    QTextDocument without;
+    ReportCardPrint::layOut(without, result(u"Ada"_s, 1), u"School"_s, QImage());
+    QVERIFY(!without.toHtml().contains(logoResource()));
 }
 
 QTEST_MAIN(TestReportCardRules)

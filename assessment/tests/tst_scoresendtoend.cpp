@@ -1,10 +1,15 @@
 // Score sheets and report cards against the reference server: a teacher saves online and
 // offline, the offline save is replayed, a stale offline save is refused and kept for review
-// while the head's correction stays, and the head generates a class whose cards print one a page.
+// while the head's correction stays, the head generates a class whose cards print one a page, and
+// writes a card's comments online and offline.
+#include "assessment/reportcards/commentsbox.h"
 #include "assessment/reportcards/reportcardprint.h"
+#include "assessment/reportcards/reportcardview.h"
+#include "assessment/results/generateresultdialog.h"
 #include "assessment/results/resultspage.h"
 #include "assessment/scoresheet/scoresheetmodel.h"
 #include "assessment/scoresheet/scoresheetpage.h"
+#include "kit/recordchooser.h"
 #include "kit/recordtable.h"
 #include "kit/writenotice.h"
 #include "server/tests/demoserver.h"
@@ -14,13 +19,16 @@
 #include "workspace/printhost.h"
 #include "workspace/workspacestore.h"
 
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <memory>
 
@@ -36,10 +44,12 @@ private Q_SLOTS:
 
     void offlineSaveReplaysAndAStaleOneIsKeptForReview();
     void headGeneratesAndPrintsTheWholeClass();
+    void commentsAreSavedOnlineAndOffline();
 
 private:
     std::unique_ptr<ScoreSheetPage> openSheet();
     double examOnServer(int row);
+    QJsonObject resultOnServer(const QString &resultId);
     void setExam(ScoreSheetPage &page, int row, const QString &value);
 
     DemoServer m_server;
@@ -177,16 +187,21 @@ void TestScoresEndToEnd::headGeneratesAndPrintsTheWholeClass()
     QVERIFY(QuilloryTest::waitFor(std::move(signingIn)).ok());
     QWidget window;
     PrintHost printHost(&window);
-    ResultsPage results(director.api, director.school, printHost,
+    ResultsPage results(director.api, director.queue, director.school, printHost,
                         director.auth.user().value_or(QJsonObject()));
+    results.show();
     QTRY_VERIFY_WITH_TIMEOUT(results.loadsRunning() == 0 && results.table()->rowsShown() > 0, 15000);
     const ServerReply sheet = m_server.api().get(u"/result/get-assignment?subjectClass="_s + m_allocation,
                                                  m_server.tokenFor(u"director"_s));
     const QJsonObject allocation = valueAt(sheet.body, u"data.subjectClass"_s).toObject();
-    QuilloryTest::waitFor(results.generate(allocation[u"session"_s][u"_id"_s].toString(),
-                                           allocation[u"term"_s][u"_id"_s].toString(),
-                                           allocation[u"class"_s][u"_id"_s].toString()));
-    QCOMPARE(results.generateMessage()->text(), u"Results and class positions generated."_s);
+    QuilloryTest::waitFor(results.openGenerateDialog());
+    GenerateResultDialog *dialog = results.generateDialog();
+    // The dialog opens on the active session and term, which the allocation is in.
+    QCOMPARE(dialog->sessionId(), allocation[u"session"_s][u"_id"_s].toString());
+    QCOMPARE(dialog->termId(), allocation[u"term"_s][u"_id"_s].toString());
+    QVERIFY(RecordChooser::choose(dialog->classChooser(), allocation[u"class"_s][u"_id"_s].toString()));
+    dialog->saveButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->doneLine()->text(), u"Results and class positions generated."_s, 15000);
 
     // Every student of the class gets a card, in position order, one printed page each.
     QJsonObject row { { u"classInfo"_s, QJsonObject { { u"_id"_s, allocation[u"class"_s][u"_id"_s] } } },
@@ -211,6 +226,62 @@ void TestScoresEndToEnd::headGeneratesAndPrintsTheWholeClass()
     QFile pdf(m_folder.filePath(u"class.pdf"_s));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLatin1(pdf.readAll()).count(QRegularExpression(u"/Type\\s*/Page\\b"_s)), students);
+}
+
+QJsonObject TestScoresEndToEnd::resultOnServer(const QString &resultId)
+{
+    const ServerReply list
+        = m_server.api().get(u"/result/results?limit=2000"_s, m_server.tokenFor(u"director"_s));
+    for (const QJsonValue &group : valueAt(list.body, u"data"_s).toArray()) {
+        for (const QJsonValue &schoolClass : group[u"classes"_s].toArray()) {
+            for (const QJsonValue &result : schoolClass[u"results"_s].toArray()) {
+                if (result[u"resultId"_s].toString() == resultId)
+                    return result.toObject();
+            }
+        }
+    }
+    return {};
+}
+
+void TestScoresEndToEnd::commentsAreSavedOnlineAndOffline()
+{
+    CoreStores director(m_proxy.apiBaseUrl(), m_folder.filePath(u"director-comments"_s));
+    QuilloryTest::waitFor(director.cache.hydrate());
+    auto signingIn = director.auth.login(m_server.emailFor(u"director"_s), DemoServer::testPassword());
+    QVERIFY(QuilloryTest::waitFor(std::move(signingIn)).ok());
+    QWidget window;
+    PrintHost printHost(&window);
+    ResultsPage results(director.api, director.queue, director.school, printHost,
+                        director.auth.user().value_or(QJsonObject()));
+    results.show();
+    QTRY_VERIFY_WITH_TIMEOUT(results.loadsRunning() == 0 && results.table()->rowsShown() > 0, 15000);
+    const QJsonObject row = results.table()->recordShown(0);
+    const QString resultId = row[u"resultId"_s].toString();
+    const QString before = resultOnServer(resultId)[u"teacherFeedback"_s].toString();
+    results.openCard(row);
+    CommentsBox *box = results.cardViews().first()->comments();
+    QVERIFY(box && box->headComment());
+
+    box->headComment()->setPlainText(u"A fine term. "_s);
+    box->saveButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(box->message()->text(), u"Comments saved."_s, 15000);
+    QCOMPARE(resultOnServer(resultId)[u"headTeacherComment"_s].toString(), u"A fine term."_s);
+    QCOMPARE(resultOnServer(resultId)[u"teacherFeedback"_s].toString(), before);
+
+    // Offline the comment waits on this computer, shows on the card at once and lands on replay.
+    m_proxy.setUpstreamPort(0);
+    QCOMPARE(m_server.terminate(), 0);
+    box->headComment()->setPlainText(u"Promoted to the next class."_s);
+    box->saveButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(box->message()->text(), u"Saved on this computer; will sync when online."_s,
+                              15000);
+    QCOMPARE(director.queue.mutations().size(), 1);
+    QVERIFY(results.cardViews().first()->sheet()->toPlainText().contains(u"Promoted to the next class."_s));
+    QVERIFY2(m_server.restart(), qPrintable(m_server.log()));
+    m_proxy.setUpstreamPort(quint16(m_server.port()));
+    QuilloryTest::waitFor(director.sync.reconnect());
+    QTRY_VERIFY_WITH_TIMEOUT(director.queue.mutations().isEmpty(), 15000);
+    QCOMPARE(resultOnServer(resultId)[u"headTeacherComment"_s].toString(), u"Promoted to the next class."_s);
 }
 
 QTEST_MAIN(TestScoresEndToEnd)

@@ -1,9 +1,11 @@
 // The score sheet against a scripted server: scores out of range marked and the save held back,
 // the save with every row and the sheet's version, a queued save that says where the scores are,
-// refusals and failed loads shown, workbook imports, and the question before edits are dropped.
+// refusals and failed loads shown, workbook imports, the question before edits are dropped, and
+// pages of 12 rows that follow the search.
 #include "assessment/scoresheet/scoresheetmodel.h"
 #include "assessment/scoresheet/scoresheetpage.h"
 #include "kit/errorbanner.h"
+#include "kit/paginationbar.h"
 #include "kit/writenotice.h"
 #include "spreadsheet/xlsxwriting.h"
 #include "testsupport/corestores.h"
@@ -12,8 +14,10 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void importTakesMatchedRowsAndListsBadCells();
     void unreadableWorkbookChangesNothing();
     void unsavedEditsAreNotDroppedUnasked();
+    void sheetIsShownTwelveRowsAPage();
 
 private:
     std::unique_ptr<ScoreSheetPage> openPage();
@@ -290,6 +295,44 @@ void TestScoreSheetPage::unsavedEditsAreNotDroppedUnasked()
     QTRY_VERIFY_WITH_TIMEOUT(page->loadsRunning() == 0 && page->model()->rowCount() == 3, 10000);
     QVERIFY(!page->hasUnsavedWork());
     QCOMPARE(page->model()->rows().at(0).exam, 40.0);
+}
+
+void TestScoreSheetPage::sheetIsShownTwelveRowsAPage()
+{
+    QJsonArray students;
+    for (int i = 1; i <= 30; ++i)
+        students.append(QJsonObject { { u"_id"_s, u"s%1"_s.arg(i) },
+                                      { u"firstName"_s, i % 10 == 0 ? u"Tobi"_s : u"Ada"_s },
+                                      { u"lastName"_s, u"N%1"_s.arg(i) },
+                                      { u"registrationNumber"_s, u"R%1"_s.arg(i) } });
+    const QJsonObject body {
+        { u"data"_s,
+          QJsonObject {
+              { u"subjectClass"_s,
+                QJsonObject { { u"_id"_s, u"alloc1"_s },
+                                                             { u"subject"_s, QJsonObject { { u"subjectName"_s, u"Maths"_s } } } } },
+              { u"students"_s, students },
+              { u"assignments"_s, QJsonArray() },
+              { u"noOfCa"_s, 2 },
+              { u"version"_s, 1 } } }
+    };
+    m_server->route("GET", "/result/get-assignment",
+                    ScriptedResponse { 200, QJsonDocument(body).toJson(QJsonDocument::Compact) });
+    const auto page = openPage();
+    QCOMPARE(page->model()->rowCount(), 30);
+    QTableView *table = page->table();
+    QCOMPARE(table->model()->rowCount(), 12);
+    Q_EMIT page->pager()->pageChanged(3);
+    QCOMPARE(table->model()->rowCount(), 6);
+    QCOMPARE(table->model()->index(0, 1).data().toString(), u"R25"_s);
+    // A search starts again on its first page.
+    page->searchField()->setText(u"tobi"_s);
+    QCOMPARE(page->pager()->page(), 1);
+    QCOMPARE(table->model()->rowCount(), 3);
+    Q_EMIT page->pager()->pageSizeChanged(24);
+    Q_EMIT page->pager()->pageChanged(1);
+    page->searchField()->clear();
+    QCOMPARE(table->model()->rowCount(), 24);
 }
 
 QTEST_MAIN(TestScoreSheetPage)

@@ -147,6 +147,10 @@ void TestFormDialog::savingIgnoresAnotherSave()
     QCOMPARE(submitted.size(), 0);
     form.setSaving(false);
     QCOMPARE(form.saveButton()->text(), u"Save Name"_s);
+    // A form that does not save names what runs.
+    form.setSaving(true, u"Generating…"_s);
+    QCOMPARE(form.saveButton()->text(), u"Generating…"_s);
+    form.setSaving(false);
     form.saveButton()->click();
     QCOMPARE(submitted.size(), 1);
 }
