@@ -29,7 +29,7 @@ Q_SIGNALS:
 
 private:
     QString problem() override { return {}; }
-    void clearFields() override {}
+    void clearFields() override { }
 
     QLabel *m_plan;
     QLabel *m_price;

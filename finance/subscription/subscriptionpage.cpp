@@ -56,12 +56,13 @@ QList<RecordColumn> ledgerColumns()
                    return SubscriptionRules::capitalised(row.value("subscriptionPeriod"_L1).toString());
                } },
              { u"Date"_s,
-               [](const QJsonObject &row) { return FeesRules::localDate(row.value("createdAt"_L1).toString()); } },
-             { u"Status"_s, SubscriptionRules::statusText,
-               [](const QJsonObject &row, QWidget *parent) {
-                   return StatusPill::cell(SubscriptionRules::statusText(row), SubscriptionRules::statusTone(row),
-                                           parent);
-               } } };
+               [](const QJsonObject &row) {
+                   return FeesRules::localDate(row.value("createdAt"_L1).toString());
+               } },
+             { u"Status"_s, SubscriptionRules::statusText, [](const QJsonObject &row, QWidget *parent) {
+                  return StatusPill::cell(SubscriptionRules::statusText(row),
+                                          SubscriptionRules::statusTone(row), parent);
+              } } };
 }
 
 } // namespace
@@ -70,15 +71,15 @@ SubscriptionPage::SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpen
     : QWidget(parent)
     , m_api(api)
     , m_school(school)
-    , m_opener(opener ? std::move(opener) : LinkOpener([](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
-    }))
+    , m_opener(opener ? std::move(opener)
+                      : LinkOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
 {
     setObjectName(u"subscriptionPage"_s);
-    setStyleSheet(u"QFrame#planCard[current=\"true\"] { border: 2px solid #4F46E5; }"
-                  "QLabel#planPeriod { color: #6B7280; font-size: 8pt; font-weight: 600; }"
-                  "QLabel#statusHeading, QLabel#planTitle { color: #1E1B4B; font-size: 12pt; font-weight: 700; }"
-                  "QLabel#subscriptionFee { color: #1E1B4B; font-size: 16pt; font-weight: 700; }"_s);
+    setStyleSheet(
+        u"QFrame#card[current=\"true\"] { border: 2px solid #4F46E5; }"
+        "QLabel#planPeriod { color: #6B7280; font-size: 8pt; font-weight: 600; }"
+        "QLabel#statusHeading, QLabel#planTitle { color: #1E1B4B; font-size: 12pt; font-weight: 700; }"
+        "QLabel#subscriptionFee { color: #1E1B4B; font-size: 16pt; font-weight: 700; }"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *shell = new PageShell(this);
@@ -140,7 +141,6 @@ SubscriptionPage::SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpen
 QWidget *SubscriptionPage::makeStatusCard()
 {
     auto *card = new Card(this);
-    card->setObjectName(u"statusCard"_s);
     auto *row = new QHBoxLayout;
     auto *facts = new QVBoxLayout;
     m_state = new QLabel(card);
@@ -154,7 +154,6 @@ QWidget *SubscriptionPage::makeStatusCard()
     }
     facts->addStretch();
     auto *feeBox = new Card(card);
-    feeBox->setObjectName(u"feeBox"_s);
     auto *feeTitle = new QLabel(u"Subscription Fee"_s, feeBox);
     feeTitle->setObjectName(u"mutedText"_s);
     feeBox->layout()->addWidget(feeTitle);
@@ -183,8 +182,9 @@ QWidget *SubscriptionPage::makeLedger()
     m_search->setObjectName(u"ledgerSearch"_s);
     m_search->setPlaceholderText(u"Search reference..."_s);
     m_search->setClearButtonEnabled(true);
-    m_ledger = new RecordTable({ u"Loading subscription status…"_s, u"No subscription transactions yet"_s, {} },
-                               ledgerColumns(), card);
+    m_ledger
+        = new RecordTable({ u"Loading subscription status…"_s, u"No subscription transactions yet"_s, {} },
+                          ledgerColumns(), card);
     m_ledger->setPageSize(10, Pagination::defaultPageSizes);
     for (QWidget *widget : std::initializer_list<QWidget *> { title, subtitle, m_search, m_ledger })
         card->layout()->addWidget(widget);
@@ -230,7 +230,8 @@ void SubscriptionPage::showStatus()
     m_state->setProperty("tone", !card.available ? u"neutral"_s : card.paid ? u"positive"_s : u"warning"_s);
     m_state->style()->unpolish(m_state);
     m_state->style()->polish(m_state);
-    const QStringList texts = { card.heading, card.message, card.branches, card.renewsIn, card.fee, card.feeDetail };
+    const QStringList texts
+        = { card.heading, card.message, card.branches, card.renewsIn, card.fee, card.feeDetail };
     for (qsizetype index = 0; index < texts.size(); ++index) {
         m_statusLabels.at(index)->setText(texts.at(index));
         m_statusLabels.at(index)->setVisible(!texts.at(index).isEmpty());
@@ -256,7 +257,6 @@ void SubscriptionPage::showPlans()
     for (qsizetype index = 0; index < m_plansLoaded.size(); ++index) {
         const QJsonObject plan = m_plansLoaded.at(index).toObject();
         auto *card = new Card(m_plans);
-        card->setObjectName(u"planCard"_s);
         card->setProperty("current", index == m_outlined);
         QLabel *period = textLabel(u"planPeriod"_s, card);
         period->setText(plan.value("period"_L1).toString().toUpper());
@@ -288,7 +288,8 @@ void SubscriptionPage::openRenewal()
 void SubscriptionPage::openCheckout()
 {
     if (!m_link || !SubscriptionRules::isTrustedCheckout(m_link->address, m_api.baseUrl())) {
-        m_renewDialog->showError(u"This payment link is not a trusted checkout address, so it was not opened."_s);
+        m_renewDialog->showError(
+            u"This payment link is not a trusted checkout address, so it was not opened."_s);
         return;
     }
     if (!m_opener(m_link->address))
@@ -308,12 +309,14 @@ QCoro::Task<> SubscriptionPage::generateLink()
         m_renewDialog->showError(errorText(result.error(), u"Could not generate payment link."_s));
         co_return;
     }
-    std::optional<SubscriptionRules::PaymentLink> link = SubscriptionRules::paymentLinkOf(result.value().payload());
+    std::optional<SubscriptionRules::PaymentLink> link
+        = SubscriptionRules::paymentLinkOf(result.value().payload());
     if (!link)
         co_return;
     if (!SubscriptionRules::isTrustedCheckout(link->address, m_api.baseUrl())) {
-        m_renewDialog->showError(u"The server sent a payment link that is not a trusted checkout address, so it "
-                                 "is not offered."_s);
+        m_renewDialog->showError(
+            u"The server sent a payment link that is not a trusted checkout address, so it "
+            "is not offered."_s);
         co_return;
     }
     m_link = std::move(link);

@@ -79,8 +79,7 @@ StatusCard statusCard(const std::optional<QJsonObject> &status, const QString &s
         card.renewsIn = u"Renews in: %1d %2h"_s.arg(wholeNumberOf(remaining["days"_L1]))
                             .arg(wholeNumberOf(remaining["hours"_L1]));
     card.fee = nairaFromKobo(pricing.value("totalAmount"_L1));
-    card.feeDetail
-        = u"%1 Branch(es) • %2"_s.arg(wholeNumberOf(pricing.value("branchCount"_L1))).arg(period);
+    card.feeDetail = u"%1 Branch(es) • %2"_s.arg(wholeNumberOf(pricing.value("branchCount"_L1))).arg(period);
     return card;
 }
 

@@ -53,7 +53,8 @@ void VerifySubscriptionDialog::showVerdict(const SubscriptionRules::Verification
 {
     const bool verified = verification.outcome == SubscriptionRules::Verification::Outcome::Verified;
     m_verdict->setText((verified ? u"✓ "_s : u"✕ "_s) + verification.message);
-    m_verdict->setStyleSheet(verified ? u"color:#15803d;font-weight:600"_s : u"color:#be123c;font-weight:600"_s);
+    m_verdict->setStyleSheet(verified ? u"color:#15803d;font-weight:600"_s
+                                      : u"color:#be123c;font-weight:600"_s);
 }
 
 void VerifySubscriptionDialog::clearVerdict()

@@ -46,11 +46,13 @@ int main(int argc, char *argv[])
 
     QWidget window;
     // Pictures never open a browser.
-    SubscriptionPage page(client.api, client.school, [](const QUrl &) { return true; }, &window);
+    SubscriptionPage page(
+        client.api, client.school, [](const QUrl &) { return true; }, &window);
     window.resize(1366, 768);
     page.resize(1366, 768);
     window.show();
-    const auto settled = [&page] { return QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000); };
+    const auto settled
+        = [&page] { return QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000); };
     if (!settled())
         return 1;
     save(window, u"subscription.png"_s);

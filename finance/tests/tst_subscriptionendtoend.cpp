@@ -32,7 +32,10 @@ private Q_SLOTS:
 
 private:
     QString verify(const QString &reference);
-    bool settled() { return QTest::qWaitFor([this] { return m_page->loadsRunning() == 0; }, 15000); }
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return m_page->loadsRunning() == 0; }, 15000);
+    }
 
     DemoServer m_server;
     QTemporaryDir m_folder;
@@ -96,7 +99,8 @@ void TestSubscriptionEndToEnd::renewalIsPaidAndCreditedOnce()
     m_page->renewButton()->click();
     RenewDialog *renewal = m_page->renewDialog();
     renewal->saveButton()->click();
-    QVERIFY(QTest::qWaitFor([renewal] { return renewal->openButton()->isVisibleTo(renewal->modal()); }, 15000));
+    QVERIFY(
+        QTest::qWaitFor([renewal] { return renewal->openButton()->isVisibleTo(renewal->modal()); }, 15000));
     QVERIFY(settled());
     renewal->openButton()->click();
     QCOMPARE(m_opened.size(), 1);
@@ -112,7 +116,8 @@ void TestSubscriptionEndToEnd::renewalIsPaidAndCreditedOnce()
 
     QUrlQuery query(link);
     query.addQueryItem(u"outcome"_s, u"success"_s);
-    QCOMPARE(m_server.api().post(u"/"_s + link.path() + u'?' + query.toString(QUrl::FullyEncoded), {}).status, 200);
+    QCOMPARE(m_server.api().post(u"/"_s + link.path() + u'?' + query.toString(QUrl::FullyEncoded), {}).status,
+             200);
 
     QCOMPARE(verify(reference), u"✓ Payment verified; the subscription is renewed."_s);
     const QString coveredAfter = m_page->statusTexts().at(2);

@@ -143,8 +143,9 @@ void TestSubscriptionPage::showsStatusPlansAndLedger()
     QCOMPARE(ledger->widgetShown(1, 4)->findChild<QLabel *>()->text(), u"PENDING"_s);
     QTest::keyClicks(page->searchField(), u"YEAR"_s);
     QCOMPARE(ledger->rowsShown(), 1);
-    QCOMPARE(ledger->textShown(0, 0), u"QLR-SUB-2026-BBB2"_s);
-    const QList<RecordedRequest> asked = m_server->requestsTo("/subscriptions/get-all-subscription-transactions");
+    QCOMPARE(ledger->recordShown(0).value(u"reference"_s), u"QLR-SUB-2026-BBB2"_s);
+    const QList<RecordedRequest> asked
+        = m_server->requestsTo("/subscriptions/get-all-subscription-transactions");
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().target.endsWith("limit=200"), asked.first().target.constData());
 }
@@ -168,8 +169,9 @@ void TestSubscriptionPage::failedStatusIsUnavailableNotUnpaid()
 
 void TestSubscriptionPage::failedLedgerShowsTheServersMessage()
 {
-    m_server->route("GET", "/subscriptions/get-all-subscription-transactions",
-                    ScriptedResponse { 403, R"({"message":"Only the school's heads see its subscription."})" });
+    m_server->route(
+        "GET", "/subscriptions/get-all-subscription-transactions",
+        ScriptedResponse { 403, R"({"message":"Only the school's heads see its subscription."})" });
     const auto page = openPage();
     QCOMPARE(page->errorBanner()->message(), u"Only the school's heads see its subscription."_s);
     QCOMPARE(page->ledger()->rowsShown(), 0);
@@ -181,23 +183,26 @@ void TestSubscriptionPage::verificationReplies_data()
     QTest::addColumn<ScriptedResponse>("response");
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<bool>("reloads");
-    QTest::newRow("verified") << ScriptedResponse { 200, R"({"message":"Payment verified; the subscription is renewed.",
+    QTest::newRow("verified")
+        << ScriptedResponse { 200, R"({"message":"Payment verified; the subscription is renewed.",
                                                              "reference":"QLR-SUB-2026-BBB2"})" }
-                              << u"✓ Payment verified; the subscription is renewed."_s << true;
-    QTest::newRow("2xx without message") << ScriptedResponse { 200, "{}" }
-                                         << u"✓ Payment verified successfully."_s << true;
+        << u"✓ Payment verified; the subscription is renewed."_s << true;
+    QTest::newRow("2xx without message")
+        << ScriptedResponse { 200, "{}" } << u"✓ Payment verified successfully."_s << true;
     QTest::newRow("another reference's answer")
         << ScriptedResponse { 200, R"({"message":"Payment verified.","reference":"QLR-SUB-2026-AAA1"})" }
         << u"✕ Verification failed. Please check the reference and try again."_s << false;
     QTest::newRow("html page") << ScriptedResponse { 200, "<html><body>Sign in to the Wi-Fi</body></html>",
                                                      "text/html" }
-                               << u"✕ Verification failed. Please check the reference and try again."_s << false;
-    QTest::newRow("404 without message") << ScriptedResponse { 404, "{}" }
-                                         << u"✕ Verification failed. Please check the reference and try again."_s
-                                         << false;
-    QTest::newRow("not paid") << ScriptedResponse {
-        402, R"({"message":"The gateway has no completed payment for this reference."})"
-    } << u"✕ The gateway has no completed payment for this reference."_s << false;
+                               << u"✕ Verification failed. Please check the reference and try again."_s
+                               << false;
+    QTest::newRow("404 without message")
+        << ScriptedResponse { 404, "{}" }
+        << u"✕ Verification failed. Please check the reference and try again."_s << false;
+    QTest::newRow("not paid")
+        << ScriptedResponse { 402,
+                              R"({"message":"The gateway has no completed payment for this reference."})" }
+        << u"✕ The gateway has no completed payment for this reference."_s << false;
 }
 
 void TestSubscriptionPage::verificationReplies()
@@ -234,8 +239,10 @@ void TestSubscriptionPage::paymentLinks_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("simulated checkout on the API origin")
         << uR"("%1/sim/checkout/QLR-SUB-1?token=abc")"_s << true << false;
-    QTest::newRow("record with a link") << uR"({"link":"%1/sim/checkout/QLR-SUB-1?token=abc"})"_s << true << false;
-    QTest::newRow("another host") << uR"("https://checkout.paystack.com.evil.example/QLR-SUB-1")"_s << false << true;
+    QTest::newRow("record with a link")
+        << uR"({"link":"%1/sim/checkout/QLR-SUB-1?token=abc"})"_s << true << false;
+    QTest::newRow("another host") << uR"("https://checkout.paystack.com.evil.example/QLR-SUB-1")"_s << false
+                                  << true;
     QTest::newRow("file") << uR"("file:///etc/passwd")"_s << false << true;
     QTest::newRow("no link") << u"null"_s << false << false;
 }
@@ -266,7 +273,8 @@ void TestSubscriptionPage::paymentLinks()
         QCOMPARE(dialog->linkLine()->text(), u"✓ Payment link generated. Reference: QLR-SUB-1"_s);
         QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
     }
-    QCOMPARE(m_opened, opened ? QList<QUrl> { QUrl(origin + u"/sim/checkout/QLR-SUB-1?token=abc"_s) } : QList<QUrl>());
+    QCOMPARE(m_opened,
+             opened ? QList<QUrl> { QUrl(origin + u"/sim/checkout/QLR-SUB-1?token=abc"_s) } : QList<QUrl>());
 }
 
 void TestSubscriptionPage::noSecondLinkWhileOneIsPending()

@@ -62,10 +62,15 @@ void TestSubscriptionRules::statusCard_data()
 {
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QStringList>("shown"); // state, heading, message, branches, renewal, fee, detail
-    QTest::newRow("not loaded") << QByteArray() << QStringList {
-        u"Status unavailable"_s, u"Status unavailable"_s,
-        u"The subscription status could not be loaded. Refresh to try again."_s, {}, {}, u"—"_s, {}
-    };
+    QTest::newRow("not loaded")
+        << QByteArray()
+        << QStringList { u"Status unavailable"_s,
+                         u"Status unavailable"_s,
+                         u"The subscription status could not be loaded. Refresh to try again."_s,
+                         {},
+                         {},
+                         u"—"_s,
+                         {} };
     QTest::newRow("paid") << QByteArray(
         R"({"currentSubscriptionStatus":"successful","subscriptionPlanPeriod":"termly","message":"Covered until 1 Jun 2027.",
             "branchInformation":{"totalBranches":2},"remainingTime":{"days":12,"hours":4},
@@ -77,11 +82,11 @@ void TestSubscriptionRules::statusCard_data()
                                            u"Renews in: 12d 4h"_s,
                                            u"₦50,000"_s,
                                            u"2 Branch(es) • termly"_s };
-    QTest::newRow("empty record") << QByteArray("{}") << QStringList {
-        u"Payment Pending"_s,  u"No Plan"_s, u"Subscription coverage for Greenfield."_s,
-        u"0 Branches Covered"_s, {},         u"₦0"_s,
-        u"0 Branch(es) • "_s
-    };
+    QTest::newRow("empty record")
+        << QByteArray("{}")
+        << QStringList { u"Payment Pending"_s,    u"No Plan"_s, u"Subscription coverage for Greenfield."_s,
+                         u"0 Branches Covered"_s, {},           u"₦0"_s,
+                         u"0 Branch(es) • "_s };
 }
 
 void TestSubscriptionRules::statusCard()
@@ -109,17 +114,18 @@ void TestSubscriptionRules::currentPlan()
 {
     QFETCH(QByteArray, status);
     QFETCH(int, outlined);
-    const QJsonArray plans = QJsonDocument::fromJson(R"([{"period":"termly"},{"period":"yearly"},{"period":"yearly"}])")
-                                 .array();
+    const QJsonArray plans
+        = QJsonDocument::fromJson(R"([{"period":"termly"},{"period":"yearly"},{"period":"yearly"}])").array();
     QCOMPARE(SubscriptionRules::currentPlanIndex(plans, record(status)), outlined);
 }
 
 void TestSubscriptionRules::planTexts()
 {
-    const QJsonObject plan = QJsonDocument::fromJson(
-                                 R"({"period":"termly","amount":25000,"pricingExamples":{"singleBranch":{"amount":25000},
+    const QJsonObject plan
+        = QJsonDocument::fromJson(
+              R"({"period":"termly","amount":25000,"pricingExamples":{"singleBranch":{"amount":25000},
                                      "twoBranches":{"amount":50000},"multipleBranches":{"amount":100000}}})")
-                                 .object();
+              .object();
     QCOMPARE(SubscriptionRules::planPrice(plan), u"₦25,000 / termly"_s);
     QCOMPARE(SubscriptionRules::planExamples(plan),
              (QStringList { u" 1 Branch: ₦25,000"_s, u" 2 Branches: ₦50,000"_s, u" 3 Branches: ₦0"_s,
@@ -153,7 +159,8 @@ void TestSubscriptionRules::paymentLink_data()
 {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QString>("address"); // empty: no link
-    QTest::newRow("text") << QByteArray(R"({"paymentLink":"https://checkout.paystack.com/abc","reference":"R1"})")
+    QTest::newRow("text") << QByteArray(
+        R"({"paymentLink":"https://checkout.paystack.com/abc","reference":"R1"})")
                           << u"https://checkout.paystack.com/abc"_s;
     QTest::newRow("record") << QByteArray(
         R"({"paymentLink":{"link":"https://checkout.paystack.com/xyz"},"reference":"R1"})")
@@ -186,16 +193,19 @@ void TestSubscriptionRules::trustedCheckout_data()
     QTest::newRow("gateway over http") << api << u"http://checkout.paystack.com/abc"_s << false;
     QTest::newRow("gateway, other port") << api << u"https://checkout.paystack.com:8443/abc"_s << false;
     QTest::newRow("look-alike host") << api << u"https://checkout.paystack.com.evil.example/abc"_s << false;
-    QTest::newRow("user part hiding the host") << api << u"https://checkout.paystack.com@evil.example/"_s << false;
+    QTest::newRow("user part hiding the host")
+        << api << u"https://checkout.paystack.com@evil.example/"_s << false;
     QTest::newRow("user part before the host") << api << u"https://me@checkout.paystack.com/abc"_s << false;
     QTest::newRow("other host") << api << u"https://evil.example/sim/checkout/R1"_s << false;
     QTest::newRow("api origin") << api << u"https://api.quillory.example/sim/checkout/R1?token=t"_s << true;
-    QTest::newRow("api host, other port") << api << u"https://api.quillory.example:444/sim/checkout/R1"_s << false;
+    QTest::newRow("api host, other port")
+        << api << u"https://api.quillory.example:444/sim/checkout/R1"_s << false;
     QTest::newRow("api host over http") << api << u"http://api.quillory.example/sim/checkout/R1"_s << false;
-    QTest::newRow("loopback simulator") << local << u"http://127.0.0.1:8080/sim/checkout/R1?token=t"_s << true;
+    QTest::newRow("loopback simulator")
+        << local << u"http://127.0.0.1:8080/sim/checkout/R1?token=t"_s << true;
     QTest::newRow("loopback, other port") << local << u"http://127.0.0.1:9090/sim/checkout/R1"_s << false;
-    QTest::newRow("http api off this computer") << u"http://school.lan/api/v1"_s
-                                                << u"http://school.lan/sim/checkout/R1"_s << false;
+    QTest::newRow("http api off this computer")
+        << u"http://school.lan/api/v1"_s << u"http://school.lan/sim/checkout/R1"_s << false;
     QTest::newRow("file") << api << u"file:///etc/passwd"_s << false;
     QTest::newRow("custom scheme") << api << u"ms-settings:privacy"_s << false;
     QTest::newRow("script") << api << u"javascript:alert(1)"_s << false;
