@@ -41,6 +41,7 @@
 #include "finance/inventory/inventoryeditors.h"
 #include "finance/inventory/inventorypage.h"
 #include "finance/inventory/inventoryrules.h"
+#include "finance/subscription/subscriptionpage.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/admissionsrules.h"
 #include "people/staff/staffpage.h"
@@ -97,6 +98,9 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
     screens.add(ScreenId::Inventory, [](const ScreenServices &services, const QString &) {
         return new InventoryPage(services.api, services.queue, services.school);
+    });
+    screens.add(ScreenId::Subscription, [](const ScreenServices &services, const QString &) {
+        return new SubscriptionPage(services.api, services.school);
     });
     screens.add(ScreenId::Complaints, [](const ScreenServices &services, const QString &) {
         const QString role = services.auth.user().value_or(QJsonObject {}).value(u"staffType").toString();
