@@ -266,11 +266,12 @@ Reply verifyPayment(RequestContext &context)
             u"The amount paid (%1) does not match the fee expected (%2); the payment was not credited."_s.arg(
                 naira(paid->amountKobo / KoboPerNaira), naira(expected)),
             reference);
-    database.execute(
-        "UPDATE payments SET status = 'successful', verified_at = ? WHERE id = ? AND status <> 'successful'",
-        { isoNow(), id });
+    database.execute("UPDATE payments SET status = 'successful' WHERE id = ? AND status <> 'successful'",
+                     { id });
     if (database.scalar("SELECT changes()") == 0)
         return verdict(200, true, u"Payment already verified."_s, reference);
+    database.execute("INSERT OR REPLACE INTO payment_verifications (payment_id, verified_at) VALUES (?, ?)",
+                     { id, isoNow() });
     ActivityLog::record(database,
                         { schoolId, context.principal().staffId(), u"school_fees_payment"_s, u"VERIFY"_s,
                           u"Payment %1 verified."_s.arg(reference), true });

@@ -89,8 +89,7 @@ Reply staffMembers(RequestContext &context)
 
 void registerPeopleRoutes(Router &router)
 {
-    router.get("/staff",
-               Access::onlyRoles(Roles::administrators() + QStringList { u"exam-officer"_s })
-                   .sameReplyForTheSchool(),
+    // Not one shared reply for the school: the exam officer's refusal depends on the caller.
+    router.get("/staff", Access::onlyRoles(Roles::administrators() + QStringList { u"exam-officer"_s }),
                staffMembers);
 }

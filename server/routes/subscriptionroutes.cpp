@@ -74,8 +74,9 @@ struct Coverage
 
 Coverage coverage(Database &database, const QString &schoolId)
 {
-    Statement row = database.query(
-        "SELECT subscription_plan_period, subscription_paid_until FROM schools WHERE id = ?", { schoolId });
+    Statement row = database.query("SELECT s.subscription_plan_period, c.paid_until FROM schools s "
+                                   "LEFT JOIN school_subscriptions c ON c.school_id = s.id WHERE s.id = ?",
+                                   { schoolId });
     row.next();
     const int branches = int(std::max<qint64>(
         1, database.scalar("SELECT COUNT(*) FROM branches WHERE school_id = ?", { schoolId })));
@@ -202,9 +203,10 @@ Reply verify(RequestContext &context)
     const Coverage now = coverage(database, schoolId);
     const QDateTime start
         = std::max(now.paidUntil.isValid() ? now.paidUntil : QDateTime(), QDateTime::currentDateTimeUtc());
-    database.execute(
-        "UPDATE schools SET subscription_paid_until = ?, subscription_plan_period = ? WHERE id = ?",
-        { isoTimestamp(start.addMonths(planFor(row.text(2)).months)), row.text(2), schoolId });
+    database.execute("UPDATE schools SET subscription_plan_period = ? WHERE id = ?",
+                     { row.text(2), schoolId });
+    database.execute("INSERT OR REPLACE INTO school_subscriptions (school_id, paid_until) VALUES (?, ?)",
+                     { schoolId, isoTimestamp(start.addMonths(planFor(row.text(2)).months)) });
     transaction.commit();
     done.body.insert(u"message"_s, u"Payment verified; the subscription is renewed."_s);
     return done;

@@ -35,7 +35,9 @@ void addFeePayments(Database &database, SeedRandom &random, const QString &schoo
         const qint64 kobo = row.integer(2) * KoboPerNaira;
         if (status == u"successful"_s) {
             addGatewayEntry(database, random, row.text(1), u"success"_s, kobo, row.text(4));
-            database.execute("UPDATE payments SET verified_at = created_at WHERE id = ?", { row.text(0) });
+            database.execute("INSERT OR REPLACE INTO payment_verifications (payment_id, verified_at) "
+                             "SELECT id, created_at FROM payments WHERE id = ?",
+                             { row.text(0) });
         } else if (status == u"cancelled"_s) {
             addGatewayEntry(database, random, row.text(1), u"abandoned"_s, kobo, row.text(4));
         } else if (!wrongAmountSeeded) {
@@ -68,9 +70,9 @@ void addSubscription(Database &database, SeedRandom &random, const DemoSchool &s
         if (term.id == school.currentTermId)
             break;
     }
-    database.execute(
-        "UPDATE schools SET subscription_plan_period = 'termly', subscription_paid_until = ? WHERE id = ?",
-        { paidTerms > 0 ? SqlValue(paidUntil) : SqlValue(nullptr), school.id });
+    database.execute("UPDATE schools SET subscription_plan_period = 'termly' WHERE id = ?", { school.id });
+    database.execute("INSERT OR REPLACE INTO school_subscriptions (school_id, paid_until) VALUES (?, ?)",
+                     { school.id, paidTerms > 0 ? SqlValue(paidUntil) : SqlValue(nullptr) });
 }
 
 } // namespace

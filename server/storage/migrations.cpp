@@ -291,7 +291,8 @@ constexpr const char *PaymentGateway = R"sql(
 CREATE TABLE IF NOT EXISTS gateway_sim (
     reference TEXT PRIMARY KEY, status TEXT NOT NULL, amount_kobo INTEGER NOT NULL, currency TEXT NOT NULL,
     paid_at TEXT, checkout_token TEXT, created_at TEXT NOT NULL);
-ALTER TABLE payments ADD COLUMN verified_at TEXT;
+CREATE TABLE IF NOT EXISTS payment_verifications (
+    payment_id TEXT PRIMARY KEY REFERENCES payments(id) ON DELETE CASCADE, verified_at TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS payments_school_totals ON payments(school_id, status, amount);
 CREATE INDEX IF NOT EXISTS payments_school_created ON payments(school_id, created_at DESC, id);
 CREATE INDEX IF NOT EXISTS school_fees_period ON school_fees(school_id, section_id, session_id, term_id);
@@ -300,7 +301,8 @@ CREATE TABLE IF NOT EXISTS subscription_payments (
     amount INTEGER NOT NULL, subscription_period TEXT NOT NULL, branch_count INTEGER NOT NULL,
     status TEXT NOT NULL, created_at TEXT NOT NULL, verified_at TEXT);
 CREATE INDEX IF NOT EXISTS subscription_payments_school ON subscription_payments(school_id, created_at);
-ALTER TABLE schools ADD COLUMN subscription_paid_until TEXT;
+CREATE TABLE IF NOT EXISTS school_subscriptions (
+    school_id TEXT PRIMARY KEY REFERENCES schools(id) ON DELETE CASCADE, paid_until TEXT);
 )sql";
 
 // Each student's portal account: login is the registration number; the password is a
