@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/modaldialog.h"
 #include "kit/statuspill.h"
 
 #include <QJsonObject>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class ModalDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;

@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Asked for on enrolment only. An edit keeps them hidden; its registration number still names
+// the student under the title and in the edit's words.
 const QStringList enrolmentOnly { u"registrationNumber"_s, u"address"_s, u"city"_s, u"state"_s, u"email"_s,
                                   u"guardianEmail"_s };
 
@@ -73,55 +75,77 @@ QLineEdit *StudentFormDialog::addLine(const QString &name, const QString &label,
 
 void StudentFormDialog::setClasses(const QJsonArray &classes)
 {
+    m_classes = classes;
     RecordChooser::fill(m_class, u"Select class arm"_s, classes, StudentsRules::classLabel,
                         RecordChooser::chosenId(m_class));
 }
 
-void StudentFormDialog::showEnrolmentFields(bool shown)
+void StudentFormDialog::showMode(bool enrolling)
 {
+    modal()->setTitle(enrolling ? u"Enroll New Student"_s : u"Edit Student Record"_s);
+    saveButton()->setText(enrolling ? u"Enroll Student"_s : u"Save Changes"_s);
+    m_labels.value(u"lastName"_s)
+        ->setProperty("text", enrolling ? u"Last Name / Surname *"_s : u"Last Name *"_s);
+    m_labels.value(u"guardianName"_s)
+        ->setProperty("text", enrolling ? u"Guardian Name *"_s : u"Guardian Name"_s);
+    m_labels.value(u"relationship"_s)
+        ->setProperty("text", enrolling ? u"Relationship *"_s : u"Relationship"_s);
     for (const QString &name : enrolmentOnly) {
-        m_fields.value(name)->setVisible(shown);
-        m_labels.value(name)->setVisible(shown);
+        m_fields.value(name)->setVisible(enrolling);
+        m_labels.value(name)->setVisible(enrolling);
     }
-    m_hint->setVisible(shown);
-    m_subtitle->setVisible(!shown);
+    m_hint->setVisible(enrolling);
+    m_subtitle->setVisible(!enrolling);
+}
+
+void StudentFormDialog::setValues(const StudentsRules::Enrolment &values)
+{
+    const QList<std::pair<QString, QString>> lines {
+        { u"firstName"_s, values.firstName },
+        { u"lastName"_s, values.lastName },
+        { u"middleName"_s, values.middleName },
+        { u"registrationNumber"_s, values.registrationNumber },
+        { u"address"_s, values.address },
+        { u"city"_s, values.city },
+        { u"state"_s, values.state },
+        { u"guardianName"_s, values.guardianName },
+        { u"guardianPhone"_s, values.guardianPhone },
+        { u"relationship"_s, values.relationship },
+        { u"email"_s, values.email },
+        { u"guardianEmail"_s, values.guardianEmail },
+    };
+    for (const auto &[name, text] : lines)
+        m_fields.value(name)->setText(text);
+    m_gender->setCurrentIndex(qMax(0, m_gender->findData(values.gender)));
+    RecordChooser::choose(m_class, values.classId);
 }
 
 void StudentFormDialog::openForNew()
 {
     m_studentId.clear();
-    m_student = {};
-    modal()->setTitle(u"Enroll New Student"_s);
-    saveButton()->setText(u"Enroll Student"_s);
-    m_labels.value(u"lastName"_s)->setProperty("text", u"Last Name / Surname *"_s);
-    m_labels.value(u"guardianName"_s)->setProperty("text", u"Guardian Name *"_s);
-    m_labels.value(u"relationship"_s)->setProperty("text", u"Relationship *"_s);
-    showEnrolmentFields(true);
+    showMode(true);
     open();
 }
 
 void StudentFormDialog::openFor(const QJsonObject &student)
 {
-    m_studentId = student.value("_id"_L1).toString();
-    m_student = student;
-    modal()->setTitle(u"Edit Student Record"_s);
-    saveButton()->setText(u"Save Changes"_s);
-    m_labels.value(u"lastName"_s)->setProperty("text", u"Last Name *"_s);
-    m_labels.value(u"guardianName"_s)->setProperty("text", u"Guardian Name"_s);
-    m_labels.value(u"relationship"_s)->setProperty("text", u"Relationship"_s);
-    m_subtitle->setText(student.value("registrationNumber"_L1).toString());
-    showEnrolmentFields(false);
-    m_fields.value(u"firstName"_s)->setText(student.value("firstName"_L1).toString());
-    m_fields.value(u"lastName"_s)->setText(student.value("lastName"_L1).toString());
-    m_fields.value(u"middleName"_s)->setText(student.value("middleName"_L1).toString());
-    const QString gender = student.value("gender"_L1).toString().toLower();
-    m_gender->setCurrentIndex(qMax(0, m_gender->findData(gender.isEmpty() ? u"male"_s : gender)));
-    RecordChooser::choose(m_class, student.value("class"_L1).toObject().value("_id"_L1).toString());
-    const QJsonObject guardian = student.value("nextOfKin"_L1).toObject();
-    m_fields.value(u"guardianName"_s)->setText(guardian.value("fullName"_L1).toString());
-    m_fields.value(u"guardianPhone"_s)->setText(guardian.value("phoneNumber"_L1).toString());
-    m_fields.value(u"relationship"_s)->setText(guardian.value("relationship"_L1).toString());
+    fillEdit(student.value("_id"_L1).toString(), StudentsRules::enrolmentOf(student));
     open();
+}
+
+void StudentFormDialog::fillEnrolment(const StudentsRules::Enrolment &values)
+{
+    m_studentId.clear();
+    showMode(true);
+    setValues(values);
+}
+
+void StudentFormDialog::fillEdit(const QString &studentId, const StudentsRules::Enrolment &values)
+{
+    m_studentId = studentId;
+    showMode(false);
+    m_subtitle->setText(values.registrationNumber);
+    setValues(values);
 }
 
 StudentsRules::Enrolment StudentFormDialog::values() const

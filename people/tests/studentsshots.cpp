@@ -4,8 +4,8 @@
 //     studentsshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "kit/signindetailsdialog.h"
 #include "kit/theme.h"
-#include "people/students/importdialog.h"
 #include "people/students/studentformdialog.h"
+#include "people/students/studentimportdialog.h"
 #include "people/students/studentspage.h"
 #include "server/tests/demoserver.h"
 #include "spreadsheet/xlsxwriting.h"
