@@ -201,6 +201,9 @@ QJsonArray filtered(const QJsonArray &students, const Filter &filter)
 QJsonArray activeInClass(const QJsonArray &students, const QString &classId)
 {
     QJsonArray active;
+    // No class chosen is no class, not the students the school has not placed yet.
+    if (classId.isEmpty())
+        return active;
     for (const QJsonValue &student : students) {
         if (isActive(student.toObject()) && classIdOf(student.toObject()) == classId)
             active.append(student);
