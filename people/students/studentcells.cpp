@@ -59,9 +59,16 @@ QList<RecordColumn> StudentCells::columns(const RowActions &actions)
           {},
           true },
         { u"Reg Number"_s,
-          [](const QJsonObject &s) -> QString { return s.value("registrationNumber"_L1).toString(); } },
+          [](const QJsonObject &s) -> QString { return s.value("registrationNumber"_L1).toString(); },
+          {},
+          false,
+          true },
         { u"Class & Arm"_s, StudentsRules::classCell },
-        { u"Gender"_s, [](const QJsonObject &s) -> QString { return s.value("gender"_L1).toString(); } },
+        { u"Gender"_s,
+          [](const QJsonObject &s) -> QString { return s.value("gender"_L1).toString(); },
+          {},
+          false,
+          true },
         { u"Guardian Contact"_s,
           [](const QJsonObject &s) -> QString {
               return StudentsRules::guardianName(s) + u"\n"_s + StudentsRules::guardianPhone(s);
