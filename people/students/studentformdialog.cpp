@@ -19,6 +19,27 @@ namespace {
 const QStringList enrolmentOnly { u"registrationNumber"_s, u"address"_s, u"city"_s, u"state"_s, u"email"_s,
                                   u"guardianEmail"_s };
 
+// Each line of the form and the value it holds.
+const QList<std::pair<QString, QString StudentsRules::Enrolment::*>> &lineValues()
+{
+    using Enrolment = StudentsRules::Enrolment;
+    static const QList<std::pair<QString, QString Enrolment::*>> lines {
+        { u"firstName"_s, &Enrolment::firstName },
+        { u"lastName"_s, &Enrolment::lastName },
+        { u"middleName"_s, &Enrolment::middleName },
+        { u"registrationNumber"_s, &Enrolment::registrationNumber },
+        { u"address"_s, &Enrolment::address },
+        { u"city"_s, &Enrolment::city },
+        { u"state"_s, &Enrolment::state },
+        { u"guardianName"_s, &Enrolment::guardianName },
+        { u"guardianPhone"_s, &Enrolment::guardianPhone },
+        { u"relationship"_s, &Enrolment::relationship },
+        { u"email"_s, &Enrolment::email },
+        { u"guardianEmail"_s, &Enrolment::guardianEmail },
+    };
+    return lines;
+}
+
 } // namespace
 
 StudentFormDialog::StudentFormDialog(QWidget *host)
@@ -100,22 +121,8 @@ void StudentFormDialog::showMode(bool enrolling)
 
 void StudentFormDialog::setValues(const StudentsRules::Enrolment &values)
 {
-    const QList<std::pair<QString, QString>> lines {
-        { u"firstName"_s, values.firstName },
-        { u"lastName"_s, values.lastName },
-        { u"middleName"_s, values.middleName },
-        { u"registrationNumber"_s, values.registrationNumber },
-        { u"address"_s, values.address },
-        { u"city"_s, values.city },
-        { u"state"_s, values.state },
-        { u"guardianName"_s, values.guardianName },
-        { u"guardianPhone"_s, values.guardianPhone },
-        { u"relationship"_s, values.relationship },
-        { u"email"_s, values.email },
-        { u"guardianEmail"_s, values.guardianEmail },
-    };
-    for (const auto &[name, text] : lines)
-        m_fields.value(name)->setText(text);
+    for (const auto &[name, value] : lineValues())
+        m_fields.value(name)->setText(values.*value);
     m_gender->setCurrentIndex(qMax(0, m_gender->findData(values.gender)));
     RecordChooser::choose(m_class, values.classId);
 }
@@ -150,21 +157,12 @@ void StudentFormDialog::fillEdit(const QString &studentId, const StudentsRules::
 
 StudentsRules::Enrolment StudentFormDialog::values() const
 {
-    const auto text = [this](const QString &name) { return m_fields.value(name)->text(); };
-    return { text(u"firstName"_s),
-             text(u"lastName"_s),
-             text(u"middleName"_s),
-             m_gender->currentData().toString(),
-             text(u"registrationNumber"_s),
-             RecordChooser::chosenId(m_class),
-             text(u"address"_s),
-             text(u"city"_s),
-             text(u"state"_s),
-             text(u"guardianName"_s),
-             text(u"guardianPhone"_s),
-             text(u"relationship"_s),
-             text(u"email"_s),
-             text(u"guardianEmail"_s) };
+    StudentsRules::Enrolment values;
+    for (const auto &[name, value] : lineValues())
+        values.*value = m_fields.value(name)->text();
+    values.gender = m_gender->currentData().toString();
+    values.classId = RecordChooser::chosenId(m_class);
+    return values;
 }
 
 QString StudentFormDialog::problem()
