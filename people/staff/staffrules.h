@@ -57,6 +57,9 @@ struct StaffForm
     QString staffType;
     QStringList permissions;
 };
+// The form's values from a member's record, or from a create or update the form sent (they name
+// their fields alike): gender "Male" unless "Female", the role in lower case.
+StaffForm formOf(const QJsonObject &staff);
 // The form's one check: the problem to show, or empty. Staff sign in with their e-mail, so it is required.
 QString formProblem(const StaffForm &form);
 WriteDescriptor createWrite(const StaffForm &form);
