@@ -346,34 +346,6 @@ QList<QStringList> exportRows(const QList<QJsonObject> &staff)
     return rows;
 }
 
-QStringList credentialLines(const QJsonObject &reply, const QString &fallbackName,
-                            const QString &fallbackLogin)
-{
-    QStringList lines;
-    const auto line = [](const QString &name, const QString &login, const QString &password) {
-        return u"%1 · %2 · %3"_s.arg(name, login, password);
-    };
-    if (reply.value("credentials"_L1).isArray()) {
-        for (const QJsonValue &entry : reply.value("credentials"_L1).toArray()) {
-            const QString password = entry[u"temporaryPassword"_s].toString();
-            if (password.isEmpty())
-                continue;
-            const QString login = entry[u"email"_s].toString().isEmpty() ? entry[u"staffId"_s].toString()
-                                                                         : entry[u"email"_s].toString();
-            lines.append(line(entry[u"name"_s].toString(), login, password));
-        }
-        return lines;
-    }
-    const QString password = text(reply, "temporaryPassword");
-    if (password.isEmpty())
-        return lines;
-    const QJsonObject staff = reply.value("staff"_L1).toObject();
-    const QString name = fullName(staff).isEmpty() ? fallbackName : fullName(staff);
-    const QString login = text(staff, "email").isEmpty() ? fallbackLogin : text(staff, "email");
-    lines.append(line(name, login, password));
-    return lines;
-}
-
 QList<WriteKind> writeKinds()
 {
     const auto name = [](const QJsonObject &v) {

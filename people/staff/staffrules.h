@@ -87,11 +87,6 @@ WriteDescriptor importWrite(const QJsonArray &rows);
 // The directory as a workbook's rows: the heading row, then one row per member given.
 QList<QStringList> exportRows(const QList<QJsonObject> &staff);
 
-// The sign-in details a create, import or reset reply carries, one line each:
-// "Ada Obi · ada@school.ng · temporary password".
-QStringList credentialLines(const QJsonObject &reply, const QString &fallbackName,
-                            const QString &fallbackLogin);
-
 QList<WriteKind> writeKinds();
 
 } // namespace StaffRules
