@@ -44,6 +44,7 @@
 #include "finance/subscription/subscriptionpage.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/admissionsrules.h"
+#include "people/staff/staffeditors.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
 #include "people/students/studentseditors.h"
@@ -131,7 +132,8 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
 }
 
-void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
+void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api,
+                                   const AuthStore &auth)
 {
     const QList<QList<WriteKind>> screens {
         AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
@@ -154,5 +156,6 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
     InventoryEditors::addTo(editors, api);
+    StaffEditors::addTo(editors, auth);
     StudentsEditors::addTo(editors, api);
 }

@@ -137,6 +137,8 @@ void ServerCliTest::badArgumentsAreRefused_data()
     QTest::newRow("unknown seed") << QStringList { u"--data"_s, u"x"_s, u"--seed"_s, u"real"_s };
     QTest::newRow("unknown option") << QStringList { u"--data"_s, u"x"_s, u"--verbose"_s, u"yes"_s };
     QTest::newRow("zero lifetime") << QStringList { u"--data"_s, u"x"_s, u"--access-token-ttl"_s, u"0"_s };
+    QTest::newRow("no applications a minute")
+        << QStringList { u"--data"_s, u"x"_s, u"--applications-per-minute"_s, u"0"_s };
 }
 
 void ServerCliTest::badArgumentsAreRefused()
