@@ -47,6 +47,7 @@
 #include "people/staff/staffeditors.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
+#include "people/students/studentseditors.h"
 #include "people/students/studentspage.h"
 #include "people/students/studentsrules.h"
 #include "workspace/screenregistry.h"
@@ -156,4 +157,5 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     BranchEditors::addTo(editors);
     InventoryEditors::addTo(editors, api);
     StaffEditors::addTo(editors, auth);
+    StudentsEditors::addTo(editors, api);
 }
