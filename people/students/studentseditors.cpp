@@ -2,6 +2,7 @@
 
 #include "kit/correctionchoices.h"
 #include "kit/writeeditors.h"
+#include "people/students/allstudents.h"
 #include "people/students/classmovedialog.h"
 #include "people/students/studentformdialog.h"
 #include "people/students/studentimportdialog.h"
@@ -43,19 +44,24 @@ void fillStudent(StudentFormDialog &dialog, ApiClient &api, const WriteEditors::
                              });
 }
 
-// Whom a promotion or a graduation moves is chosen from the students of a class: the form is
-// filled once the students, the classes and the sessions are in.
-void fillClassMove(ClassMoveDialog &dialog, ApiClient &api,
-                   std::function<void(ClassMoveDialog &, const QJsonArray &students)> fill)
+// Whom a promotion or a graduation moves is chosen from the students of a class, among all the
+// school's students: the form is filled once they, the classes and the sessions are in.
+QCoro::Task<> fillClassMove(QPointer<ClassMoveDialog> dialog, ApiClient &api,
+                            std::function<void(ClassMoveDialog &, const QJsonArray &students)> fill)
 {
-    CorrectionChoices::offer(
-        &dialog, api,
-        { StudentsRules::studentsList(1), StudentsRules::classesList(), StudentsRules::sessionsList() },
-        [&dialog, fill](const QList<ListLoad> &loads) {
-            dialog.setLists(loads.at(0).records, StudentsRules::flatClasses(loads.at(1).records),
-                            loads.at(2).records);
-            fill(dialog, loads.at(0).records);
+    dialog->setProperty(CorrectionChoices::loadingProperty, true);
+    auto reading = loadAllStudents(api);
+    const AllStudents all = co_await reading;
+    if (!dialog)
+        co_return;
+    auto offering = CorrectionChoices::offer(
+        QPointer<FormDialog>(dialog.data()), api,
+        { StudentsRules::classesList(), StudentsRules::sessionsList() },
+        [dialog, fill, students = all.students](const QList<ListLoad> &loads) {
+            dialog->setLists(students, StudentsRules::flatClasses(loads.at(0).records), loads.at(1).records);
+            fill(*dialog, students);
         });
+    co_await offering;
 }
 
 } // namespace
@@ -90,7 +96,7 @@ void addTo(WriteEditors &editors, ApiClient &api)
         [](QWidget *host) { return new ClassMoveDialog(ClassMoveDialog::Kind::Promotion, host); },
         [&api](ClassMoveDialog &dialog, const WriteEditors::Refused &refused) {
             const QJsonObject sent = refused.payload;
-            fillClassMove(dialog, api, [sent](ClassMoveDialog &form, const QJsonArray &) {
+            fillClassMove(&dialog, api, [sent](ClassMoveDialog &form, const QJsonArray &) {
                 form.fill(sentText(sent, "fromClassId"_L1), sentText(sent, "toClassId"_L1),
                           sentText(sent, "sessionId"_L1), sentIds(sent, "excludedStudents"_L1));
             });
@@ -105,7 +111,7 @@ void addTo(WriteEditors &editors, ApiClient &api)
         [&api](ClassMoveDialog &dialog, const WriteEditors::Refused &refused) {
             const QString classId = sentText(refused.snapshot, "classId"_L1);
             const QStringList taken = sentIds(refused.payload, "studentIds"_L1);
-            fillClassMove(dialog, api, [classId, taken](ClassMoveDialog &form, const QJsonArray &students) {
+            fillClassMove(&dialog, api, [classId, taken](ClassMoveDialog &form, const QJsonArray &students) {
                 // The form sets aside whom the write left out: the class's active students not sent.
                 QStringList leftOut;
                 for (const QJsonValue &student : StudentsRules::activeInClass(students, classId)) {

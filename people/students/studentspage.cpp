@@ -17,6 +17,7 @@
 #include "kit/signindetailsdialog.h"
 #include "kit/waitingstrip.h"
 #include "kit/writenotice.h"
+#include "people/students/allstudents.h"
 #include "people/students/classmovedialog.h"
 #include "people/students/studentcells.h"
 #include "people/students/studentformdialog.h"
@@ -205,32 +206,14 @@ QCoro::Task<> StudentsPage::loadStudents(bool showLoading)
     m_error->setMessage({});
     if (showLoading)
         m_table->showLoading();
-    auto reading = loadList(m_api, StudentsRules::studentsList(1));
-    ListLoad first = co_await reading;
+    auto reading = loadAllStudents(m_api);
+    AllStudents all = co_await reading;
     if (!self)
         co_return;
-    QJsonArray students = first.records;
-    QString missing;
-    // The server sends a page at a time; the directory holds them all.
-    const int morePages = StudentsRules::pagesStillToLoad(first.body, students.size());
-    for (int page = 2; page <= morePages + 1; ++page) {
-        auto nextReading = loadList(m_api, StudentsRules::studentsList(page));
-        ListLoad next = co_await nextReading;
-        if (!self)
-            co_return;
-        if (!next.error.isEmpty()) {
-            missing = u"Only %1 of the school's %2 students could be loaded: %3"_s.arg(students.size())
-                          .arg(first.body.value("total"_L1).toInteger())
-                          .arg(next.error);
-            break;
-        }
-        for (const QJsonValue &student : std::as_const(next.records))
-            students.append(student);
-    }
-    m_firstPage = std::move(first);
-    m_students = students;
-    m_partial->setText(missing);
-    m_partial->setVisible(!missing.isEmpty());
+    m_firstPage = std::move(all.firstPage);
+    m_students = all.students;
+    m_partial->setText(all.missing);
+    m_partial->setVisible(!all.missing.isEmpty());
     m_error->setMessage(m_firstPage.error);
     m_offline->showFor(m_firstPage.fromOfflineCache, m_firstPage.cachedAt);
     m_table->setRecords(m_students);

@@ -35,12 +35,28 @@ const QByteArray classes = R"({"data":[{"_id":"g1","classes":[
   {"_id":"c2","code":"JSS 2","subclass":"B","section":{"_id":"sec1","name":"Junior"}}]}]})";
 const QByteArray sessions = R"({"sessions":[{"_id":"ses1","session":"2025/2026"},
   {"_id":"ses2","session":"2026/2027"}]})";
-const QByteArray students = R"({"students":[
+// The school's students come a page at a time; these four are on the second page, after a full
+// first page of another class, so a form that reads only the first page finds none of them.
+const QByteArray secondPage = R"({"students":[
   {"_id":"s1","firstName":"Ada","lastName":"Obi","registrationNumber":"R1","status":"active","class":{"_id":"c1"}},
   {"_id":"s2","firstName":"Bola","lastName":"Ade","registrationNumber":"R2","status":"active","class":{"_id":"c1"}},
   {"_id":"s3","firstName":"Chi","lastName":"Eze","registrationNumber":"R3","status":"active","class":{"_id":"c2"}},
   {"_id":"s4","firstName":"Dayo","lastName":"Musa","registrationNumber":"R4","status":"graduated","class":{"_id":"c1"}}],
-  "total":4})";
+  "total":504})";
+
+ScriptedResponse studentsPage(const RecordedRequest &request)
+{
+    if (request.target.contains("page=2"))
+        return { 200, secondPage };
+    QJsonArray firstPage;
+    for (int i = 0; i < StudentsRules::pageLimit; ++i)
+        firstPage.append(QJsonObject { { u"_id"_s, u"other%1"_s.arg(i) },
+                                       { u"firstName"_s, u"Other"_s },
+                                       { u"lastName"_s, QString::number(i) },
+                                       { u"status"_s, u"active"_s },
+                                       { u"class"_s, QJsonObject { { u"_id"_s, u"c9"_s } } } });
+    return { 200, QJsonDocument(QJsonObject { { u"students"_s, firstPage }, { u"total"_s, 504 } }).toJson() };
+}
 
 QJsonArray schoolClasses()
 {
@@ -97,7 +113,7 @@ void TestPeopleEditors::init()
                     ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s) });
     m_server->route("GET", "/class", ScriptedResponse { 200, classes });
     m_server->route("GET", "/session", ScriptedResponse { 200, sessions });
-    m_server->route("GET", "/student", ScriptedResponse { 200, students });
+    m_server->route("GET", "/student", studentsPage);
     m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder->path());
     for (const WriteKind &kind : StudentsRules::writeKinds())
         m_stores->queue.catalog().add(kind);
