@@ -19,6 +19,7 @@
 #include "kit/writenotice.h"
 #include "people/students/allstudents.h"
 #include "people/students/classmovedialog.h"
+#include "people/students/enrolmentoutcome.h"
 #include "people/students/studentcells.h"
 #include "people/students/studentformdialog.h"
 #include "people/students/studentimportdialog.h"
@@ -41,7 +42,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = QStringLiteral("Student Directory");
-const QString loginLabel = QStringLiteral("Reg. number");
 
 } // namespace
 
@@ -290,20 +290,8 @@ QCoro::Task<> StudentsPage::saveStudent()
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!self || !outcome)
         co_return;
-    if (enrolling) {
-        m_school.incrementStudentCount();
-        if (outcome->pending) {
-            m_written->showQueued(
-                u"Saved on this computer. The student is enrolled when you are back online; "
-                "the sign-in details will then be shown here, once."_s);
-        } else {
-            const QJsonObject named { { u"firstName"_s, values.firstName.trimmed() },
-                                      { u"lastName"_s, values.lastName.trimmed() },
-                                      { u"registrationNumber"_s, values.registrationNumber.trimmed() } };
-            m_signInDetails->show(StudentsRules::signInDetails(outcome->reply->data, named),
-                                  u"New sign-in details"_s, loginLabel);
-        }
-    }
+    if (enrolling)
+        EnrolmentOutcome::show(*outcome, values, m_school, *m_written, *m_signInDetails);
     co_await loadStudents(false);
 }
 
@@ -334,7 +322,8 @@ QCoro::Task<> StudentsPage::saveImport()
             = body.value("createdCount"_L1)
                   .toInteger(body.value("data"_L1).toObject().value("createdCount"_L1).toInteger(sent));
         m_written->showSent(u"%1 students admitted."_s.arg(created));
-        m_signInDetails->show(SignInDetails::fromReply(reply), u"New sign-in details"_s, loginLabel);
+        m_signInDetails->show(SignInDetails::fromReply(reply), u"New sign-in details"_s,
+                              EnrolmentOutcome::loginLabel);
     }
     co_await loadStudents(false);
 }
@@ -438,7 +427,7 @@ QCoro::Task<> StudentsPage::resetPassword()
         m_written->showSent(message.isEmpty() ? u"Password reset."_s : message);
         co_return;
     }
-    m_signInDetails->show(details, u"New sign-in details"_s, loginLabel);
+    m_signInDetails->show(details, u"New sign-in details"_s, EnrolmentOutcome::loginLabel);
 }
 
 void StudentsPage::onExportClicked()

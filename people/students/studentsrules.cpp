@@ -399,6 +399,21 @@ QList<QStringList> rosterRows(const QJsonArray &students)
     return rows;
 }
 
+std::optional<QJsonObject> classTyped(const QString &typed, const QJsonArray &classes)
+{
+    const QString wanted = normalised(typed);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const bool byLabel : { true, false }) {
+        for (const QJsonValue &value : classes) {
+            const QJsonObject schoolClass = value.toObject();
+            if (normalised(byLabel ? classLabel(schoolClass) : textOf(schoolClass, u"code"_s)) == wanted)
+                return schoolClass;
+        }
+    }
+    return std::nullopt;
+}
+
 ImportRow importRow(const SheetRecords::Record &record, const QJsonArray &classes)
 {
     ImportRow row;
@@ -416,16 +431,7 @@ ImportRow importRow(const SheetRecords::Record &record, const QJsonArray &classe
     const QString typedClass = cellText(record, { u"Class"_s, u"Class Code"_s });
     fields.insert(u"classCode"_s, typedClass);
     row.classLabel = typedClass;
-    const QString wanted = normalised(typedClass);
-    std::optional<QJsonObject> match;
-    for (const bool byLabel : { true, false }) {
-        for (const QJsonValue &value : classes) {
-            const QJsonObject schoolClass = value.toObject();
-            if (!match && !wanted.isEmpty()
-                && normalised(byLabel ? classLabel(schoolClass) : textOf(schoolClass, u"code"_s)) == wanted)
-                match = schoolClass;
-        }
-    }
+    const std::optional<QJsonObject> match = classTyped(typedClass, classes);
     if (match) {
         row.classMatched = true;
         row.classLabel = classLabel(*match);

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 // What the student directory shows and sends, as plain functions the tests call without widgets.
 namespace StudentsRules {
 
@@ -110,6 +112,10 @@ QList<SignInDetails> signInDetails(const QJsonValue &reply, const QJsonObject &s
 
 // Roster export: the heading row and one row per student, in list order.
 QList<QStringList> rosterRows(const QJsonArray &students);
+
+// The class a typed text names: the first whose label, else the first whose code, reads the same
+// ignoring letter case and blanks ("jss1a" is "JSS1 A"; "JSS1" alone is the first arm of JSS1).
+std::optional<QJsonObject> classTyped(const QString &typed, const QJsonArray &classes);
 
 // One student of an import sheet.
 struct ImportRow
