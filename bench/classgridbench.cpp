@@ -7,10 +7,5 @@ using namespace Qt::StringLiterals;
 QList<BenchRules::Row> Benches::classGrid(const BenchOptions &options)
 {
     const QString metric = u"class grid: a search keystroke over 300 arms, filtered and painted"_s;
-    QString problem;
-    const std::optional<ProbeFigures> figures
-        = runProbe(u"class-grid"_s, options.runs, { "keystroke", "floor" }, problem);
-    if (!figures)
-        return { failedRow(metric, problem) };
-    return { keystrokeRow(metric, *figures) };
+    return { keystrokeRow(metric, runProbe(u"class-grid"_s, options.runs)) };
 }

@@ -101,11 +101,7 @@ QList<Row> Benches::fees(const BenchOptions &options)
     else
         rows.append(failedRow(metric, problem));
 
-    const QString keystroke = u"fees: a search keystroke over 5,000 transactions"_s;
-    if (const std::optional<ProbeFigures> figures
-        = runProbe(u"fees"_s, options.runs, { "keystroke", "floor" }, problem))
-        rows.append(keystrokeRow(keystroke, *figures));
-    else
-        rows.append(failedRow(keystroke, problem));
+    rows.append(keystrokeRow(u"fees: a search keystroke over 5,000 transactions"_s,
+                             runProbe(u"fees"_s, options.runs)));
     return rows;
 }

@@ -16,13 +16,11 @@ constexpr double printTargetMs = 6000;
 QList<Row> Benches::scores(const BenchOptions &options)
 {
     const QString metric = u"score sheet of 60 shown and editable; 60 report cards printed to PDF"_s;
-    QString problem;
-    const std::optional<ProbeFigures> figures
-        = runProbe(u"scores"_s, options.runs, { "sheet", "print" }, problem);
-    if (!figures)
-        return { failedRow(metric, problem) };
-    const double sheet = figures->value("sheet").value(0);
-    const double print = figures->value("print").value(0);
+    const ProbeRun probe = runProbe(u"scores"_s, options.runs);
+    if (!probe.figure("sheet") || !probe.figure("print"))
+        return { failedRow(metric, probe.missing("sheet")) };
+    const double sheet = *probe.figure("sheet");
+    const double print = *probe.figure("print");
     return { { u"score sheet of 60 students shown and editable (median)"_s, durationText(sheet), u"—"_s,
                u"—"_s, u"< 100 ms"_s, sheet < sheetTargetMs },
              { u"60 report cards printed to PDF (median)"_s, durationText(print), u"—"_s, u"—"_s, u"< 6 s"_s,

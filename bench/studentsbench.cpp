@@ -90,16 +90,14 @@ qint64 studentsTagged(CoreStores &stores, const QString &tag)
 QList<Row> Benches::students(const BenchOptions &options)
 {
     QList<Row> rows;
-    QString problem;
-    if (const std::optional<ProbeFigures> figures
-        = runProbe(u"students"_s, options.runs, { "display", "keystroke", "floor" }, problem)) {
-        const double display = figures->value("display").value(0);
-        rows.append({ u"students: first display of 5,000 from the offline cache (median)"_s,
-                      durationText(display), u"—"_s, u"—"_s, u"< 300 ms"_s, display < displayTargetMs });
-        rows.append(keystrokeRow(u"students: a search keystroke over 5,000"_s, *figures));
-    } else {
-        rows.append(failedRow(u"students: display and search of 5,000"_s, problem));
-    }
+    const ProbeRun probe = runProbe(u"students"_s, options.runs);
+    const QString displayMetric = u"students: first display of 5,000 from the offline cache (median)"_s;
+    if (const std::optional<double> display = probe.figure("display"))
+        rows.append({ displayMetric, durationText(*display), u"—"_s, u"—"_s, u"< 300 ms"_s,
+                      *display < displayTargetMs });
+    else
+        rows.append(failedRow(displayMetric, probe.missing("display")));
+    rows.append(keystrokeRow(u"students: a search keystroke over 5,000"_s, probe));
 
     const QString metric = u"students: admit 2,000 from a workbook, end to end (median)"_s;
     CoreStores stores(options.apiBaseUrl, options.workFolder + u"/students-admission"_s);
@@ -116,6 +114,7 @@ QList<Row> Benches::students(const BenchOptions &options)
         const QString path = options.workFolder + u"/admissions-%1.xlsx"_s.arg(round);
         if (const std::optional<QString> unwritten = writeAdmissions(path, schoolClasses, tag))
             return rows << failedRow(metric, *unwritten);
+        QString problem;
         const std::optional<double> elapsed = admit(stores, path, schoolClasses, problem);
         if (!elapsed)
             return rows << failedRow(metric, problem);
