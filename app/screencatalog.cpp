@@ -44,8 +44,10 @@
 #include "finance/subscription/subscriptionpage.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/admissionsrules.h"
+#include "people/staff/staffeditors.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
+#include "people/students/studentseditors.h"
 #include "people/students/studentspage.h"
 #include "people/students/studentsrules.h"
 #include "workspace/screenregistry.h"
@@ -74,14 +76,14 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Attendance, [](const ScreenServices &services, const QString &) {
         return new AttendancePage(services.api, services.queue, services.auth.user().value_or(QJsonObject()));
     });
-    screens.add(ScreenId::ScoresAndResults,
-                [](const ScreenServices &services, const QString &tabId) -> QWidget * {
-                    if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
-                        return new ResultsPage(services.api, services.queue, services.school, services.printHost,
-                                               services.auth.user().value_or(QJsonObject()));
-                    return new ScoreSheetPage(services.api, services.queue, services.school,
-                                              services.workspace, tabId);
-                });
+    screens.add(
+        ScreenId::ScoresAndResults, [](const ScreenServices &services, const QString &tabId) -> QWidget * {
+            if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
+                return new ResultsPage(services.api, services.queue, services.school, services.printHost,
+                                       services.auth.user().value_or(QJsonObject()));
+            return new ScoreSheetPage(services.api, services.queue, services.school, services.workspace,
+                                      tabId);
+        });
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
     });
@@ -130,7 +132,8 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
 }
 
-void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
+void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api,
+                                   const AuthStore &auth)
 {
     const QList<QList<WriteKind>> screens {
         AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
@@ -153,4 +156,6 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
     InventoryEditors::addTo(editors, api);
+    StaffEditors::addTo(editors, auth);
+    StudentsEditors::addTo(editors, api);
 }

@@ -38,15 +38,17 @@ QString ServerCommandLine::usage()
     return u"Usage:\n"
            "  quillory-server --data DIR [--listen HOST:PORT] [--access-token-ttl SECONDS]\n"
            "                  [--refresh-token-ttl SECONDS] [--sign-in-failure-window SECONDS]\n"
-           "                  [--floor-reply FILE]\n"
+           "                  [--applications-per-minute COUNT] [--floor-reply FILE]\n"
            "  quillory-server --data DIR --seed demo [--demo-password PASSWORD] [--demo-payments COUNT]\n"
            "\n"
            "Serves the School API under /api/v1 until SIGINT or SIGTERM. --listen defaults to\n"
            "127.0.0.1:8080; port 0 picks a free port. Tokens last 900 s (access) and 2592000 s\n"
            "(refresh) unless set. Failed sign-ins count against an account and an address\n"
-           "for 900 s unless set. --floor-reply serves FILE at GET /api/v1/floor-reply from\n"
-           "memory, as a benchmark's floor. --seed demo fills an empty DIR with a demo school and exits;\n"
-           "--demo-payments gives it COUNT more fee payments, as a school with years of history.\n"_s;
+           "for 900 s unless set. The public application form takes 5 applications a minute\n"
+           "from one client address unless --applications-per-minute says otherwise.\n"
+           "--floor-reply serves FILE at GET /api/v1/floor-reply from memory, as a benchmark's\n"
+           "floor. --seed demo fills an empty DIR with a demo school and exits; --demo-payments gives\n"
+           "it COUNT more fee payments, as a school with years of history.\n"_s;
 }
 
 std::optional<ServerCommandLine> ServerCommandLine::parse(const QStringList &arguments, QString *error)
@@ -79,6 +81,13 @@ std::optional<ServerCommandLine> ServerCommandLine::parse(const QStringList &arg
             seedAsked = true;
         } else if (name == u"--floor-reply"_s) {
             command.options.floorReplyFile = value;
+        } else if (name == u"--applications-per-minute"_s) {
+            bool numeric = false;
+            command.options.applicationsPerMinute = value.toInt(&numeric);
+            if (!numeric || command.options.applicationsPerMinute < 1) {
+                *error = u"--applications-per-minute takes a whole number of at least 1."_s;
+                return std::nullopt;
+            }
         } else if (name == u"--demo-password"_s) {
             command.demoPassword = value;
         } else if (name == u"--demo-payments"_s) {

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +39,27 @@ private:
     void clearFields() override { m_name->clear(); }
 
     QLineEdit *m_name;
+};
+
+// A form of many lines, the first of which must be filled.
+class LinesForm final : public FormDialog
+{
+public:
+    LinesForm(QWidget *host, int lines)
+        : FormDialog(host, u"Many Lines"_s, u"Save"_s)
+    {
+        for (int line = 0; line < lines; ++line)
+            fields()->addWidget(m_lines.emplace_back(new QLineEdit(body())));
+    }
+
+private:
+    QString problem() override
+    {
+        return m_lines.front()->text().isEmpty() ? u"Fill the first line."_s : QString();
+    }
+    void clearFields() override { }
+
+    std::vector<QLineEdit *> m_lines;
 };
 
 // A form with a name and a date, as most forms have.
@@ -82,6 +105,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void checkStopsABadFormAndPassesAGoodOne();
+    void panelGrowsWithItsFormAndShowsTheProblem_data();
+    void panelGrowsWithItsFormAndShowsTheProblem();
     void savingIgnoresAnotherSave();
     void refusalIsShownAsPlainTextAndClearedOnOpen();
     void closeAndClearEmptiesTheFields();
@@ -133,6 +158,32 @@ void TestFormDialog::checkStopsABadFormAndPassesAGoodOne()
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(form.error(), QString());
     QVERIFY(form.isOpen());
+}
+
+void TestFormDialog::panelGrowsWithItsFormAndShowsTheProblem_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a form the window has room for") << 12 << false;
+    QTest::newRow("a form taller than the window") << 40 << true;
+}
+
+void TestFormDialog::panelGrowsWithItsFormAndShowsTheProblem()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    LinesForm form(m_window.get(), lines);
+    form.open();
+    auto *scroll = form.modal()->panel()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+    QVERIFY(form.modal()->panel()->height() <= m_window->height() * 9 / 10);
+
+    form.saveButton()->click();
+    QCOMPARE(form.error(), u"Fill the first line."_s);
+    const QLabel *problem = form.modal()->findChild<QLabel *>(u"fieldProblem"_s);
+    const QRect shown(problem->mapTo(scroll->viewport(), QPoint()), problem->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown), "the problem is in view under the form");
 }
 
 void TestFormDialog::savingIgnoresAnotherSave()

@@ -267,6 +267,7 @@ void TestKit::messageBoxIsWideEnoughForItsTitle()
     const int needed = MessageBox::widthForTitle(title, box->font());
     QVERIFY2(plain->width() < needed, "a short text alone gives a box too narrow for this title");
     QVERIFY2(box->width() >= needed, qPrintable(u"%1 < %2"_s.arg(box->width()).arg(needed)));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
 }
 
 // A title or subtitle may name a record from the server (a subject, a class): it is never markup.

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void plainLabelNeverReadsRichText();
     void rowActionsStayWhollyInViewWithManyColumns_data();
     void rowActionsStayWhollyInViewWithManyColumns();
+    void fittedColumnsKeepTheirHeadingWhole();
 };
 
 void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
@@ -310,6 +311,29 @@ void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
     const QRect buttonShown(button->mapTo(view->viewport(), QPoint()), button->size());
     QVERIFY2(view->viewport()->rect().contains(buttonShown), "the whole button lies inside the table");
     QVERIFY2(button->width() >= button->sizeHint().width(), "the button is not cut narrower than its text");
+}
+
+void TestListViews::fittedColumnsKeepTheirHeadingWhole()
+{
+    Theme::apply(*qApp);
+    const auto fixed = [](const QString &text) { return [text](const QJsonObject &) { return text; }; };
+    QList<RecordColumn> columns;
+    for (int column = 1; column <= 6; ++column)
+        columns.append({ u"Column %1"_s.arg(column), nameOf, {}, false });
+    columns.append({ u"Guardian Contact"_s, fixed(u"f"_s), {}, false, true });
+    columns.append({ u"Actions"_s, {}, [](const QJsonObject &, QWidget *parent) {
+                        return StatusPill::holding(Buttons::secondary(u"Reset password"_s), parent);
+                    } });
+    RecordTable table(texts, columns);
+    table.setRecords(pupils(3));
+    table.resize(700, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    QHeaderView *header = table.findChild<QTableView *>()->horizontalHeader();
+    QTRY_VERIFY(table.widgetShown(0, 7) && table.widgetShown(0, 7)->isVisible());
+    QVERIFY2(header->sectionSize(6) >= header->sectionSizeHint(6),
+             qPrintable(u"%1 < %2"_s.arg(header->sectionSize(6)).arg(header->sectionSizeHint(6))));
 }
 
 QTEST_MAIN(TestListViews)

@@ -163,6 +163,8 @@ void ServerCliTest::badArgumentsAreRefused_data()
     QTest::newRow("negative payments")
         << QStringList { u"--data"_s, u"x"_s, u"--seed"_s, u"demo"_s, u"--demo-payments"_s, u"-5"_s };
     QTest::newRow("zero lifetime") << QStringList { u"--data"_s, u"x"_s, u"--access-token-ttl"_s, u"0"_s };
+    QTest::newRow("no applications a minute")
+        << QStringList { u"--data"_s, u"x"_s, u"--applications-per-minute"_s, u"0"_s };
 }
 
 void ServerCliTest::badArgumentsAreRefused()
