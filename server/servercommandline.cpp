@@ -4,6 +4,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Enough for any benchmark, few enough that a typing slip cannot fill the disk.
+constexpr int MaxDemoPayments = 10'000'000;
+
 bool parseSeconds(const QString &text, std::chrono::seconds *out)
 {
     bool numeric = false;
@@ -36,7 +39,7 @@ QString ServerCommandLine::usage()
            "  quillory-server --data DIR [--listen HOST:PORT] [--access-token-ttl SECONDS]\n"
            "                  [--refresh-token-ttl SECONDS] [--sign-in-failure-window SECONDS]\n"
            "                  [--applications-per-minute COUNT] [--floor-reply FILE]\n"
-           "  quillory-server --data DIR --seed demo [--demo-password PASSWORD]\n"
+           "  quillory-server --data DIR --seed demo [--demo-password PASSWORD] [--demo-payments COUNT]\n"
            "\n"
            "Serves the School API under /api/v1 until SIGINT or SIGTERM. --listen defaults to\n"
            "127.0.0.1:8080; port 0 picks a free port. Tokens last 900 s (access) and 2592000 s\n"
@@ -44,7 +47,8 @@ QString ServerCommandLine::usage()
            "for 900 s unless set. The public application form takes 5 applications a minute\n"
            "from one client address unless --applications-per-minute says otherwise.\n"
            "--floor-reply serves FILE at GET /api/v1/floor-reply from memory, as a benchmark's\n"
-           "floor. --seed demo fills an empty DIR with a demo school and exits.\n"_s;
+           "floor. --seed demo fills an empty DIR with a demo school and exits; --demo-payments gives\n"
+           "it COUNT more fee payments, as a school with years of history.\n"_s;
 }
 
 std::optional<ServerCommandLine> ServerCommandLine::parse(const QStringList &arguments, QString *error)
@@ -86,6 +90,14 @@ std::optional<ServerCommandLine> ServerCommandLine::parse(const QStringList &arg
             }
         } else if (name == u"--demo-password"_s) {
             command.demoPassword = value;
+        } else if (name == u"--demo-payments"_s) {
+            bool numeric = false;
+            command.demoVolume.extraPayments = value.toInt(&numeric);
+            if (!numeric || command.demoVolume.extraPayments < 0
+                || command.demoVolume.extraPayments > MaxDemoPayments) {
+                *error = u"--demo-payments takes a whole number from 0 to %1."_s.arg(MaxDemoPayments);
+                return std::nullopt;
+            }
         } else if (name == u"--access-token-ttl"_s || name == u"--refresh-token-ttl"_s
                    || name == u"--sign-in-failure-window"_s) {
             auto *lifetime = name == u"--access-token-ttl"_s ? &command.options.accessTokenLifetime
