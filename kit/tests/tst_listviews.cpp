@@ -57,6 +57,7 @@ class TestListViews final : public QObject
 
 private Q_SLOTS:
     void tableShowsOnePageAndMakesWidgetsOnlyForIt();
+    void searchGoesBackToPageOneAndEmptiesCleanly_data();
     void searchGoesBackToPageOneAndEmptiesCleanly();
     void tableModelsPassTheModelTester();
     void namesTooLongToShowAreCut();
@@ -97,18 +98,34 @@ void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
     QCOMPARE(table.rowsShown(), 5);
 }
 
+void TestListViews::searchGoesBackToPageOneAndEmptiesCleanly_data()
+{
+    QTest::addColumn<int>("startPage");
+    QTest::newRow("from page 4") << 4;
+    // The page stays the same: the page's window must still take the rows the search lets through.
+    QTest::newRow("from page 1") << 1;
+}
+
 void TestListViews::searchGoesBackToPageOneAndEmptiesCleanly()
 {
+    QFETCH(int, startPage);
     RecordTable table(texts, pupilColumns());
     table.setPageSize(10);
     table.setRecords(pupils(100));
-    Q_EMIT table.paginationBar()->pageChanged(4);
+    if (startPage > 1)
+        Q_EMIT table.paginationBar()->pageChanged(startPage);
 
     table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
     QCOMPARE(table.page(), 1);
     QCOMPARE(table.rowsShown(), 10);
     QCOMPARE(table.textShown(0, 0), u"Pupil 0002"_s);
     QCOMPARE(table.textShown(9, 0), u"Pupil 0020"_s);
+
+    // A narrower search on the same page: rows that were past the window before come into it.
+    table.setMatcher([](const QJsonObject &record) { return nameOf(record).endsWith(u'7'); });
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0007"_s);
+    QCOMPARE(table.textShown(9, 0), u"Pupil 0097"_s);
 
     table.setMatcher([](const QJsonObject &) { return false; });
     QCOMPARE(table.rowsShown(), 0);
