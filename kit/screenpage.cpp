@@ -47,6 +47,15 @@ QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QStri
     return m_refresh;
 }
 
+QPushButton *ScreenPage::addCreateAction(const QString &objectName, const QString &text)
+{
+    QPushButton *button = Buttons::primary(text, m_header);
+    button->setObjectName(objectName);
+    button->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
+    m_header->addAction(button);
+    return button;
+}
+
 void ScreenPage::showRefreshing(bool running)
 {
     if (!m_refreshSpinner)

@@ -263,7 +263,7 @@ void TestNoticesPage::unsafeAttachmentIsNotOpened()
     page->detailDialog()->modal()->findChild<QPushButton *>(u"viewFile"_s)->click();
     QMessageBox *box = nullptr;
     QVERIFY(QTest::qWaitFor(
-        [&] { return (box = page->findChild<QMessageBox *>(u"noticeFailure"_s)) != nullptr; }, 2000));
+        [&] { return (box = page->findChild<QMessageBox *>(u"actionRefused"_s)) != nullptr; }, 2000));
     QCOMPARE(box->text(), u"This attachment's address cannot be opened safely."_s);
 }
 
