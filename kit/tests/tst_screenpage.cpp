@@ -1,16 +1,15 @@
 // The skeleton screens stand on, as a screen uses it: its reads counted and guarded, its writes
 // sent against the real queue and a scripted server, their refusals shown where they belong.
 #include "kit/errorbanner.h"
-#include "kit/formdialog.h"
 #include "kit/listload.h"
 #include "kit/pageshell.h"
 #include "kit/screenpage.h"
+#include "kit/tests/nameform.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/waitfor.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,23 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class NameForm final : public FormDialog
-{
-public:
-    explicit NameForm(QWidget *host)
-        : FormDialog(host, u"Add Name"_s, u"Save Name"_s)
-        , m_name(new QLineEdit(body()))
-    {
-        fields()->addWidget(m_name);
-    }
-
-private:
-    QString problem() override { return {}; }
-    void clearFields() override { m_name->clear(); }
-
-    QLineEdit *m_name;
-};
 
 // A screen with one list and one form, built as the screens are.
 class NamesScreen final : public ScreenPage
