@@ -108,7 +108,8 @@ void ScreenPage::reportRefusal(const QString &text, const QString &title)
 }
 
 QCoro::Task<std::optional<WriteOutcome>> ScreenPage::sendFormWrite(FormDialog *form, WriteDescriptor write,
-                                                                   QString refusalFallback, QString queuedText)
+                                                                   QString refusalFallback,
+                                                                   QString queuedText)
 {
     QPointer<ScreenPage> self(this);
     Q_ASSERT(m_written);
@@ -122,8 +123,8 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::sendFormWrite(FormDialog *f
     co_return outcome;
 }
 
-QCoro::Task<std::optional<WriteOutcome>> ScreenPage::runRowWrite(WriteDescriptor write, QString refusalFallback,
-                                                                 QString queuedText)
+QCoro::Task<std::optional<WriteOutcome>> ScreenPage::runRowWrite(WriteDescriptor write,
+                                                                 QString refusalFallback, QString queuedText)
 {
     QPointer<ScreenPage> self(this);
     Q_ASSERT(m_written);

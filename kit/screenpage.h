@@ -56,7 +56,8 @@ protected:
     // The header's refresh action, after the actions added so far: a secondary button with the refresh
     // icon and text (none for the icon alone); a toolTip given is also its accessible name. The screen
     // connects its click.
-    QPushButton *addRefreshAction(const QString &objectName, const QString &text, const QString &toolTip = {});
+    QPushButton *addRefreshAction(const QString &objectName, const QString &text,
+                                  const QString &toolTip = {});
     // The header's primary action with the plus icon ("Add Class Arm"), after the actions added so far.
     QPushButton *addCreateAction(const QString &objectName, const QString &text);
     // While running, the refresh action turns and cannot be clicked.

@@ -36,4 +36,5 @@ struct DiscardQuestion
 // nothing is unsaved; otherwise asks in a box over the screen that does not block (Discard, or
 // Cancel, the default) and runs `leave` only once the user chose Discard. The box goes with the
 // screen, and so does `leave`.
-void askToDiscard(QWidget *screen, bool unsaved, const DiscardQuestion &question, std::function<void()> leave);
+void askToDiscard(QWidget *screen, bool unsaved, const DiscardQuestion &question,
+                  std::function<void()> leave);

@@ -301,10 +301,11 @@ QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
 
 QCoro::Task<> AcademicPeriodPage::saveSession()
 {
-    auto sending = sendFormWrite(m_sessionDialog,
-                                 AcademicPeriodRules::createSessionWrite(
-                                     m_sessionDialog->title(), m_sessionDialog->start(), m_sessionDialog->end()),
-                                 u"Could not create session."_s);
+    auto sending
+        = sendFormWrite(m_sessionDialog,
+                        AcademicPeriodRules::createSessionWrite(
+                            m_sessionDialog->title(), m_sessionDialog->start(), m_sessionDialog->end()),
+                        u"Could not create session."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (outcome)
         co_await loadSessions(false);
@@ -324,8 +325,9 @@ QCoro::Task<> AcademicPeriodPage::saveTerm()
 
 QCoro::Task<> AcademicPeriodPage::saveSection()
 {
-    auto sending = sendFormWrite(m_sectionDialog, AcademicPeriodRules::createSectionWrite(m_sectionDialog->name()),
-                                 u"Could not create section."_s);
+    auto sending
+        = sendFormWrite(m_sectionDialog, AcademicPeriodRules::createSectionWrite(m_sectionDialog->name()),
+                        u"Could not create section."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (outcome)
         co_await loadSections(false);
@@ -334,7 +336,7 @@ QCoro::Task<> AcademicPeriodPage::saveSection()
 QCoro::Task<> AcademicPeriodPage::activateSession(QJsonObject session)
 {
     auto sending = runRowWrite(AcademicPeriodRules::activateSessionWrite(session.value("_id"_L1).toString(),
-                                                                          session.value("name"_L1).toString()),
+                                                                         session.value("name"_L1).toString()),
                                u"Could not activate this session."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!outcome)
@@ -347,12 +349,12 @@ QCoro::Task<> AcademicPeriodPage::activateSession(QJsonObject session)
 
 QCoro::Task<> AcademicPeriodPage::activateTerm(QJsonObject term)
 {
-    auto sending = runRowWrite(
-        AcademicPeriodRules::activateTermWrite(
-            term.value("_id"_L1).toString(),
-            AcademicPeriodRules::termDisplayName(term.value("term"_L1).toString()) + u", "_s
-                + AcademicPeriodRules::termSessionName(term.value("session"_L1))),
-        u"Could not activate this term."_s);
+    auto sending
+        = runRowWrite(AcademicPeriodRules::activateTermWrite(
+                          term.value("_id"_L1).toString(),
+                          AcademicPeriodRules::termDisplayName(term.value("term"_L1).toString()) + u", "_s
+                              + AcademicPeriodRules::termSessionName(term.value("session"_L1))),
+                      u"Could not activate this term."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!outcome)
         co_return;

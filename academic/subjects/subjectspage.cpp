@@ -271,7 +271,8 @@ void SubjectsPage::onExportClicked()
     if (const std::optional<QString> problem = exportTo(path))
         reportRefusal(*problem, u"Export XLSX"_s);
     else
-        writeNotice()->showSent(u"%1 subjects exported to %2."_s.arg(m_subjectsLoad.records.size()).arg(path));
+        writeNotice()->showSent(
+            u"%1 subjects exported to %2."_s.arg(m_subjectsLoad.records.size()).arg(path));
 }
 
 QCoro::Task<> SubjectsPage::reloadAll(bool showLoading)
@@ -392,8 +393,9 @@ QCoro::Task<> SubjectsPage::saveSubject()
 
 QCoro::Task<> SubjectsPage::saveAllocation()
 {
-    auto sending = sendFormWrite(m_allocationDialog, SubjectsRules::allocationWrite(m_allocationDialog->values()),
-                                 u"Could not assign subject to class."_s);
+    auto sending
+        = sendFormWrite(m_allocationDialog, SubjectsRules::allocationWrite(m_allocationDialog->values()),
+                        u"Could not assign subject to class."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!outcome)
         co_return;

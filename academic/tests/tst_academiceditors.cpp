@@ -115,7 +115,8 @@ void TestAcademicEditors::correctionTakesTheRefusedWritesPlace()
     WriteEditors editors(stores.queue, stores.sync);
     SubjectsEditors::addTo(editors, stores.api);
     ClassesEditors::addTo(editors, stores.api);
-    const QString problem = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
+    const QString problem
+        = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

@@ -68,9 +68,10 @@ QJsonArray subjectsOf(const QJsonArray &subjects, const QString &sectionId)
 
 TimetablePage::TimetablePage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
                              QWidget *parent)
-    : ScreenPage(api, queue,
-                 { u"◷"_s, u"Class Timetable & Daily Schedule"_s, u"Weekly class routines and period breakdown"_s },
-                 parent)
+    : ScreenPage(
+        api, queue,
+        { u"◷"_s, u"Class Timetable & Daily Schedule"_s, u"Weekly class routines and period breakdown"_s },
+        parent)
     , m_school(school)
     , m_printHost(printHost)
 {

@@ -204,7 +204,7 @@ void BranchesPage::askToDelete(const QJsonObject &branch)
     const QString name = branch.value("branchName"_L1).toString();
     ask(u"Delete Branch"_s, u"Delete \"%1\"? This cannot be undone."_s.arg(name), [this, branch, name] {
         sendRowWrite(BranchRules::deleteWrite(branch.value("_id"_L1).toString(), name),
-                    u"Could not delete this branch."_s);
+                     u"Could not delete this branch."_s);
     });
 }
 
@@ -215,7 +215,7 @@ void BranchesPage::askToMakeMain(const QJsonObject &branch)
         u"Make \"%1\" the school's main campus? The present main campus becomes a satellite."_s.arg(name),
         [this, branch, name] {
             sendRowWrite(BranchRules::setMainWrite(branch.value("_id"_L1).toString(), name),
-                        u"Could not set main campus."_s);
+                         u"Could not set main campus."_s);
         });
 }
 

@@ -81,11 +81,10 @@ QCoro::Task<> CalendarPage::save()
 {
     const CalendarRules::EventFields fields = m_eventDialog->values();
     const QString eventId = m_eventDialog->eventId();
-    auto sending = sendFormWrite(m_eventDialog,
-                                 eventId.isEmpty() ? CalendarRules::addWrite(fields)
-                                                   : CalendarRules::editWrite(eventId, fields),
-                                 u"Could not save the event."_s,
-                                 u"Saved on this computer. It will sync when you are back online."_s);
+    auto sending = sendFormWrite(
+        m_eventDialog,
+        eventId.isEmpty() ? CalendarRules::addWrite(fields) : CalendarRules::editWrite(eventId, fields),
+        u"Could not save the event."_s, u"Saved on this computer. It will sync when you are back online."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     // A write kept on this computer waits in the strip; a sent one is in the list read again.
     if (!outcome || outcome->pending)
@@ -107,4 +106,3 @@ QCoro::Task<> CalendarPage::remove()
     writeNotice()->showSent(u"Event deleted."_s);
     co_await reload(false);
 }
-

@@ -184,7 +184,8 @@ QCoro::Task<> ComplaintsPage::fileTicket()
 {
     auto sending = sendFormWrite(m_ticketDialog,
                                  ComplaintsRules::fileTicketWrite(m_ticketDialog->direction(),
-                                                                  m_ticketDialog->subject(), m_ticketDialog->message()),
+                                                                  m_ticketDialog->subject(),
+                                                                  m_ticketDialog->message()),
                                  u"Could not submit ticket."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (outcome)
@@ -193,9 +194,9 @@ QCoro::Task<> ComplaintsPage::fileTicket()
 
 QCoro::Task<> ComplaintsPage::resolve(QJsonObject ticket)
 {
-    auto sending = runRowWrite(
-        ComplaintsRules::resolveWrite(ticket.value("_id"_L1).toString(), ticket.value("subject"_L1).toString()),
-        u"Could not resolve complaint."_s);
+    auto sending = runRowWrite(ComplaintsRules::resolveWrite(ticket.value("_id"_L1).toString(),
+                                                             ticket.value("subject"_L1).toString()),
+                               u"Could not resolve complaint."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!outcome)
         co_return;

@@ -43,9 +43,10 @@ QString idOf(const QJsonObject &notice)
 
 NoticesPage::NoticesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, AuthStore &auth,
                          NoticeReadStore &reads, QWidget *parent)
-    : ScreenPage(api, queue,
-                 { u"◉"_s, u"Notification Center"_s, u"Campus broadcasts, circulars, and parent-teacher updates"_s },
-                 parent)
+    : ScreenPage(
+        api, queue,
+        { u"◉"_s, u"Notification Center"_s, u"Campus broadcasts, circulars, and parent-teacher updates"_s },
+        parent)
     , m_school(school)
     , m_auth(auth)
     , m_reads(reads)
@@ -304,7 +305,8 @@ QCoro::Task<> NoticesPage::publish()
         co_await reload(false);
 }
 
-QCoro::Task<std::optional<WriteOutcome>> NoticesPage::counted(QCoro::Task<std::optional<WriteOutcome>> writing)
+QCoro::Task<std::optional<WriteOutcome>>
+NoticesPage::counted(QCoro::Task<std::optional<WriteOutcome>> writing)
 {
     QPointer<NoticesPage> self(this);
     ++m_writesRunning;

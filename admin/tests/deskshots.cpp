@@ -25,7 +25,8 @@ constexpr int FadeInMs = 800;
 int main(int argc, char *argv[])
 {
     ShotRig rig(argc, argv);
-    if (const int failed = rig.start("usage: deskshots <folder> [width height]\n", ShotRig::Route::ThroughProxy))
+    if (const int failed
+        = rig.start("usage: deskshots <folder> [width height]\n", ShotRig::Route::ThroughProxy))
         return failed;
     const QSize size
         = argc >= 4 ? QSize(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt()) : QSize(1280, 820);

@@ -89,7 +89,8 @@ void TestAdminEditors::correctionTakesTheRefusedWritesPlace()
     NoticeEditors::addTo(editors);
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
-    const QString problem = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
+    const QString problem
+        = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

@@ -32,9 +32,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int RegisterPageSize = 100;
-const DiscardQuestion discardMarks { u"Unsaved marks"_s,
-                                     u"The marks you made on this register have not been saved. Discard them?"_s,
-                                     u"discardMarksQuestion"_s };
+const DiscardQuestion discardMarks {
+    u"Unsaved marks"_s, u"The marks you made on this register have not been saved. Discard them?"_s,
+    u"discardMarksQuestion"_s
+};
 
 QString screenStyle()
 {

@@ -40,9 +40,10 @@ namespace {
 
 const QString saveText = u"Save Sheet"_s;
 const QString loadFailure = u"Failed to load score sheet."_s;
-const DiscardQuestion discardScores { u"Unsaved scores"_s,
-                                      u"The scores you entered on this sheet have not been saved. Discard them?"_s,
-                                      u"discardScoresQuestion"_s };
+const DiscardQuestion discardScores {
+    u"Unsaved scores"_s, u"The scores you entered on this sheet have not been saved. Discard them?"_s,
+    u"discardScoresQuestion"_s
+};
 
 // Searches by name or registration number, over the whole sheet.
 class SheetSearch final : public QSortFilterProxyModel

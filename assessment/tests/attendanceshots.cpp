@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
                    { u"date"_s, AttendanceRules::isoDate(yesterday) },
                    { u"records"_s, sent } });
     auto reading = teacher->api.get(u"/attendance/register"_s,
-                                   { AttendanceRules::registerParams(page.classId(), yesterday) });
+                                    { AttendanceRules::registerParams(page.classId(), yesterday) });
     const ApiResult current = QuilloryTest::waitFor(std::move(reading));
     if (current)
         review->setServerRegister(AttendanceRules::registerFrom(current.value(), page.classId(), yesterday),

@@ -141,7 +141,8 @@ void TestScreenPage::readsAreCountedUntilShown()
 
 void TestScreenPage::answerToAClosedScreenTouchesNothing()
 {
-    m_server->route("GET", "/name", ScriptedResponse { 200, R"({"names":[{"_id":"n1"}]})", "application/json", {}, 100 });
+    m_server->route("GET", "/name",
+                    ScriptedResponse { 200, R"({"names":[{"_id":"n1"}]})", "application/json", {}, 100 });
     bool gone = false;
     auto loading = m_screen->load(&gone);
     m_screen.reset();
@@ -154,8 +155,8 @@ void TestScreenPage::formWriteKeptOnThisComputerSaysSo()
     m_screen->writeNotice()->showSent(u"An earlier write went through."_s);
     m_server->close();
     m_screen->form()->open();
-    auto sending
-        = m_screen->sendFormWrite(m_screen->form(), nameWrite(), u"Could not add the name."_s, u"Kept here."_s);
+    auto sending = m_screen->sendFormWrite(m_screen->form(), nameWrite(), u"Could not add the name."_s,
+                                           u"Kept here."_s);
     const std::optional<WriteOutcome> outcome = QuilloryTest::waitFor(std::move(sending));
     QVERIFY(outcome && outcome->pending);
     QVERIFY(!m_screen->form()->isOpen());
