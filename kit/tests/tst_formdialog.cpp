@@ -1,6 +1,7 @@
 #include "kit/datefield.h"
 #include "kit/formdialog.h"
 #include "kit/modaldialog.h"
+#include "kit/tests/nameform.h"
 #include "kit/writenotice.h"
 
 #include <QCalendarWidget>
@@ -17,29 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A form as a screen writes one: a field and its check, nothing else.
-class NameForm final : public FormDialog
-{
-public:
-    explicit NameForm(QWidget *host)
-        : FormDialog(host, u"Add Name"_s, u"Save Name"_s)
-        , m_name(new QLineEdit(body()))
-    {
-        fields()->addWidget(m_name);
-    }
-
-    QLineEdit *field() const { return m_name; }
-
-private:
-    QString problem() override
-    {
-        return m_name->text().trimmed().isEmpty() ? u"Enter the name."_s : QString();
-    }
-    void clearFields() override { m_name->clear(); }
-
-    QLineEdit *m_name;
-};
 
 // A form of many lines, the first of which must be filled.
 class LinesForm final : public FormDialog
