@@ -52,19 +52,27 @@ private:
     Matcher m_matcher;
 };
 
-// One page of the rows in front of it: rows [first, first + count).
-class PageWindowModel final : public QSortFilterProxyModel
+// One page of what the filter lets through: its rows [first, first + count). The rows keep
+// their place when the page shows other records (a search, a page turn): they change what they
+// show rather than being removed and inserted, so a view keeps the widgets of their cells. Only
+// the rows a shorter page no longer has are removed, and those a longer one needs are added.
+class PageWindowModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit PageWindowModel(QObject *parent = nullptr);
+    PageWindowModel(RecordTableModel *records, RecordFilterModel *filter, QObject *parent = nullptr);
     void setWindow(int first, int count);
+    // The record model's row that row shows.
+    int recordRow(int row) const { return m_rows.at(row); }
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    int m_first = 0;
-    int m_count = 0;
+    RecordTableModel *m_records;
+    RecordFilterModel *m_filter;
+    QList<int> m_rows;
 };

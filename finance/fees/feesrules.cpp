@@ -18,6 +18,26 @@ QueryParams limit(int count)
     return { { u"limit"_s, count } };
 }
 
+const QLatin1String nameFields[] = { "firstName"_L1, "middleName"_L1, "lastName"_L1 };
+
+// Whether the payer's name, as studentName gives it, holds text. The name joins its parts with
+// single spaces, so a text with no space can only lie inside one part: a search need not build
+// every payer's name again.
+bool nameHolds(const QJsonObject &transaction, const QString &text)
+{
+    if (text.contains(u' '))
+        return studentName(transaction).contains(text, Qt::CaseInsensitive);
+    const QJsonObject student = transaction.value("studentId"_L1).toObject();
+    bool named = false;
+    for (const QLatin1String field : nameFields) {
+        const QString part = student.value(field).toString().trimmed();
+        if (part.contains(text, Qt::CaseInsensitive))
+            return true;
+        named = named || !part.isEmpty();
+    }
+    return !named && studentName(transaction).contains(text, Qt::CaseInsensitive);
+}
+
 QString pointerText(const QJsonValue &record, const char *field)
 {
     const QString text = record.toObject().value(QLatin1String(field)).toString();
@@ -95,8 +115,8 @@ QString studentName(const QJsonObject &transaction)
 {
     const QJsonObject student = transaction.value("studentId"_L1).toObject();
     QStringList parts;
-    for (const char *field : { "firstName", "middleName", "lastName" }) {
-        const QString part = student.value(QLatin1String(field)).toString().trimmed();
+    for (const QLatin1String field : nameFields) {
+        const QString part = student.value(field).toString().trimmed();
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -141,7 +161,7 @@ bool matchesTransaction(const QJsonObject &transaction, const QString &search, c
     if (status != "ALL"_L1 && transaction.value("status"_L1).toString() != status)
         return false;
     const QString text = search.trimmed();
-    return text.isEmpty() || studentName(transaction).contains(text, Qt::CaseInsensitive)
+    return text.isEmpty() || nameHolds(transaction, text)
         || transaction.value("reference"_L1).toString().contains(text, Qt::CaseInsensitive);
 }
 

@@ -12,7 +12,22 @@ namespace {
 
 QString textOf(const QJsonObject &record, const QString &field)
 {
-    return record.value(field).toVariant().toString().trimmed();
+    const QJsonValue value = record.value(field);
+    // Most fields are text: read without a turn through QVariant, which a search pays per student.
+    return (value.isString() ? value.toString() : value.toVariant().toString()).trimmed();
+}
+
+const QString nameFields[] = { u"firstName"_s, u"middleName"_s, u"lastName"_s };
+
+// Whether the full name holds text. The name joins its parts with single spaces, so a text with
+// no space can only lie inside one part: a search need not build every student's name again.
+bool nameHolds(const QJsonObject &student, const QString &text)
+{
+    if (text.contains(u' '))
+        return fullName(student).contains(text, Qt::CaseInsensitive);
+    return std::any_of(std::begin(nameFields), std::end(nameFields), [&](const QString &field) {
+        return textOf(student, field).contains(text, Qt::CaseInsensitive);
+    });
 }
 
 QString classIdOf(const QJsonObject &student)
@@ -117,7 +132,7 @@ QString classLabel(const QJsonObject &schoolClass)
 QString fullName(const QJsonObject &student)
 {
     QStringList parts;
-    for (const QString &field : { u"firstName"_s, u"middleName"_s, u"lastName"_s }) {
+    for (const QString &field : nameFields) {
         if (const QString part = textOf(student, field); !part.isEmpty())
             parts.append(part);
     }
@@ -184,7 +199,7 @@ bool matches(const QJsonObject &student, const Filter &filter)
     if (filter.gender != "ALL"_L1 && student.value("gender"_L1).toString().toLower() != filter.gender)
         return false;
     const QString search = filter.search.trimmed();
-    return search.isEmpty() || fullName(student).contains(search, Qt::CaseInsensitive)
+    return search.isEmpty() || nameHolds(student, search)
         || textOf(student, u"registrationNumber"_s).contains(search, Qt::CaseInsensitive);
 }
 
