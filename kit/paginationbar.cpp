@@ -130,7 +130,8 @@ QToolButton *PaginationBar::numberButton(qsizetype position)
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("pageButton"));
     button->setCheckable(true);
-    connect(button, &QToolButton::clicked, this, [this, button] { Q_EMIT pageChanged(button->text().toInt()); });
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { Q_EMIT pageChanged(button->text().toInt()); });
     m_numberButtons.append(button);
     return button;
 }

@@ -20,7 +20,8 @@ QWidget *rowButton(const QString &text, const QString &objectName, const FeesCel
     QPushButton *button = Buttons::secondary(text, cell);
     button->setObjectName(objectName);
     // The row keeps its button while it shows other records: a click acts on the one shown.
-    QObject::connect(button, &QPushButton::clicked, button, [run, button] { run(RecordCell::recordOf(button)); });
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [run, button] { run(RecordCell::recordOf(button)); });
     layout->addWidget(button);
     return StatusPill::holding(cell, parent);
 }

@@ -54,8 +54,7 @@ QList<RecordColumn> keptColumns(QStringList *clicked)
 {
     const auto caption = [](const QJsonObject &record) {
         // Pupils past the tenth need a wider button than the first ten.
-        return nameOf(record) > u"Pupil 0010"_s ? u"Open the full record of "_s + nameOf(record)
-                                                : u"Open"_s;
+        return nameOf(record) > u"Pupil 0010"_s ? u"Open the full record of "_s + nameOf(record) : u"Open"_s;
     };
     return { { u"Name"_s, nameOf, {}, true },
              { u"Action"_s,
@@ -457,7 +456,8 @@ void TestListViews::keptWidgetsKeepTheirColumnWideAndTheirTabOrder()
     Q_EMIT table.paginationBar()->pageChanged(2);
     QPushButton *wide = rowButton(table, 1);
     QTRY_VERIFY(wide->isVisible());
-    QTRY_VERIFY2(wide->width() >= wide->sizeHint().width(), "the kept button is not cut narrower than its text");
+    QTRY_VERIFY2(wide->width() >= wide->sizeHint().width(),
+                 "the kept button is not cut narrower than its text");
 
     // Half the rows keep their buttons, the others are given new ones: in the order Tab takes
     // (the focus chain), the rows' buttons still follow the rows.
