@@ -285,22 +285,15 @@ QCoro::Task<> ExpensesPage::loadLookups()
 
 QCoro::Task<> ExpensesPage::save()
 {
-    QPointer<ExpensesPage> self(this);
-    m_written->clear();
     const QString id = m_dialog->expenseId();
     const ExpensesRules::ExpenseForm form = m_dialog->values();
-    auto sending
-        = sendForm(m_dialog, m_queue, m_api,
-                   id.isEmpty() ? ExpensesRules::recordWrite(form) : ExpensesRules::editWrite(id, form),
-                   id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending) {
-        m_written->showQueued(u"Expense saved on this computer. It will sync when you are back online."_s);
-        co_return;
-    }
-    co_await reload(false);
+    return sendFormAndReload(m_dialog, m_queue, m_api,
+                             id.isEmpty() ? ExpensesRules::recordWrite(form)
+                                          : ExpensesRules::editWrite(id, form),
+                             { id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s,
+                               id.isEmpty() ? u"Expense recorded."_s : u"Expense updated."_s,
+                               u"Expense saved on this computer. It will sync when you are back online."_s },
+                             m_written, [this] { return reload(false); });
 }
 
 QCoro::Task<> ExpensesPage::decide(bool approve)
@@ -310,10 +303,13 @@ QCoro::Task<> ExpensesPage::decide(bool approve)
     std::optional<WriteDescriptor> write = approve ? ExpensesRules::approveWrite(expense, m_details->note())
                                                    : ExpensesRules::rejectWrite(expense, m_details->note());
     if (!write) {
-        m_lastRefusal = u"A rejection note is required."_s;
-        MessageBox::make(QMessageBox::Warning, u"Expenses"_s, m_lastRefusal, QMessageBox::Ok, this)->open();
+        refuse(u"A rejection note is required."_s);
         co_return;
     }
+    const WriteWords words { approve ? u"Could not approve expense."_s : u"Could not reject expense."_s,
+                             approve ? u"Expense approved."_s : u"Expense rejected."_s,
+                             u"Decision saved on this computer. It will sync when you are back online."_s };
+    m_written->clear();
     m_details->setBusy(true);
     auto running = m_queue.run(m_api, *write);
     const WriteResult result = co_await running;
@@ -321,17 +317,20 @@ QCoro::Task<> ExpensesPage::decide(bool approve)
         co_return;
     m_details->setBusy(false);
     if (!result) {
-        m_lastRefusal = errorText(result.error(),
-                                  approve ? u"Could not approve expense."_s : u"Could not reject expense."_s);
-        QMessageBox *box
-            = MessageBox::make(QMessageBox::Warning, u"Expenses"_s, m_lastRefusal, QMessageBox::Ok, this);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        refuse(errorText(result.error(), words.refused));
         co_return;
     }
     m_details->close();
-    if (result.value().pending)
-        m_written->showQueued(u"Decision saved on this computer. It will sync when you are back online."_s);
-    co_await reload(false);
+    auto telling = showWritten(result.value(), words, m_written, [this] { return reload(false); });
+    co_await telling;
+}
+
+void ExpensesPage::refuse(const QString &why)
+{
+    m_lastRefusal = why;
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, u"Expenses"_s, why, QMessageBox::Ok, this);
+    // The server's words.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

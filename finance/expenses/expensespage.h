@@ -54,6 +54,8 @@ private:
     QCoro::Task<> loadLookups();
     QCoro::Task<> save();
     QCoro::Task<> decide(bool approve);
+    // A decision not sent, or refused: a message box says why.
+    void refuse(const QString &why);
 
     ApiClient &m_api;
     MutationQueue &m_queue;

@@ -321,21 +321,11 @@ QCoro::Task<> FeesPage::verify()
 
 QCoro::Task<> FeesPage::saveSchedule()
 {
-    QPointer<FeesPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(m_scheduleDialog, m_queue, m_api,
-                            FeesRules::createScheduleWrite(m_scheduleDialog->values()),
-                            u"Could not create fee schedule."_s);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending) {
-        m_written->showQueued(
-            u"Fee schedule saved on this computer. It will sync when you are back online."_s);
-        co_return;
-    }
-    m_written->showSent(u"Fee schedule created."_s);
-    co_await reload(false);
+    return sendFormAndReload(
+        m_scheduleDialog, m_queue, m_api, FeesRules::createScheduleWrite(m_scheduleDialog->values()),
+        { u"Could not create fee schedule."_s, u"Fee schedule created."_s,
+          u"Fee schedule saved on this computer. It will sync when you are back online."_s },
+        m_written, [this] { return reload(false); });
 }
 
 QCoro::Task<> FeesPage::openReceipt(QJsonObject transaction)

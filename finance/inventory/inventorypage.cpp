@@ -187,17 +187,9 @@ QCoro::Task<> InventoryPage::removeItem()
 
 QCoro::Task<> InventoryPage::send(FormDialog *form, WriteDescriptor write, QString done)
 {
-    QPointer<InventoryPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(form, m_queue, m_api, std::move(write), u"The change could not be saved."_s);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending) {
-        // The quantities shown stay as last read until the queue has sent the change.
-        m_written->showQueued(done + u" on this computer. It will sync when you are back online."_s);
-        co_return;
-    }
-    m_written->showSent(done + u'.');
-    co_await reload(false);
+    // A kept change is not read back: the quantities shown stay as last read until the queue has sent it.
+    return sendFormAndReload(form, m_queue, m_api, std::move(write),
+                             { u"The change could not be saved."_s, done + u'.',
+                               done + u" on this computer. It will sync when you are back online."_s },
+                             m_written, [this] { return reload(false); });
 }
