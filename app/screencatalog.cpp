@@ -34,8 +34,10 @@
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
+#include "finance/expenses/expenseseditors.h"
 #include "finance/expenses/expensespage.h"
 #include "finance/expenses/expensesrules.h"
+#include "finance/fees/feeseditors.h"
 #include "finance/fees/feespage.h"
 #include "finance/fees/feesrules.h"
 #include "finance/inventory/inventoryeditors.h"
@@ -74,14 +76,14 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     screens.add(ScreenId::Attendance, [](const ScreenServices &services, const QString &) {
         return new AttendancePage(services.api, services.queue, services.auth.user().value_or(QJsonObject()));
     });
-    screens.add(ScreenId::ScoresAndResults,
-                [](const ScreenServices &services, const QString &tabId) -> QWidget * {
-                    if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
-                        return new ResultsPage(services.api, services.queue, services.school, services.printHost,
-                                               services.auth.user().value_or(QJsonObject()));
-                    return new ScoreSheetPage(services.api, services.queue, services.school,
-                                              services.workspace, tabId);
-                });
+    screens.add(
+        ScreenId::ScoresAndResults, [](const ScreenServices &services, const QString &tabId) -> QWidget * {
+            if (ScoreSheetPage::subjectClassIn(services.workspace, tabId).isEmpty())
+                return new ResultsPage(services.api, services.queue, services.school, services.printHost,
+                                       services.auth.user().value_or(QJsonObject()));
+            return new ScoreSheetPage(services.api, services.queue, services.school, services.workspace,
+                                      tabId);
+        });
     screens.add(ScreenId::Calendar, [](const ScreenServices &services, const QString &) {
         return new CalendarPage(services.api, services.queue, services.school);
     });
@@ -153,4 +155,6 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
     InventoryEditors::addTo(editors, api);
+    FeesEditors::addTo(editors, api);
+    ExpensesEditors::addTo(editors, api);
 }

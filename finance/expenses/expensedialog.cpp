@@ -25,11 +25,6 @@ void refill(QComboBox *chooser, const QString &prompt, const QJsonArray &records
         kept.isEmpty() ? first : kept);
 }
 
-QString idOf(const QJsonObject &expense, const char *field)
-{
-    return expense.value(QLatin1String(field)).toObject().value("_id"_L1).toString();
-}
-
 } // namespace
 
 ExpenseDialog::ExpenseDialog(QWidget *host)
@@ -73,23 +68,36 @@ void ExpenseDialog::setChoices(const QJsonArray &sections, const QJsonArray &ses
 
 void ExpenseDialog::openForNew()
 {
-    m_expenseId.clear();
-    modal()->setTitle(u"Record School Expense"_s);
-    saveButton()->setText(u"Submit Expense"_s);
+    showAs({});
     open();
 }
 
 void ExpenseDialog::openFor(const QJsonObject &expense)
 {
-    m_expenseId = expense.value("_id"_L1).toString();
-    modal()->setTitle(u"Edit Expense Record"_s);
-    saveButton()->setText(u"Save Changes"_s);
-    m_reason->setText(expense.value("reason"_L1).toString());
-    m_amount->setText(QString::number(qint64(ExpensesRules::amountOf(expense))));
-    RecordChooser::choose(m_section, idOf(expense, "section"));
-    RecordChooser::choose(m_session, idOf(expense, "session"));
-    RecordChooser::choose(m_term, idOf(expense, "term"));
+    fill(expense.value("_id"_L1).toString(), ExpensesRules::formOf(expense));
     open();
+}
+
+void ExpenseDialog::fill(const QString &expenseId, const ExpensesRules::ExpenseForm &form)
+{
+    showAs(expenseId);
+    m_reason->setText(form.reason);
+    m_amount->setText(form.amount);
+    choose(form.sectionId, form.sessionId, form.termId);
+}
+
+void ExpenseDialog::choose(const QString &sectionId, const QString &sessionId, const QString &termId)
+{
+    RecordChooser::choose(m_section, sectionId);
+    RecordChooser::choose(m_session, sessionId);
+    RecordChooser::choose(m_term, termId);
+}
+
+void ExpenseDialog::showAs(const QString &expenseId)
+{
+    m_expenseId = expenseId;
+    modal()->setTitle(expenseId.isEmpty() ? u"Record School Expense"_s : u"Edit Expense Record"_s);
+    saveButton()->setText(expenseId.isEmpty() ? u"Submit Expense"_s : u"Save Changes"_s);
 }
 
 ExpensesRules::ExpenseForm ExpenseDialog::values() const

@@ -20,6 +20,11 @@ public:
     void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms);
     void openForNew();
     void openFor(const QJsonObject &expense);
+    // The form of an entry (an empty id: a new one), as "Edit Expense Record" or "Record School
+    // Expense"; choices not offered stay unchosen.
+    void fill(const QString &expenseId, const ExpensesRules::ExpenseForm &form);
+    // Chooses these records where the choosers offer them, else asks for a choice.
+    void choose(const QString &sectionId, const QString &sessionId, const QString &termId);
     // Empty for a new entry.
     QString expenseId() const { return m_expenseId; }
     ExpensesRules::ExpenseForm values() const;
@@ -28,6 +33,8 @@ public:
     QLineEdit *amountField() const { return m_amount; }
 
 private:
+    // A new entry's form (an empty id) or an entry's.
+    void showAs(const QString &expenseId);
     QString problem() override;
     // The choices stay for the next entry.
     void clearFields() override;

@@ -141,8 +141,10 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
             [this](const QModelIndex &index) { m_details->openFor(m_table->recordShown(index.row())); });
     connect(m_new, &QPushButton::clicked, m_dialog, &ExpenseDialog::openForNew);
     connect(m_dialog, &FormDialog::submitted, this, [this] { save(); });
-    connect(m_details, &ExpenseDetails::approveWanted, this, [this] { decide(true); });
-    connect(m_details, &ExpenseDetails::rejectWanted, this, [this] { decide(false); });
+    connect(m_details, &ExpenseDetails::approveWanted, this,
+            [this] { decide(ExpensesRules::Decision::Approve); });
+    connect(m_details, &ExpenseDetails::rejectWanted, this,
+            [this] { decide(ExpensesRules::Decision::Reject); });
     connect(m_details, &ExpenseDetails::editWanted, this, [this] {
         const QJsonObject expense = m_details->expense();
         m_details->close();
@@ -296,14 +298,13 @@ QCoro::Task<> ExpensesPage::save()
                              m_written, [this] { return reload(false); });
 }
 
-QCoro::Task<> ExpensesPage::decide(bool approve)
+QCoro::Task<> ExpensesPage::decide(ExpensesRules::Decision decision)
 {
     QPointer<ExpensesPage> self(this);
-    const QJsonObject expense = m_details->expense();
-    std::optional<WriteDescriptor> write = approve ? ExpensesRules::approveWrite(expense, m_details->note())
-                                                   : ExpensesRules::rejectWrite(expense, m_details->note());
-    if (!write) {
-        refuse(u"A rejection note is required."_s);
+    const bool approve = decision == ExpensesRules::Decision::Approve;
+    const QString note = m_details->note();
+    if (const QString problem = ExpensesRules::decisionProblem(decision, note); !problem.isEmpty()) {
+        refuse(problem);
         co_return;
     }
     const WriteWords words { approve ? u"Could not approve expense."_s : u"Could not reject expense."_s,
@@ -311,7 +312,7 @@ QCoro::Task<> ExpensesPage::decide(bool approve)
                              u"Decision saved on this computer. It will sync when you are back online."_s };
     m_written->clear();
     m_details->setBusy(true);
-    auto running = m_queue.run(m_api, *write);
+    auto running = m_queue.run(m_api, ExpensesRules::decisionWrite(decision, m_details->expense(), note));
     const WriteResult result = co_await running;
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/expenses/expensesrules.h"
 #include "kit/listload.h"
 
 #include <QCoroTask>
@@ -20,7 +21,6 @@ class QPushButton;
 class RecordTable;
 class SchoolStore;
 class WriteNotice;
-struct WriteDescriptor;
 
 // The school's outflow ledger: expenses with the school's totals, recorded and edited, and
 // approved or rejected by the heads on the server's terms.
@@ -53,7 +53,7 @@ private:
     void showSummary();
     QCoro::Task<> loadLookups();
     QCoro::Task<> save();
-    QCoro::Task<> decide(bool approve);
+    QCoro::Task<> decide(ExpensesRules::Decision decision);
     // A decision not sent, or refused: a message box says why.
     void refuse(const QString &why);
 

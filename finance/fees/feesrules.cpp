@@ -165,6 +165,21 @@ bool isActive(const QJsonObject &schedule)
     return schedule.value("status"_L1).toString() == "active"_L1;
 }
 
+ScheduleForm sentScheduleForm(const QJsonObject &payload)
+{
+    const auto text
+        = [&payload](const char *field) { return payload.value(QLatin1String(field)).toString(); };
+    const auto amount = [&payload](const char *field) {
+        return QString::number(qint64(std::llround(payload.value(QLatin1String(field)).toDouble())));
+    };
+    const auto date = [&text](const char *field) -> std::optional<QDate> {
+        const QDate day = QDate::fromString(text(field), Qt::ISODate);
+        return day.isValid() ? std::optional(day) : std::nullopt;
+    };
+    return { text("section"),    text("session"),  text("term"),     amount("amount"),
+             amount("lateFees"), date("openDate"), date("closeDate") };
+}
+
 QString scheduleProblem(const ScheduleForm &form)
 {
     if (form.sectionId.isEmpty())

@@ -70,6 +70,8 @@ struct ScheduleForm
     std::optional<QDate> openDate;
     std::optional<QDate> closeDate;
 };
+// The form as a schedule was sent: the ids, the amounts as typed, the dates of their ISO texts.
+ScheduleForm sentScheduleForm(const QJsonObject &payload);
 // The form's one check: the problem to show, or empty.
 QString scheduleProblem(const ScheduleForm &form);
 WriteDescriptor createScheduleWrite(const ScheduleForm &form);

@@ -98,6 +98,22 @@ FeesRules::ScheduleForm ScheduleDialog::values() const
              m_closeDate->date() };
 }
 
+void ScheduleDialog::fill(const FeesRules::ScheduleForm &form)
+{
+    choose(form.sectionId, form.sessionId, form.termId);
+    m_amount->setText(form.amount);
+    m_lateFees->setText(form.lateFees);
+    m_openDate->setDate(form.openDate);
+    m_closeDate->setDate(form.closeDate);
+}
+
+void ScheduleDialog::choose(const QString &sectionId, const QString &sessionId, const QString &termId)
+{
+    RecordChooser::choose(m_section, sectionId);
+    RecordChooser::choose(m_session, sessionId);
+    RecordChooser::choose(m_term, termId);
+}
+
 QString ScheduleDialog::problem()
 {
     return FeesRules::scheduleProblem(values());

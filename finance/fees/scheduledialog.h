@@ -21,6 +21,10 @@ public:
     void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms,
                     const QString &preferredSession, const QString &preferredTerm);
     FeesRules::ScheduleForm values() const;
+    // A schedule's form, as it was sent; choices not offered stay unchosen.
+    void fill(const FeesRules::ScheduleForm &form);
+    // Chooses these records where the choosers offer them, else asks for a choice.
+    void choose(const QString &sectionId, const QString &sessionId, const QString &termId);
 
     QComboBox *sectionChooser() const { return m_section; }
     QComboBox *sessionChooser() const { return m_session; }

@@ -208,6 +208,16 @@ void TestFeesRules::scheduleWriteSendsWholeNaira()
     QCOMPARE(payload.value("amount"_L1).toInteger(), 85000);
     QCOMPARE(payload.value("lateFees"_L1).toInteger(), 0);
     QCOMPARE(payload.value("closeDate"_L1).toString(), u"2026-04-30"_s);
+
+    // A refused schedule opens for its correction as it was typed, but the empty penalty sent as 0.
+    const FeesRules::ScheduleForm sent = FeesRules::sentScheduleForm(payload);
+    QCOMPARE(sent.sectionId, u"sec"_s);
+    QCOMPARE(sent.termId, u"ter"_s);
+    QCOMPARE(sent.amount, u"85000"_s);
+    QCOMPARE(sent.lateFees, u"0"_s);
+    QCOMPARE(sent.openDate, std::optional(QDate(2026, 4, 1)));
+    QCOMPARE(sent.closeDate, std::optional(QDate(2026, 4, 30)));
+    QCOMPARE(FeesRules::sentScheduleForm({}).openDate, std::nullopt);
 }
 
 void TestFeesRules::preferredPeriodIsTheCurrentOne()
