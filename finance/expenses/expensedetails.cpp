@@ -92,6 +92,8 @@ void ExpenseDetails::openFor(const QJsonObject &expense)
     m_close->setVisible(!pending);
     setBusy(false);
     m_modal->open();
+    // The keyboard starts where the decision is written, or on Close.
+    (pending ? static_cast<QWidget *>(m_note) : m_close)->setFocus(Qt::OtherFocusReason);
 }
 
 void ExpenseDetails::close()

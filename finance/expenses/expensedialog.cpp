@@ -1,8 +1,8 @@
 #include "finance/expenses/expensedialog.h"
 
+#include "finance/fees/periodchoosers.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
-#include "kit/recordchooser.h"
 
 #include <QComboBox>
 #include <QIntValidator>
@@ -12,20 +12,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void refill(QComboBox *chooser, const QString &prompt, const QJsonArray &records, const char *field)
-{
-    const QString kept = RecordChooser::chosenId(chooser);
-    const QString first = records.isEmpty() ? QString() : records.first()["_id"_L1].toString();
-    RecordChooser::fill(
-        chooser, prompt, records,
-        [field](const QJsonObject &record) { return record.value(QLatin1String(field)).toString(); },
-        kept.isEmpty() ? first : kept);
-}
-
-} // namespace
 
 ExpenseDialog::ExpenseDialog(QWidget *host)
     : FormDialog(host, u"Record School Expense"_s, u"Submit Expense"_s)
@@ -40,30 +26,23 @@ ExpenseDialog::ExpenseDialog(QWidget *host)
     m_amount->setObjectName(u"expenseAmount"_s);
     m_amount->setPlaceholderText(u"e.g. 150000"_s);
     m_amount->setValidator(new QIntValidator(0, 2000000000, m_amount));
-    m_section = new QComboBox(body());
-    m_section->setObjectName(u"expenseSection"_s);
-    m_session = new QComboBox(body());
-    m_session->setObjectName(u"expenseSession"_s);
-    m_term = new QComboBox(body());
-    m_term->setObjectName(u"expenseTerm"_s);
+    m_period = new PeriodChoosers(body(), u"expense"_s);
     const QList<std::pair<QString, QWidget *>> rows = { { u"Expense Purpose / Reason *"_s, m_reason },
                                                         { u"Amount Spent (₦) *"_s, m_amount },
-                                                        { u"Section *"_s, m_section },
-                                                        { u"Academic Session *"_s, m_session },
-                                                        { u"Academic Term *"_s, m_term } };
+                                                        { u"Section *"_s, m_period->section() },
+                                                        { u"Academic Session *"_s, m_period->session() },
+                                                        { u"Academic Term *"_s, m_period->term() } };
     for (const auto &[label, field] : rows) {
         fields()->addWidget(FormFields::label(label, body()));
         fields()->addWidget(field);
     }
-    setChoices({}, {}, {});
 }
 
 void ExpenseDialog::setChoices(const QJsonArray &sections, const QJsonArray &sessions,
-                               const QJsonArray &terms)
+                               const QJsonArray &terms, const QString &preferredSession,
+                               const QString &preferredTerm)
 {
-    refill(m_section, u"Select section"_s, sections, "name");
-    refill(m_session, u"Select session"_s, sessions, "session");
-    refill(m_term, u"Select term"_s, terms, "term");
+    m_period->setChoices(sections, sessions, terms, preferredSession, preferredTerm);
 }
 
 void ExpenseDialog::openForNew()
@@ -88,9 +67,7 @@ void ExpenseDialog::fill(const QString &expenseId, const ExpensesRules::ExpenseF
 
 void ExpenseDialog::choose(const QString &sectionId, const QString &sessionId, const QString &termId)
 {
-    RecordChooser::choose(m_section, sectionId);
-    RecordChooser::choose(m_session, sessionId);
-    RecordChooser::choose(m_term, termId);
+    m_period->choose(sectionId, sessionId, termId);
 }
 
 void ExpenseDialog::showAs(const QString &expenseId)
@@ -102,8 +79,8 @@ void ExpenseDialog::showAs(const QString &expenseId)
 
 ExpensesRules::ExpenseForm ExpenseDialog::values() const
 {
-    return { m_reason->text(), m_amount->text(), RecordChooser::chosenId(m_section),
-             RecordChooser::chosenId(m_term), RecordChooser::chosenId(m_session) };
+    return { m_reason->text(), m_amount->text(), m_period->sectionId(), m_period->termId(),
+             m_period->sessionId() };
 }
 
 QString ExpenseDialog::problem()

@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 
-class QComboBox;
+class PeriodChoosers;
 class QLineEdit;
 
 // "Record School Expense", or "Edit Expense Record" for an entry: purpose, amount, section,
@@ -17,7 +17,10 @@ class ExpenseDialog final : public FormDialog
 public:
     explicit ExpenseDialog(QWidget *host);
 
-    void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms);
+    // The choosers anew, keeping a choice still offered, else the first section and the preferred
+    // session and term.
+    void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms,
+                    const QString &preferredSession, const QString &preferredTerm);
     void openForNew();
     void openFor(const QJsonObject &expense);
     // The form of an entry (an empty id: a new one), as "Edit Expense Record" or "Record School
@@ -42,7 +45,5 @@ private:
     QString m_expenseId;
     QLineEdit *m_reason;
     QLineEdit *m_amount;
-    QComboBox *m_section;
-    QComboBox *m_session;
-    QComboBox *m_term;
+    PeriodChoosers *m_period;
 };

@@ -17,12 +17,13 @@ void fillExpense(ExpenseDialog &dialog, ApiClient &api, const QString &expenseId
 {
     const ExpensesRules::ExpenseForm form = ExpensesRules::sentForm(sent);
     dialog.fill(expenseId, form);
-    CorrectionChoices::offer(
-        &dialog, api, { FeesRules::sectionsList(), FeesRules::sessionsList(), FeesRules::termsList() },
-        [&dialog, form](const QList<ListLoad> &loads) {
-            dialog.setChoices(loads.at(0).records, loads.at(1).records, loads.at(2).records);
-            dialog.choose(form.sectionId, form.sessionId, form.termId);
-        });
+    CorrectionChoices::offer(&dialog, api,
+                             { FeesRules::sectionsList(), FeesRules::sessionsList(), FeesRules::termsList() },
+                             [&dialog, form](const QList<ListLoad> &loads) {
+                                 dialog.setChoices(loads.at(0).records, loads.at(1).records,
+                                                   loads.at(2).records, form.sessionId, form.termId);
+                                 dialog.choose(form.sectionId, form.sessionId, form.termId);
+                             });
 }
 
 // A decision names the expense in its path; the reason and amount it waits under come with it.

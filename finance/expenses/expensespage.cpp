@@ -1,5 +1,6 @@
 #include "finance/expenses/expensespage.h"
 
+#include "assets/assets.h"
 #include "core/apiclient.h"
 #include "core/errortext.h"
 #include "core/mutationqueue.h"
@@ -10,8 +11,10 @@
 #include "finance/fees/feesrules.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
+#include "kit/colors.h"
 #include "kit/errorbanner.h"
 #include "kit/formwrite.h"
+#include "kit/icontint.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
@@ -81,9 +84,11 @@ QList<RecordColumn> columns(const std::function<void(const QJsonObject &)> &edit
               auto *cell = new QWidget(parent);
               auto *layout = new QHBoxLayout(cell);
               layout->setContentsMargins(0, 0, 0, 0);
-              QPushButton *editButton = Buttons::secondary(u"Edit"_s, cell);
+              QPushButton *editButton = Buttons::secondary({}, cell);
               editButton->setObjectName(u"editExpenseRow"_s);
+              editButton->setIcon(IconTint::icon(Assets::icon(u"pencil"_s), Colors::indigo));
               editButton->setToolTip(u"Edit Expense"_s);
+              editButton->setAccessibleName(u"Edit Expense"_s);
               QPushButton *detailsButton = Buttons::secondary(u"Details"_s, cell);
               detailsButton->setObjectName(u"expenseRowDetails"_s);
               QObject::connect(editButton, &QPushButton::clicked, editButton, [edit, e] { edit(e); });
@@ -134,11 +139,16 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
                                       [this](const QJsonObject &expense) { m_details->openFor(expense); }),
                               this);
     m_table->setPageSize(10);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_table->view()->setTabKeyNavigation(false);
     shell->addWidget(m_table);
     shell->contentLayout()->addStretch();
 
-    connect(m_table->view(), &QTableView::clicked, this,
-            [this](const QModelIndex &index) { m_details->openFor(m_table->recordShown(index.row())); });
+    // A row opens its details when clicked, or with Return once the arrow keys have reached it.
+    for (auto opened : { &QTableView::clicked, &QTableView::activated }) {
+        connect(m_table->view(), opened, this,
+                [this](const QModelIndex &index) { m_details->openFor(m_table->recordShown(index.row())); });
+    }
     connect(m_new, &QPushButton::clicked, m_dialog, &ExpenseDialog::openForNew);
     connect(m_dialog, &FormDialog::submitted, this, [this] { save(); });
     connect(m_details, &ExpenseDetails::approveWanted, this,
@@ -166,9 +176,9 @@ QWidget *ExpensesPage::makeSummary()
          { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }) {
         auto *card = new Card(row);
         auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"mutedText"_s);
+        heading->setObjectName(u"figureTitle"_s);
         auto *figure = new QLabel(card);
-        figure->setObjectName(u"summaryFigure"_s);
+        figure->setObjectName(u"figureValue"_s);
         auto *caption = new QLabel(card);
         caption->setObjectName(u"mutedText"_s);
         for (QLabel *label : { heading, figure, caption })
@@ -192,8 +202,11 @@ QWidget *ExpensesPage::makeFilters()
     layout->addWidget(m_search, 1);
     m_statuses = new QButtonGroup(row);
     for (const QString &status : { u"all"_s, u"approved"_s, u"pending"_s, u"rejected"_s }) {
-        QPushButton *button = Buttons::secondary(ExpensesRules::statusText(status), row);
-        button->setObjectName(u"status-"_s + status);
+        auto *button = new QPushButton(ExpensesRules::statusText(status), row);
+        // The style sheet's filter switch: the status shown is the checked one; the arrow keys go to
+        // the others.
+        button->setObjectName(u"switchButton"_s);
+        button->setCursor(Qt::PointingHandCursor);
         button->setCheckable(true);
         button->setProperty("status", status);
         button->setChecked(status == u"all"_s);
@@ -274,7 +287,10 @@ QCoro::Task<> ExpensesPage::loadLookups()
     if (!self || !sessionsLoad.error.isEmpty() || !termsLoad.error.isEmpty() || !sectionsLoad.error.isEmpty())
         co_return;
     m_sections = sectionsLoad.records;
-    m_dialog->setChoices(m_sections, sessionsLoad.records, termsLoad.records);
+    m_dialog->setChoices(
+        m_sections, sessionsLoad.records, termsLoad.records,
+        FeesRules::preferredId(sessionsLoad.records, "session", m_school.currentSession()),
+        FeesRules::preferredTermId(termsLoad.records, m_school.currentSession(), m_school.currentTerm()));
     const QString chosen = m_section->currentData().toString();
     m_section->blockSignals(true);
     m_section->clear();

@@ -21,6 +21,7 @@
 #include "kit/writenotice.h"
 #include "workspace/printhost.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -96,12 +98,15 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     auto *chooser = new QWidget(this);
     auto *chooserLayout = new QHBoxLayout(chooser);
     chooserLayout->setContentsMargins(0, 0, 0, 0);
-    m_transactionsView = Buttons::secondary({}, chooser);
-    m_transactionsView->setObjectName(u"transactionsView"_s);
-    m_schedulesView = Buttons::secondary({}, chooser);
-    m_schedulesView->setObjectName(u"schedulesView"_s);
+    m_transactionsView = new QPushButton(chooser);
+    m_schedulesView = new QPushButton(chooser);
+    auto *views = new QButtonGroup(chooser);
     for (QPushButton *button : { m_transactionsView, m_schedulesView }) {
+        // The style sheet's switch: the view shown is the checked one; the arrow keys go to the other.
+        button->setObjectName(u"switchButton"_s);
         button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        views->addButton(button);
         chooserLayout->addWidget(button);
     }
     chooserLayout->addStretch();
@@ -119,6 +124,8 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
         FeesCells::scheduleColumns([this](const QJsonObject &schedule) { showScheduleDetails(schedule); }),
         schedulesPane);
     m_schedules->setPageSize(10);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_schedules->view()->setTabKeyNavigation(false);
     schedulesLayout->addWidget(m_schedules);
     m_views->addWidget(schedulesPane);
     shell->addWidget(m_views);
@@ -158,9 +165,9 @@ QWidget *FeesPage::makeSummary()
          { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }) {
         auto *card = new Card(row);
         auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"mutedText"_s);
+        heading->setObjectName(u"figureTitle"_s);
         auto *figure = new QLabel(card);
-        figure->setObjectName(u"summaryFigure"_s);
+        figure->setObjectName(u"figureValue"_s);
         card->layout()->addWidget(heading);
         card->layout()->addWidget(figure);
         layout->addWidget(card);
@@ -198,6 +205,8 @@ QWidget *FeesPage::makeTransactionsPane()
         FeesCells::transactionColumns([this](const QJsonObject &transaction) { openReceipt(transaction); }),
         pane);
     m_transactions->setPageSize(10);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_transactions->view()->setTabKeyNavigation(false);
     layout->addWidget(m_transactions);
     connect(m_search, &QLineEdit::textChanged, this, &FeesPage::applyFilter);
     connect(m_status, &QComboBox::currentIndexChanged, this, &FeesPage::applyFilter);
@@ -228,8 +237,10 @@ void FeesPage::showSummary()
     m_figures.at(1)->setText(summary.payments);
     m_figures.at(2)->setText(summary.activeSchedules);
     m_transactionsView->setText(Buttons::literalText(
-        u"Payment Transactions & Collections (%1)"_s.arg(m_transactionsLoad.records.size())));
-    m_schedulesView->setText(u"Fee Billing Schedules (%1)"_s.arg(m_schedulesLoad.records.size()));
+        FeesRules::viewTitle(u"Payment Transactions & Collections"_s, m_transactionsLoad.records.size(),
+                             m_transactionsLoad.body, "transactionCount")));
+    m_schedulesView->setText(FeesRules::viewTitle(u"Fee Billing Schedules"_s, m_schedulesLoad.records.size(),
+                                                  m_schedulesLoad.body, "scheduleCount"));
 }
 
 QStringList FeesPage::summaryFigures() const
@@ -291,16 +302,10 @@ QCoro::Task<> FeesPage::loadLookups()
 
 void FeesPage::offerChoices()
 {
-    // A term record names its session by title, so the current term is the one of the current session.
-    QJsonArray currentTerms;
-    for (const QJsonValue &term : m_terms) {
-        if (!m_school.currentSession() || term["session"_L1].toString() == *m_school.currentSession())
-            currentTerms.append(term);
-    }
-    m_scheduleDialog->setChoices(m_sections, m_sessions, m_terms,
-                                 FeesRules::preferredId(m_sessions, "session", m_school.currentSession()),
-                                 FeesRules::preferredId(currentTerms.isEmpty() ? m_terms : currentTerms,
-                                                        "term", m_school.currentTerm()));
+    m_scheduleDialog->setChoices(
+        m_sections, m_sessions, m_terms,
+        FeesRules::preferredId(m_sessions, "session", m_school.currentSession()),
+        FeesRules::preferredTermId(m_terms, m_school.currentSession(), m_school.currentTerm()));
 }
 
 QCoro::Task<> FeesPage::verify()

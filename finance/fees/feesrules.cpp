@@ -160,6 +160,15 @@ Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedu
              locale.toString(figure(schedules, "activeCount")) + u" Active Schedules"_s };
 }
 
+QString viewTitle(const QString &title, qsizetype shown, const QJsonObject &body, const char *totalField)
+{
+    const QLocale locale = nigerianEnglish();
+    const qint64 total = figure(body.value("summary"_L1).toObject(), totalField);
+    if (total <= shown)
+        return u"%1 (%2)"_s.arg(title, locale.toString(shown));
+    return u"%1 (%2 of %3)"_s.arg(title, locale.toString(shown), locale.toString(total));
+}
+
 bool isActive(const QJsonObject &schedule)
 {
     return schedule.value("status"_L1).toString() == "active"_L1;
@@ -235,11 +244,28 @@ QList<WriteKind> writeKinds()
 
 QString preferredId(const QJsonArray &records, const char *nameField, const std::optional<QString> &current)
 {
+    QString active;
     for (const QJsonValue &record : records) {
         if (current && record[QLatin1String(nameField)].toString() == *current)
             return record["_id"_L1].toString();
+        if (active.isEmpty() && record["status"_L1].toString() == "active"_L1)
+            active = record["_id"_L1].toString();
     }
+    if (!active.isEmpty())
+        return active;
     return records.isEmpty() ? QString() : records.first()["_id"_L1].toString();
+}
+
+QString preferredTermId(const QJsonArray &terms, const std::optional<QString> &currentSession,
+                        const std::optional<QString> &currentTerm)
+{
+    // A term record names its session by title.
+    QJsonArray sessionTerms;
+    for (const QJsonValue &term : terms) {
+        if (!currentSession || term["session"_L1].toString() == *currentSession)
+            sessionTerms.append(term);
+    }
+    return preferredId(sessionTerms.isEmpty() ? terms : sessionTerms, "term", currentTerm);
 }
 
 QString Verification::heading() const

@@ -56,6 +56,9 @@ struct Summary
     QString activeSchedules; // "12 Active Schedules"
 };
 Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedulesBody);
+// A view's chooser: "Payment Transactions & Collections (200)", or "(200 of 449)" when the list read
+// holds fewer rows than the school has (the server's total under totalField in its summary).
+QString viewTitle(const QString &title, qsizetype shown, const QJsonObject &body, const char *totalField);
 
 // Schedules.
 bool isActive(const QJsonObject &schedule);
@@ -77,8 +80,14 @@ QString scheduleProblem(const ScheduleForm &form);
 WriteDescriptor createScheduleWrite(const ScheduleForm &form);
 QList<WriteKind> writeKinds();
 
-// The form's session and term: the school's current ones when the lists hold them, else the first.
+// A form's session or term: the school's current one when the list holds it by that name, else the
+// one the server marks active, else the first.
 QString preferredId(const QJsonArray &records, const char *nameField, const std::optional<QString> &current);
+// A form's term: the preferred one among the current session's terms (all terms when the session is
+// not known or has none). The school names its term as it is shown ("Second Term"), the list as it
+// is stored ("2nd"), so the active one usually decides.
+QString preferredTermId(const QJsonArray &terms, const std::optional<QString> &currentSession,
+                        const std::optional<QString> &currentTerm);
 
 // What a verification reply means. Only a direct answer from the server with `success` exactly
 // true is a verified payment; an answer of the offline cache is never one.

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +83,8 @@ InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &
                               InventoryCells::columns(actions), this);
     // Every matching item is a row: a school's register fits in the one list read.
     m_table->setPageSize(500);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_table->view()->setTabKeyNavigation(false);
     shell->addWidget(m_table);
     shell->contentLayout()->addStretch();
 
@@ -108,9 +111,9 @@ QWidget *InventoryPage::makeSummary()
     for (const QString &title : { u"Items tracked"_s, u"Total value"_s, u"Low stock"_s, u"Out of stock"_s }) {
         auto *card = new Card(row);
         auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"mutedText"_s);
+        heading->setObjectName(u"figureTitle"_s);
         auto *figure = new QLabel(card);
-        figure->setObjectName(u"summaryFigure"_s);
+        figure->setObjectName(u"figureValue"_s);
         card->layout()->addWidget(heading);
         card->layout()->addWidget(figure);
         layout->addWidget(card);

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void approvesAPendingEntry();
     void editingAnApprovedEntrySendsItBackForApproval();
     void ownEntryCannotBeApproved();
+    void keyboardReachesAnEntrysDecision();
     void offlineWritesWaitAndALateDecisionIsRefused();
 
 private:
@@ -194,6 +196,24 @@ void TestExpensesEndToEnd::ownEntryCannotBeApproved()
     QCOMPARE(m_page->lastRefusal(),
              u"An expense cannot be approved or rejected by the person who recorded it."_s);
     m_page->details()->close();
+}
+
+void TestExpensesEndToEnd::keyboardReachesAnEntrysDecision()
+{
+    const int row = rowWhere([](const QJsonObject &e) { return ExpensesRules::isPending(e); });
+    QVERIFY(row >= 0);
+    QTableView *view = m_page->table()->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(m_page->details()->isOpen());
+    QCOMPARE(m_page->details()->expense(), m_page->table()->recordShown(row));
+    // The note is where the keyboard starts; Escape leaves the entry undecided.
+    QLineEdit *note = m_page->details()->noteField();
+    QCOMPARE(note->window()->focusWidget(), note);
+    QTest::keyClick(note, Qt::Key_Escape);
+    QVERIFY(!m_page->details()->isOpen());
+    QVERIFY(ExpensesRules::isPending(m_page->table()->recordShown(row)));
 }
 
 void TestExpensesEndToEnd::offlineWritesWaitAndALateDecisionIsRefused()

@@ -157,6 +157,11 @@ void TestFeesRules::summaryCountsEveryRecordOfTheSchool()
     QCOMPARE(summary.revenue, u"₦8,500,000,000"_s);
     QCOMPARE(summary.payments, u"100,000 Payments"_s);
     QCOMPARE(summary.activeSchedules, u"12 Active Schedules"_s);
+    // The list says how much of the school's record it holds.
+    QCOMPARE(FeesRules::viewTitle(u"Payments"_s, 200, payments, "transactionCount"),
+             u"Payments (200 of 100,000)"_s);
+    QCOMPARE(FeesRules::viewTitle(u"Schedules"_s, 14, schedules, "scheduleCount"), u"Schedules (14)"_s);
+    QCOMPARE(FeesRules::viewTitle(u"Schedules"_s, 3, {}, "scheduleCount"), u"Schedules (3)"_s);
 }
 
 void TestFeesRules::scheduleForm_data()
@@ -229,6 +234,18 @@ void TestFeesRules::preferredPeriodIsTheCurrentOne()
     QCOMPARE(FeesRules::preferredId(sessions, "session", u"2025/2026"_s), u"s2"_s);
     QCOMPARE(FeesRules::preferredId(sessions, "session", std::nullopt), u"s1"_s);
     QCOMPARE(FeesRules::preferredId({}, "session", u"2025/2026"_s), QString());
+
+    // The school names its term as shown, the list as stored: the active term of the current session.
+    const QJsonArray terms = QJsonDocument::fromJson(R"([
+        {"_id":"t3","term":"3rd","session":"2025/2026","status":"inactive"},
+        {"_id":"t2","term":"2nd","session":"2025/2026","status":"active"},
+        {"_id":"o3","term":"3rd","session":"2024/2025","status":"inactive"}])")
+                                 .array();
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2025/2026"_s, u"Second Term"_s), u"t2"_s);
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2025/2026"_s, u"3rd"_s), u"t3"_s);
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2024/2025"_s, u"Third Term"_s), u"o3"_s);
+    // A session the list does not know: among all terms.
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2026/2027"_s, std::nullopt), u"t2"_s);
 }
 
 void TestFeesRules::verification_data()
