@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +95,20 @@ void ExpenseDetails::openFor(const QJsonObject &expense)
     setBusy(false);
     m_modal->open();
     // The keyboard starts where the decision is written, or on Close.
-    (pending ? static_cast<QWidget *>(m_note) : m_close)->setFocus(Qt::OtherFocusReason);
+    if (!pending) {
+        m_close->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_note->setFocus(Qt::OtherFocusReason);
+    // On a short window the body scrolls: the note comes into view once the dialog is laid out.
+    QTimer::singleShot(0, m_note, [note = m_note] {
+        for (QWidget *outer = note->parentWidget(); outer; outer = outer->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(outer)) {
+                area->ensureWidgetVisible(note);
+                return;
+            }
+        }
+    });
 }
 
 void ExpenseDetails::close()

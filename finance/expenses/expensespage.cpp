@@ -9,6 +9,7 @@
 #include "finance/expenses/expensedialog.h"
 #include "finance/expenses/expensesrules.h"
 #include "finance/fees/feesrules.h"
+#include "finance/figurerow.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
 #include "kit/colors.h"
@@ -127,7 +128,10 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     shell->addWidget(m_written);
     m_offline = new OfflineNotice(this);
     shell->addWidget(m_offline);
-    shell->addWidget(makeSummary());
+    m_figures = new FigureRow(
+        { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }, true,
+        this);
+    shell->addWidget(m_figures);
     shell->addWidget(makeFilters());
     shell->addWidget(new WaitingStrip(m_queue, ExpensesRules::expensesListName, this));
 
@@ -164,30 +168,6 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     showSummary();
     reload(true);
-}
-
-QWidget *ExpensesPage::makeSummary()
-{
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (const QString &title :
-         { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }) {
-        auto *card = new Card(row);
-        auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"figureTitle"_s);
-        auto *figure = new QLabel(card);
-        figure->setObjectName(u"figureValue"_s);
-        auto *caption = new QLabel(card);
-        caption->setObjectName(u"mutedText"_s);
-        for (QLabel *label : { heading, figure, caption })
-            card->layout()->addWidget(label);
-        layout->addWidget(card);
-        m_figures.append(figure);
-        m_captions.append(caption);
-    }
-    return row;
 }
 
 QWidget *ExpensesPage::makeFilters()
@@ -240,18 +220,13 @@ void ExpensesPage::showSummary()
         = { summary.total, summary.approved, summary.pending, m_school.currentSession().value_or(u"—"_s) };
     const QStringList captions = { summary.entries, u"Disbursed and accounted for"_s, summary.pendingCount,
                                    m_school.currentTerm().value_or(u"No active term"_s) };
-    for (int i = 0; i < m_figures.size(); ++i) {
-        m_figures.at(i)->setText(figures.at(i));
-        m_captions.at(i)->setText(captions.at(i));
-    }
+    for (int card = 0; card < figures.size(); ++card)
+        m_figures->setFigure(card, figures.at(card), captions.at(card));
 }
 
 QStringList ExpensesPage::summaryFigures() const
 {
-    QStringList figures;
-    for (const QLabel *figure : m_figures)
-        figures.append(figure->text());
-    return figures;
+    return m_figures->figures();
 }
 
 QCoro::Task<> ExpensesPage::reload(bool showLoading)

@@ -11,6 +11,7 @@ class ApiClient;
 class ErrorBanner;
 class ExpenseDetails;
 class ExpenseDialog;
+class FigureRow;
 class MutationQueue;
 class OfflineNotice;
 class QButtonGroup;
@@ -47,7 +48,6 @@ public:
     QString lastRefusal() const { return m_lastRefusal; }
 
 private:
-    QWidget *makeSummary();
     QWidget *makeFilters();
     void applyFilter();
     void showSummary();
@@ -65,8 +65,7 @@ private:
     ErrorBanner *m_error;
     WriteNotice *m_written;
     OfflineNotice *m_offline;
-    QList<QLabel *> m_figures;
-    QList<QLabel *> m_captions;
+    FigureRow *m_figures;
     QLineEdit *m_search;
     QButtonGroup *m_statuses;
     QComboBox *m_section;

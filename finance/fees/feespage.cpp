@@ -7,6 +7,7 @@
 #include "finance/fees/receiptdialog.h"
 #include "finance/fees/scheduledialog.h"
 #include "finance/fees/verifydialog.h"
+#include "finance/figurerow.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
 #include "kit/errorbanner.h"
@@ -93,7 +94,10 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     shell->addWidget(m_written);
     m_offline = new OfflineNotice(this);
     shell->addWidget(m_offline);
-    shell->addWidget(makeSummary());
+    m_figures = new FigureRow(
+        { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }, false,
+        this);
+    shell->addWidget(m_figures);
 
     auto *chooser = new QWidget(this);
     auto *chooserLayout = new QHBoxLayout(chooser);
@@ -155,27 +159,6 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     reload(true);
 }
 
-QWidget *FeesPage::makeSummary()
-{
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (const QString &title :
-         { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }) {
-        auto *card = new Card(row);
-        auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"figureTitle"_s);
-        auto *figure = new QLabel(card);
-        figure->setObjectName(u"figureValue"_s);
-        card->layout()->addWidget(heading);
-        card->layout()->addWidget(figure);
-        layout->addWidget(card);
-        m_figures.append(figure);
-    }
-    return row;
-}
-
 QWidget *FeesPage::makeTransactionsPane()
 {
     auto *pane = new QWidget(m_views);
@@ -200,6 +183,11 @@ QWidget *FeesPage::makeTransactionsPane()
     filters->addWidget(statusLabel);
     filters->addWidget(m_status);
     layout->addLayout(filters);
+    m_partial = new QLabel(pane);
+    m_partial->setObjectName(u"mutedText"_s);
+    m_partial->setWordWrap(true);
+    m_partial->hide();
+    layout->addWidget(m_partial);
     m_transactions = new RecordTable(
         { u"Loading school fees data…"_s, u"No payment transactions yet"_s, {} },
         FeesCells::transactionColumns([this](const QJsonObject &transaction) { openReceipt(transaction); }),
@@ -233,22 +221,20 @@ void FeesPage::showSchedules(bool schedules)
 void FeesPage::showSummary()
 {
     const FeesRules::Summary summary = FeesRules::summarise(m_transactionsLoad.body, m_schedulesLoad.body);
-    m_figures.at(0)->setText(summary.revenue);
-    m_figures.at(1)->setText(summary.payments);
-    m_figures.at(2)->setText(summary.activeSchedules);
+    m_figures->setFigure(0, summary.revenue);
+    m_figures->setFigure(1, summary.payments);
+    m_figures->setFigure(2, summary.activeSchedules);
     m_transactionsView->setText(Buttons::literalText(
-        FeesRules::viewTitle(u"Payment Transactions & Collections"_s, m_transactionsLoad.records.size(),
-                             m_transactionsLoad.body, "transactionCount")));
-    m_schedulesView->setText(FeesRules::viewTitle(u"Fee Billing Schedules"_s, m_schedulesLoad.records.size(),
-                                                  m_schedulesLoad.body, "scheduleCount"));
+        u"Payment Transactions & Collections (%1)"_s.arg(m_transactionsLoad.records.size())));
+    m_schedulesView->setText(u"Fee Billing Schedules (%1)"_s.arg(m_schedulesLoad.records.size()));
+    m_partial->setText(
+        FeesRules::partialListText(m_transactionsLoad.records.size(), m_transactionsLoad.body));
+    m_partial->setVisible(!m_partial->text().isEmpty());
 }
 
 QStringList FeesPage::summaryFigures() const
 {
-    QStringList figures;
-    for (const QLabel *figure : m_figures)
-        figures.append(figure->text());
-    return figures;
+    return m_figures->figures();
 }
 
 QCoro::Task<> FeesPage::reload(bool showLoading)

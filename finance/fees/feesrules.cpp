@@ -160,13 +160,14 @@ Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedu
              locale.toString(figure(schedules, "activeCount")) + u" Active Schedules"_s };
 }
 
-QString viewTitle(const QString &title, qsizetype shown, const QJsonObject &body, const char *totalField)
+QString partialListText(qsizetype shown, const QJsonObject &transactionsBody)
 {
-    const QLocale locale = nigerianEnglish();
-    const qint64 total = figure(body.value("summary"_L1).toObject(), totalField);
+    const qint64 total = figure(transactionsBody.value("summary"_L1).toObject(), "transactionCount");
     if (total <= shown)
-        return u"%1 (%2)"_s.arg(title, locale.toString(shown));
-    return u"%1 (%2 of %3)"_s.arg(title, locale.toString(shown), locale.toString(total));
+        return {};
+    const QLocale locale = nigerianEnglish();
+    return u"Showing the latest %1 of %2 payments; the search and the status look through these only."_s.arg(
+        locale.toString(shown), locale.toString(total));
 }
 
 bool isActive(const QJsonObject &schedule)

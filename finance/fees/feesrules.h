@@ -56,9 +56,9 @@ struct Summary
     QString activeSchedules; // "12 Active Schedules"
 };
 Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedulesBody);
-// A view's chooser: "Payment Transactions & Collections (200)", or "(200 of 449)" when the list read
-// holds fewer rows than the school has (the server's total under totalField in its summary).
-QString viewTitle(const QString &title, qsizetype shown, const QJsonObject &body, const char *totalField);
+// Under the transactions' filters, when the list read holds fewer payments than the school has (the
+// server's count in its summary): that the rows are the latest only. Empty when it holds them all.
+QString partialListText(qsizetype shown, const QJsonObject &transactionsBody);
 
 // Schedules.
 bool isActive(const QJsonObject &schedule);

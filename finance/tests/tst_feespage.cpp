@@ -136,9 +136,11 @@ void TestFeesPage::showsTheSchoolsTotals()
     // The server's totals over every payment, not the three rows of the page read.
     QCOMPARE(page->summaryFigures(),
              (QStringList { u"₦357,000,000"_s, u"4,203 Payments"_s, u"1 Active Schedules"_s }));
-    // The list holds the latest rows only, and says so.
     QCOMPARE(page->transactionsViewButton()->text(),
-             Buttons::literalText(u"Payment Transactions & Collections (3 of 4,203)"_s));
+             Buttons::literalText(u"Payment Transactions & Collections (3)"_s));
+    // The list holds the latest rows only, and says so.
+    QVERIFY(page->partialListNote()->isVisible());
+    QVERIFY(page->partialListNote()->text().startsWith(u"Showing the latest 3 of 4,203 payments"_s));
     QCOMPARE(page->schedulesViewButton()->text(), u"Fee Billing Schedules (2)"_s);
     QVERIFY(!page->createButton()->isVisible());
     QTest::mouseClick(page->schedulesViewButton(), Qt::LeftButton);

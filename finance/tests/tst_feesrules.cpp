@@ -157,11 +157,12 @@ void TestFeesRules::summaryCountsEveryRecordOfTheSchool()
     QCOMPARE(summary.revenue, u"₦8,500,000,000"_s);
     QCOMPARE(summary.payments, u"100,000 Payments"_s);
     QCOMPARE(summary.activeSchedules, u"12 Active Schedules"_s);
-    // The list says how much of the school's record it holds.
-    QCOMPARE(FeesRules::viewTitle(u"Payments"_s, 200, payments, "transactionCount"),
-             u"Payments (200 of 100,000)"_s);
-    QCOMPARE(FeesRules::viewTitle(u"Schedules"_s, 14, schedules, "scheduleCount"), u"Schedules (14)"_s);
-    QCOMPARE(FeesRules::viewTitle(u"Schedules"_s, 3, {}, "scheduleCount"), u"Schedules (3)"_s);
+    // The list says how much of the school's payments it holds.
+    QCOMPARE(
+        FeesRules::partialListText(200, payments),
+        u"Showing the latest 200 of 100,000 payments; the search and the status look through these only."_s);
+    QCOMPARE(FeesRules::partialListText(100000, payments), QString());
+    QCOMPARE(FeesRules::partialListText(3, {}), QString());
 }
 
 void TestFeesRules::scheduleForm_data()
