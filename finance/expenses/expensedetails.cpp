@@ -53,6 +53,9 @@ ExpenseDetails::ExpenseDetails(QWidget *host)
     // Reasons and notes are other staff members' words.
     m_lines->setTextFormat(Qt::PlainText);
     m_lines->setWordWrap(true);
+    // The dialog takes its height from its body once, while the lines are still empty: they keep room
+    // for the six that every entry has, and a little more.
+    m_lines->setMinimumHeight(m_lines->fontMetrics().lineSpacing() * 7);
     m_noteLabel = FormFields::label(u"Note (required to reject, optional to approve)"_s, body);
     m_note = new QLineEdit(body);
     m_note->setObjectName(u"decisionNote"_s);
