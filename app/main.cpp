@@ -154,7 +154,8 @@ int main(int argc, char *argv[])
 
     ScreenRegistry screens;
     ScreenCatalog::registerAll(screens);
-    ScreenCatalog::describeWrites(context.mutationQueue(), context.writeEditors(), context.apiClient());
+    ScreenCatalog::describeWrites(context.mutationQueue(), context.writeEditors(), context.apiClient(),
+                                  context.authStore());
 
     MainWindow window;
     auto *root = new RootView(context.authStore(), context.mutationQueue(), context.networkStatus(),

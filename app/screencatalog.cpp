@@ -46,8 +46,10 @@
 #include "finance/subscription/subscriptionpage.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/admissionsrules.h"
+#include "people/staff/staffeditors.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
+#include "people/students/studentseditors.h"
 #include "people/students/studentspage.h"
 #include "people/students/studentsrules.h"
 #include "workspace/screenregistry.h"
@@ -132,7 +134,8 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
     });
 }
 
-void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api)
+void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, ApiClient &api,
+                                   const AuthStore &auth)
 {
     const QList<QList<WriteKind>> screens {
         AcademicPeriodRules::writeKinds(), SubjectsRules::writeKinds(),   ClassesRules::writeKinds(),
@@ -157,4 +160,6 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     InventoryEditors::addTo(editors, api);
     FeesEditors::addTo(editors, api);
     ExpensesEditors::addTo(editors, api);
+    StaffEditors::addTo(editors, auth);
+    StudentsEditors::addTo(editors, api);
 }

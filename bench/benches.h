@@ -33,6 +33,9 @@ QList<BenchRules::Row> server(const BenchOptions &options);
 QList<BenchRules::Row> spreadsheetRead(const BenchOptions &options);
 QList<BenchRules::Row> resultGeneration(const BenchOptions &options);
 QList<BenchRules::Row> scores(const BenchOptions &options);
+// Admits students to the demo school for good, so it runs after every figure that reads it.
+QList<BenchRules::Row> students(const BenchOptions &options);
+QList<BenchRules::Row> fees(const BenchOptions &options);
 
 // One hydrate of the cache the offline cache benchmark stored in folder (or, when
 // bare, the same rows read and parsed with nothing around them), printed in

@@ -11,10 +11,11 @@
 
 namespace {
 
-const QStringList allBenches { QStringLiteral("startup"), QStringLiteral("sync"),  QStringLiteral("server"),
-                               QStringLiteral("cache"),   QStringLiteral("queue"), QStringLiteral("strip"),
-                               QStringLiteral("sheet"),   QStringLiteral("grid"),  QStringLiteral("results"),
-                               QStringLiteral("scores") };
+const QStringList allBenches {
+    QStringLiteral("startup"), QStringLiteral("sync"),   QStringLiteral("server"),   QStringLiteral("cache"),
+    QStringLiteral("queue"),   QStringLiteral("strip"),  QStringLiteral("sheet"),    QStringLiteral("grid"),
+    QStringLiteral("results"), QStringLiteral("scores"), QStringLiteral("students"), QStringLiteral("fees")
+};
 
 int fail(const QString &message)
 {
@@ -111,8 +112,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Running the %s benchmark...\n", qPrintable(name));
         rows.append(bench(options));
     };
-    // The queue benchmark leaves thousands of sections behind, so it comes after every
-    // figure that reads the demo school.
+    // The queue benchmark leaves thousands of sections behind, and the students benchmark
+    // thousands of students, so they come after every figure that reads the demo school.
     runBench(QStringLiteral("startup"), Benches::startupAndMemory);
     runBench(QStringLiteral("sync"), Benches::syncDown);
     runBench(QStringLiteral("server"), Benches::server);
@@ -123,6 +124,8 @@ int main(int argc, char *argv[])
     runBench(QStringLiteral("grid"), Benches::classGrid);
     runBench(QStringLiteral("results"), Benches::resultGeneration);
     runBench(QStringLiteral("scores"), Benches::scores);
+    runBench(QStringLiteral("students"), Benches::students);
+    runBench(QStringLiteral("fees"), Benches::fees);
 
     std::printf("%s", qPrintable(BenchRules::formatTable(rows)));
     const bool allMet = std::all_of(rows.cbegin(), rows.cend(),

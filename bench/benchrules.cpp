@@ -84,6 +84,31 @@ QString formatTable(const QList<Row> &rows)
     return table;
 }
 
+QStringList typedAndErased(const QString &typed)
+{
+    QStringList texts;
+    for (qsizetype length = 1; length <= typed.size(); ++length)
+        texts.append(typed.left(length));
+    for (qsizetype length = typed.size() - 1; length >= 0; --length)
+        texts.append(typed.left(length));
+    return texts;
+}
+
+QHash<QByteArray, QList<double>> parseProbeReport(const QByteArray &report)
+{
+    QHash<QByteArray, QList<double>> figures;
+    for (const QByteArray &line : report.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        QList<double> numbers;
+        bool allNumbers = words.size() > 1;
+        for (qsizetype index = 1; allNumbers && index < words.size(); ++index)
+            numbers.append(words.at(index).toDouble(&allNumbers));
+        if (allNumbers)
+            figures.insert(words.first(), numbers);
+    }
+    return figures;
+}
+
 std::optional<qint64> peakResidentKilobytes(const QString &procStatus)
 {
     static const QRegularExpression line(QStringLiteral("^VmHWM:\\s+(\\d+)\\s+kB$"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -42,6 +44,14 @@ struct WrkFigures
     qint64 requests = 0;
     qint64 failedRequests = 0; // socket errors and non-2xx/3xx replies
 };
+
+// What a user types into a search field, one keystroke at a time, then erases: "o", "ok", …,
+// "okafor", "okafo", …, "".
+QStringList typedAndErased(const QString &typed);
+
+// The figures a probe program prints, one line each: "<name> <number> [<number>…]".
+// Lines of any other shape are left out.
+QHash<QByteArray, QList<double>> parseProbeReport(const QByteArray &report);
 
 // wrk's report printed with --latency.
 std::optional<WrkFigures> parseWrkReport(const QString &report);

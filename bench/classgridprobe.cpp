@@ -40,18 +40,6 @@ QJsonArray arms()
     return classes;
 }
 
-// What a user types into the search box, one keystroke at a time, then erases.
-QStringList keystrokes()
-{
-    const QString typed = u"jss 1 gold"_s;
-    QStringList texts;
-    for (int length = 1; length <= typed.size(); ++length)
-        texts.append(typed.left(length));
-    for (int length = typed.size() - 1; length >= 0; --length)
-        texts.append(typed.left(length));
-    return texts;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -82,7 +70,7 @@ int main(int argc, char *argv[])
     QList<double> keystroke;
     QList<double> floor;
     for (int run = 0; run < runs; ++run) {
-        for (const QString &search : keystrokes()) {
+        for (const QString &search : BenchRules::typedAndErased(u"jss 1 gold"_s)) {
             QElapsedTimer clock;
             clock.start();
             grid.setMatcher([search](const QJsonObject &record) {

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace PrefetchPlan {
 
 namespace {
@@ -25,7 +27,7 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/section"), limit(100), {} },
         { QStringLiteral("/class"), limit(200), {} },
         { QStringLiteral("/subject"), limit(200), {} },
-        { QStringLiteral("/student"), limit(500), {} },
+        { QStringLiteral("/student"), limit(500), {}, true },
         { QStringLiteral("/subject-class/get"), limit(200), {} },
         { QStringLiteral("/notification"), limit(100), {} },
         { QStringLiteral("/complain/school"), {}, {} },
@@ -78,6 +80,28 @@ QList<Entry> entriesFor(const QString &role)
             entries.append(entry);
     }
     return entries;
+}
+
+QueryParams pageParams(const QueryParams &firstPage, int page)
+{
+    QueryParams params = firstPage;
+    if (page > 1)
+        params.append({ QStringLiteral("page"), page });
+    return params;
+}
+
+int pageCount(const QJsonValue &firstPageBody, const QueryParams &firstPage)
+{
+    qint64 limit = 0;
+    for (const auto &[name, value] : firstPage) {
+        if (name == QLatin1String("limit"))
+            limit = value.toInteger();
+    }
+    const qint64 total = firstPageBody.toObject().value(QLatin1String("total")).toInteger();
+    if (limit <= 0 || total <= limit)
+        return 1;
+    // Bounded before the division rounds up, so that no total can overflow it.
+    return int((std::min(total, qint64(maximumPages) * limit) + limit - 1) / limit);
 }
 
 QJsonArray flattenClasses(const QJsonValue &reply)

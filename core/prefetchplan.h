@@ -12,7 +12,22 @@ struct Entry
     QString path;
     QueryParams params;
     QStringList roles; // empty: every role
+    // The list comes a page at a time and its screen reads every page, `page` 2, 3… after the
+    // first until the first reply's `total`: the prefetch reads the same pages, so that the
+    // offline cache answers each of them exactly.
+    bool paged = false;
 };
+
+// A paged list is read no further than this, whatever its `total` says: 50,000 students
+// at 500 a page, and no endless reading for a server that miscounts.
+constexpr int maximumPages = 100;
+
+// Page `page` of a paged list as its screen asks for it: the first page's parameters,
+// followed from the second page on by `page`.
+QueryParams pageParams(const QueryParams &firstPage, int page);
+// How many pages the list has by its first page's reply: the reply's `total` over the
+// `limit` of the first page's parameters; 1 without a usable total, at most maximumPages.
+int pageCount(const QJsonValue &firstPageBody, const QueryParams &firstPage);
 
 // Roles that see the dashboard overview, and the school heads.
 const QStringList &overviewRoles();

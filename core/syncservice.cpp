@@ -174,7 +174,7 @@ QCoro::Task<bool> SyncService::prefetchInBatches(QString role)
         // A task starts running when it is made: the whole batch is on its way before the first wait.
         std::vector<QCoro::Task<bool>> batch;
         for (const PrefetchPlan::Entry &entry : entries.mid(first, prefetchBatchSize))
-            batch.push_back(prefetch(entry.path, entry.params));
+            batch.push_back(prefetch(entry));
         for (QCoro::Task<bool> &request : batch) {
             const bool requestReached = co_await request;
             reached = reached || requestReached;
@@ -185,15 +185,33 @@ QCoro::Task<bool> SyncService::prefetchInBatches(QString role)
     co_return reached;
 }
 
-QCoro::Task<bool> SyncService::prefetch(QString path, QueryParams params)
+QCoro::Task<bool> SyncService::prefetch(PrefetchPlan::Entry entry)
 {
-    // Only kept for later: a list is parsed if and when it is first read from the cache.
-    RequestOptions options { std::move(params) };
-    options.parseReply = false;
+    QPointer<SyncService> self(this);
+    // Only kept for later: a list is parsed if and when it is first read from the cache. The
+    // first page of a paged list is the exception, since its total says how many pages follow.
+    RequestOptions options { entry.params };
+    options.parseReply = entry.paged;
     options.maxReplyBytes = ReplyLimits::listReplyBytes;
-    auto reading = m_api.get(path, std::move(options));
-    const ApiResult result = co_await reading;
-    co_return reachedServer(result);
+    auto reading = m_api.get(entry.path, std::move(options));
+    const ApiResult first = co_await reading;
+    const bool reached = reachedServer(first);
+    // Pages answered by the cache would only be stored again.
+    if (!self || !entry.paged || !first || first.value().fromOfflineCache)
+        co_return reached;
+    const int pages = PrefetchPlan::pageCount(first.value().data, entry.params);
+    // One after another, so the prefetch still has no more than its batch out at a time.
+    for (int page = 2; page <= pages; ++page) {
+        RequestOptions later { PrefetchPlan::pageParams(entry.params, page) };
+        later.parseReply = false;
+        later.maxReplyBytes = ReplyLimits::listReplyBytes;
+        auto nextReading = m_api.get(entry.path, std::move(later));
+        const ApiResult next = co_await nextReading;
+        // The pages after a failed one are left to the screen, which says which students it lacks.
+        if (!self || !next || next.value().fromOfflineCache)
+            break;
+    }
+    co_return reached;
 }
 
 QCoro::Task<bool> SyncService::refreshOverview(bool &failed)

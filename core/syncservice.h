@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mutationqueue.h"
+#include "core/prefetchplan.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -62,7 +63,8 @@ private:
     QCoro::Task<bool> prefetchInBatches(QString role);
     // Sets failed when the overview could not be had, which ends the pass.
     QCoro::Task<bool> refreshOverview(bool &failed);
-    QCoro::Task<bool> prefetch(QString path, QueryParams params);
+    // One list; a paged one page by page, up to its total. True when its first page reached the server.
+    QCoro::Task<bool> prefetch(PrefetchPlan::Entry entry);
     QCoro::Task<bool> refreshSchool();
     QCoro::Task<bool> refreshAcademicPeriod();
     QCoro::Task<bool> refreshClasses();

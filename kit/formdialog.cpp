@@ -91,8 +91,11 @@ bool FormDialog::isSaving() const
 
 void FormDialog::showError(const QString &message)
 {
-    // The line keeps its place, so the dialog does not change size under the user.
+    // The line keeps its place, so the dialog does not change size under the user; below a
+    // long form the body scrolls to it.
     m_error->setText(message);
+    if (!message.isEmpty())
+        m_modal->ensureVisible(m_error);
 }
 
 QString FormDialog::error() const

@@ -18,6 +18,8 @@ QMessageBox *MessageBox::make(QMessageBox::Icon icon, const QString &title, cons
                               QMessageBox::StandardButtons buttons, QWidget *parent)
 {
     auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    // The text is most often the server's message: shown as written, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     // QMessageBox sizes itself to its text and ignores a minimum width; a spacer across
     // its grid is the width it keeps.
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {

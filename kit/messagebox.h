@@ -2,8 +2,9 @@
 
 #include <QMessageBox>
 
-// The program's message boxes: a plain QMessageBox, made wide enough that the
-// window manager never cuts its title short, whatever the length of its text.
+// The program's message boxes: a plain QMessageBox, its text shown as written (never as
+// markup), made wide enough that the window manager never cuts its title short, whatever
+// the length of its text.
 namespace MessageBox {
 QMessageBox *make(QMessageBox::Icon icon, const QString &title, const QString &text,
                   QMessageBox::StandardButtons buttons, QWidget *parent);

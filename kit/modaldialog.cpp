@@ -47,6 +47,7 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     , m_window(host->window())
     , m_panel(new QFrame(this))
     , m_title(new QLabel(title, m_panel))
+    , m_scroll(new QScrollArea(m_panel))
     , m_body(new QVBoxLayout)
     , m_footer(new QFrame(m_panel))
     , m_footerButtons(new QHBoxLayout(m_footer))
@@ -73,14 +74,17 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     header->addWidget(m_title, 1);
     header->addWidget(close);
 
-    auto *scroll = new QScrollArea(m_panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // The body is laid out to the panel's width; only its height may outgrow the window.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *bodyWidget = new QWidget;
     bodyWidget->setLayout(m_body);
     m_body->setContentsMargins(22, 6, 22, 18);
     m_body->setSpacing(12);
-    scroll->setWidget(bodyWidget);
+    m_scroll->setWidget(bodyWidget);
+    // A body that grows or shrinks while open (rows read, a problem shown) resizes the panel.
+    bodyWidget->installEventFilter(this);
 
     m_footer->setObjectName(QStringLiteral("dialogFooter"));
     m_footerButtons->setContentsMargins(22, 12, 22, 16);
@@ -92,7 +96,7 @@ ModalDialog::ModalDialog(QWidget *host, const QString &title, bool wide)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
     panelLayout->addLayout(header);
-    panelLayout->addWidget(scroll, 1);
+    panelLayout->addWidget(m_scroll, 1);
     panelLayout->addWidget(m_footer);
 
     m_window->installEventFilter(this);
@@ -123,6 +127,11 @@ void ModalDialog::addFooterWidget(QWidget *widget)
 void ModalDialog::setDefaultButton(QPushButton *button)
 {
     m_defaultButton = button;
+}
+
+void ModalDialog::ensureVisible(QWidget *widget)
+{
+    m_scroll->ensureWidgetVisible(widget);
 }
 
 void ModalDialog::open()
@@ -193,6 +202,8 @@ bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Resize && isVisible())
         setGeometry(m_window->rect());
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest && isVisible())
+        placePanel();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -236,6 +247,12 @@ void ModalDialog::placePanel()
 {
     const int width = std::min(m_panelWidth, this->width() - 48);
     const int maximumHeight = int(height() * 0.9);
-    const int height = std::min(maximumHeight, m_panel->sizeHint().height());
+    // A scroll area asks for a few hundred pixels, whatever it holds: the panel asks for its whole
+    // body at its width, and scrolls only when the window has no room for it.
+    const QWidget *body = m_scroll->widget();
+    const int bodyHeight
+        = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    const int wanted = m_panel->sizeHint().height() - m_scroll->sizeHint().height() + bodyHeight;
+    const int height = std::min(maximumHeight, wanted);
     m_panel->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }

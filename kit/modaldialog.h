@@ -9,6 +9,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // A dialog drawn inside the main window: a dimmed, blurred backdrop over the
@@ -34,6 +35,8 @@ public:
     void addFooterWidget(QWidget *widget);
     // The button Return presses wherever the focus is in the dialog.
     void setDefaultButton(QPushButton *button);
+    // Scrolls the body, when it must scroll, until widget is in view (a problem under a long form).
+    void ensureVisible(QWidget *widget);
 
     void open();
     bool isOpen() const { return isVisible(); }
@@ -59,6 +62,7 @@ private:
     QWidget *m_window;
     QFrame *m_panel;
     QLabel *m_title;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_body;
     QFrame *m_footer;
     QHBoxLayout *m_footerButtons;

@@ -16,4 +16,7 @@ struct RecordColumn
     // When set, the cell shows this widget and no text.
     std::function<QWidget *(const QJsonObject &record, QWidget *parent)> widget;
     bool emphasised = false;
+    // A short text (a gender, a number) keeps the width its heading and cells need; the other
+    // text columns share what is left.
+    bool fitted = false;
 };

@@ -105,6 +105,8 @@ void RecordTable::fitWidgetColumns()
     QHeaderView *header = m_view->horizontalHeader();
     QList<std::pair<int, int>> needed; // column, width of its widest widget
     for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (m_model->column(column).fitted)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         if (!m_model->column(column).widget)
             continue;
         int width = header->sectionSizeHint(column);

@@ -91,8 +91,8 @@ PageWindowModel::PageWindowModel(QObject *parent)
 
 void PageWindowModel::setWindow(int first, int count)
 {
-    if (first == m_first && count == m_count)
-        return;
+    // Filtered again even when the window is the same: after a new search the rows beneath have
+    // moved, and rows once past the window, kept out when they were there, now fall inside it.
     m_first = first;
     m_count = count;
     invalidateFilter();

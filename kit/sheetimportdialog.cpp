@@ -118,7 +118,7 @@ void SheetImportDialog::showRefusal(const ApiFailure &failure, const QString &fa
 QString SheetImportDialog::problem()
 {
     m_refusals->clear();
-    return {};
+    return rowsProblem();
 }
 
 void SheetImportDialog::clearFields()

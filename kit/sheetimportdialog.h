@@ -39,6 +39,9 @@ protected:
     void showPreview(const QList<QStringList> &cells, const QStringList &skipped);
     // Drops the rows the screen read.
     virtual void forgetRows() = 0;
+    // The screen's check of the rows it read, run on Save before anything is sent: what keeps
+    // them from being sent (named in the form), or empty when they may go.
+    virtual QString rowsProblem() const { return {}; }
 
 private:
     QString problem() override;

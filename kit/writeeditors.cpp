@@ -18,7 +18,9 @@ QString WriteEditors::kindName(const QueuedMutation &write) const
 
 WriteEditors::Refused WriteEditors::refusedOf(const QueuedMutation &write) const
 {
-    Refused refused { write.payload.toObject(), write.displaySnapshot.toObject(), {} };
+    Refused refused {
+        write.payload.toObject(), write.displaySnapshot.toObject(), {}, write.payload.toArray()
+    };
     const WriteKind *kind = m_queue.catalog().kindOf(write);
     if (!kind)
         return refused;

@@ -4,6 +4,7 @@
 #include "kit/formdialog.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -29,6 +30,8 @@ public:
         QJsonObject payload;
         QJsonObject snapshot;
         QString recordId;
+        // The payload of a write sent as a bare list (a bulk import); empty otherwise.
+        QJsonArray listPayload;
     };
 
     template<typename Dialog>

@@ -19,7 +19,8 @@ int seedDemo(const ServerCommandLine &command)
 {
     const QString password
         = command.demoPassword.isEmpty() ? DemoSeeder::generatePassword() : command.demoPassword;
-    if (const std::optional<QString> refusal = DemoSeeder::seedDirectory(command.options.dataDir, password)) {
+    if (const std::optional<QString> refusal
+        = DemoSeeder::seedDirectory(command.options.dataDir, password, command.demoVolume)) {
         std::cerr << refusal->toStdString() << std::endl;
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/apiserver.h"
+#include "seed/demoschool.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct ServerCommandLine
     QString host = QStringLiteral("127.0.0.1");
     int port = 8080;
     QString demoPassword; // empty: the seed makes one up
+    DemoVolume demoVolume;
 
     // Empty with `error` set when the arguments make no sense.
     static std::optional<ServerCommandLine> parse(const QStringList &arguments, QString *error);

@@ -1,7 +1,6 @@
 #include "testsupport/refusedwrites.h"
 
-#include "testsupport/corestores.h"
-#include "testsupport/scriptedhttpserver.h"
+#include "testsupport/signinreply.h"
 #include "testsupport/waitfor.h"
 
 #include "kit/correctionchoices.h"
@@ -17,6 +16,18 @@
 #include <QTest>
 
 namespace QuilloryTest {
+
+bool EditorsFixture::start(const QList<WriteKind> &kinds)
+{
+    if (!folder.isValid() || !server.listen())
+        return false;
+    server.route("POST", "/staff/login", ScriptedResponse { 200, signInReply(QStringLiteral("director")) });
+    stores = std::make_unique<CoreStores>(server.apiBaseUrl(), folder.path());
+    for (const WriteKind &kind : kinds)
+        stores->queue.catalog().add(kind);
+    auto signingIn = stores->auth.login(QStringLiteral("director@school.test"), QStringLiteral("secret"));
+    return QuilloryTest::waitFor(std::move(signingIn)).ok();
+}
 
 bool queueRefused(CoreStores &stores, ScriptedHttpServer &server, const QList<WriteDescriptor> &writes,
                   const QString &message)

@@ -1,14 +1,31 @@
 #pragma once
 
 #include "core/mutationqueue.h"
+#include "testsupport/corestores.h"
+#include "testsupport/scriptedhttpserver.h"
 
 #include <QList>
 #include <QMetaType>
+#include <QTemporaryDir>
 
-struct CoreStores;
-class ScriptedHttpServer;
+#include <memory>
 
 namespace QuilloryTest {
+
+// What a test of "Edit and send again" stands on: a scripted server, and a director signed in to it on
+// a fresh set of stores in a folder of their own, with the write kinds of the screens tested in the
+// queue's catalog. The test routes the lists its forms offer on `server` (before start(), so that
+// nothing is read unanswered), then queues refused writes with queueRefused() or correctInPlace().
+struct EditorsFixture
+{
+    QTemporaryDir folder;
+    ScriptedHttpServer server;
+    std::unique_ptr<CoreStores> stores;
+
+    // Listens, answers the sign-in, builds the stores, names the kinds in their catalog and signs in.
+    // False when any of it failed.
+    bool start(const QList<WriteKind> &kinds);
+};
 
 // Puts each write in the stores' queue as a write the server refused: queued while the server was
 // away, then answered 422 with message when the queue was sent. The server is listening again

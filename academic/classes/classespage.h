@@ -1,33 +1,25 @@
 #pragma once
 
-#include "core/mutationqueue.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 
 class AddClassDialog;
-class ApiClient;
 class BulkArmsDialog;
-class ButtonSpinner;
 class CardGrid;
 class EditClassDialog;
-class ErrorBanner;
 class FormMasterDialog;
-class MutationQueue;
-class OfflineNotice;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class SchoolStore;
 class WaitingStrip;
-class WriteNotice;
 
 // Classes and their arms as a grid of cards, searched and filtered by section in memory;
 // adding one arm or many, editing, deleting, and choosing each arm's form master.
-class ClassesPage final : public QWidget
+class ClassesPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -36,7 +28,6 @@ public:
 
     // Loads every list; showLoading puts the grid's loading text up meanwhile.
     QCoro::Task<> reloadAll(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
     // The arms as shown: each with the form master the history names.
     const QJsonArray &classes() const { return m_classes; }
     // The teachers the form-master form offers.
@@ -47,14 +38,10 @@ public:
     QComboBox *sectionFilter() const { return m_sectionFilter; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *bulkButton() const { return m_bulk; }
-    QPushButton *refreshButton() const { return m_refresh; }
     AddClassDialog *addDialog() const { return m_addDialog; }
     BulkArmsDialog *bulkDialog() const { return m_bulkDialog; }
     EditClassDialog *editDialog() const { return m_editDialog; }
     FormMasterDialog *formMasterDialog() const { return m_formMasterDialog; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
-    WriteNotice *writeNotice() const { return m_written; }
     WaitingStrip *waitingStrip() const { return m_waiting; }
 
     void askToDelete(const QJsonObject &schoolClass);
@@ -66,8 +53,6 @@ private:
     void applyFilter();
     void offerSections();
     void showErrorAndNotice();
-    void showWritten(const WriteOutcome &outcome);
-    void reportRefusal(const QString &text);
 
     QCoro::Task<> loadClasses(bool showLoading);
     // A choice list for the forms: kept as it was when its read fails.
@@ -77,20 +62,14 @@ private:
     QCoro::Task<> saveBulk();
     QCoro::Task<> saveEdit();
     QCoro::Task<> saveFormMaster();
+    // A form's write, then the classes again.
+    QCoro::Task<> sendClassForm(FormDialog *form, WriteDescriptor write, QString refusalFallback);
     QCoro::Task<> deleteClass(QJsonObject schoolClass);
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
-
-    QPushButton *m_refresh;
-    ButtonSpinner *m_refreshSpinner;
     QPushButton *m_bulk;
     QPushButton *m_add;
     QLineEdit *m_search;
     QComboBox *m_sectionFilter;
-    ErrorBanner *m_error;
-    OfflineNotice *m_offline;
-    WriteNotice *m_written;
     WaitingStrip *m_waiting;
     CardGrid *m_grid;
     AddClassDialog *m_addDialog;
@@ -104,5 +83,4 @@ private:
     QJsonArray m_teachers;
     QJsonArray m_sessions;
     QJsonArray m_terms;
-    int m_loadsRunning = 0;
 };

@@ -4,19 +4,10 @@
 #include "academic/period/createsessiondialog.h"
 #include "academic/period/createtermdialog.h"
 #include "academic/period/periodcells.h"
-#include "assets/assets.h"
-#include "core/apiclient.h"
-#include "core/errortext.h"
 #include "core/schoolstore.h"
-#include "kit/buttons.h"
-#include "kit/buttonspinner.h"
 #include "kit/cardgrid.h"
-#include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
-#include "kit/icontint.h"
 #include "kit/listrefresh.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -28,7 +19,6 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -49,45 +39,25 @@ QString screenStyle()
 
 AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, SchoolStore &school,
                                        WorkspaceStore &workspace, const QString &tabId, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"▦"_s, u"Academic Sessions, Terms & Sections"_s,
+                   u"Configure academic cycles, terms duration, and institutional divisions "
+                   u"(Nursery, Primary, JSS, SSS)"_s },
+                 parent)
     , m_school(school)
     , m_workspace(workspace)
     , m_pane(AcademicPeriodRules::paneForTab(tabId).value_or(Pane::Sessions))
 {
     setObjectName(u"academicPeriodPage"_s);
     setStyleSheet(screenStyle());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
+    QPushButton *refresh = addRefreshAction(u"refreshAcademicData"_s, {}, u"Refresh academic data"_s);
+    // Its text follows the pane shown.
+    m_create = addCreateAction(u"createRecord"_s, {});
 
-    m_header = new PageHeader(u"▦"_s, u"Academic Sessions, Terms & Sections"_s,
-                              u"Configure academic cycles, terms duration, and institutional divisions "
-                              u"(Nursery, Primary, JSS, SSS)"_s,
-                              this);
-    m_refresh = Buttons::secondary({}, m_header);
-    m_refresh->setObjectName(u"refreshAcademicData"_s);
-    m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    m_refresh->setToolTip(u"Refresh academic data"_s);
-    m_refresh->setAccessibleName(u"Refresh academic data"_s);
-    m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_create = Buttons::primary({}, m_header);
-    m_create->setObjectName(u"createRecord"_s);
-    m_create->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_create);
-    shell->addWidget(m_header);
-
-    shell->addWidget(makeChooser());
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
-
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
+    shell()->addWidget(makeChooser());
+    addErrorBanner();
+    addOfflineNotice();
+    addWriteNotice();
 
     m_panes = new QStackedWidget(this);
     m_sessionsPane = new RecordTable(
@@ -103,34 +73,34 @@ AcademicPeriodPage::AcademicPeriodPage(ApiClient &api, MutationQueue &queue, Sch
                                     u"Add a section (e.g. Primary, JSS, SSS) to organize classes."_s },
                                   PeriodCells::sectionCard, 4, m_panes);
     m_sectionsPane->setPageSize(8, { 4, 8, 16 });
-    m_sessionsWaiting = new WaitingStrip(m_queue, AcademicPeriodRules::sessionsListName, this);
-    m_termsWaiting = new WaitingStrip(m_queue, AcademicPeriodRules::termsListName, this);
-    m_sectionsWaiting = new WaitingStrip(m_queue, AcademicPeriodRules::sectionsListName, this);
+    m_sessionsWaiting = new WaitingStrip(queue, AcademicPeriodRules::sessionsListName, this);
+    m_termsWaiting = new WaitingStrip(queue, AcademicPeriodRules::termsListName, this);
+    m_sectionsWaiting = new WaitingStrip(queue, AcademicPeriodRules::sectionsListName, this);
     m_panes->addWidget(withStrip(m_sessionsWaiting, m_sessionsPane));
     m_panes->addWidget(withStrip(m_termsWaiting, m_termsPane));
     m_panes->addWidget(withStrip(m_sectionsWaiting, m_sectionsPane));
-    shell->addWidget(m_panes);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_panes);
+    shell()->contentLayout()->addStretch();
 
     m_sessionDialog = new CreateSessionDialog(this);
     m_termDialog = new CreateTermDialog(this);
     m_sectionDialog = new CreateSectionDialog(this);
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reloadAll(true); });
+    connect(refresh, &QPushButton::clicked, this, [this] { reloadAll(true); });
     connect(m_create, &QPushButton::clicked, this, &AcademicPeriodPage::onCreateClicked);
     connect(&m_school, &SchoolStore::academicPeriodChanged, this, &AcademicPeriodPage::showBadge);
     connect(&m_workspace, &WorkspaceStore::activeTabChanged, this, &AcademicPeriodPage::onActiveTabChanged);
     connect(m_sessionDialog, &FormDialog::submitted, this, [this] { saveSession(); });
     connect(m_termDialog, &FormDialog::submitted, this, [this] { saveTerm(); });
     connect(m_sectionDialog, &FormDialog::submitted, this, [this] { saveSection(); });
-    auto *refresh
-        = new ListRefresh(m_queue, m_school,
+    auto *refreshing
+        = new ListRefresh(queue, m_school,
                           { AcademicPeriodRules::sessionsList().path, AcademicPeriodRules::termsList().path,
                             AcademicPeriodRules::sectionsList().path },
                           this);
-    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reloadAll(false); });
+    connect(refreshing, &ListRefresh::reloadWanted, this, [this] { reloadAll(false); });
     // The strips were connected first, so their rows are current here.
-    connect(&m_queue, &MutationQueue::mutationsChanged, this, &AcademicPeriodPage::offerSessions);
+    connect(&queue, &MutationQueue::mutationsChanged, this, &AcademicPeriodPage::offerSessions);
 
     showBadge();
     setPane(m_pane);
@@ -193,7 +163,7 @@ void AcademicPeriodPage::onActiveTabChanged(const QString &tabId)
 
 void AcademicPeriodPage::showBadge()
 {
-    m_header->setBadge(AcademicPeriodRules::activeBadge(m_school.currentSession(), m_school.currentTerm()));
+    header()->setBadge(AcademicPeriodRules::activeBadge(m_school.currentSession(), m_school.currentTerm()));
 }
 
 void AcademicPeriodPage::showChooserAndCreate()
@@ -232,7 +202,7 @@ void AcademicPeriodPage::showChooserAndCreate()
 void AcademicPeriodPage::showOfflineNotice()
 {
     const ListLoad *cached = firstFromOfflineCache({ &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad });
-    m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
+    offlineNotice()->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
 }
 
 void AcademicPeriodPage::showLoads()
@@ -244,7 +214,7 @@ void AcademicPeriodPage::showLoads()
 
 void AcademicPeriodPage::showErrors()
 {
-    m_error->setMessage(firstError({ &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad }));
+    errorBanner()->setMessage(firstError({ &m_sessionsLoad, &m_termsLoad, &m_sectionsLoad }));
 }
 
 void AcademicPeriodPage::startReload(ListLoad &load)
@@ -268,20 +238,10 @@ void AcademicPeriodPage::onCreateClicked()
     }
 }
 
-void AcademicPeriodPage::reportRefusal(const QString &text)
-{
-    // Not exec(): the screen may be closed while the box is up.
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, u"Academic Sessions, Terms & Sections"_s, text,
-                                        QMessageBox::Ok, this);
-    box->setObjectName(u"activationRefused"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 QCoro::Task<> AcademicPeriodPage::reloadAll(bool showLoading)
 {
     QPointer<AcademicPeriodPage> self(this);
-    m_refreshSpinner->start({});
+    showRefreshing(true);
     auto sessions = loadSessions(showLoading);
     auto terms = loadTerms(showLoading);
     auto sections = loadSections(showLoading);
@@ -290,153 +250,116 @@ QCoro::Task<> AcademicPeriodPage::reloadAll(bool showLoading)
     co_await sections;
     if (!self)
         co_return;
-    m_refreshSpinner->stop();
+    showRefreshing(false);
 }
 
 QCoro::Task<> AcademicPeriodPage::loadSessions(bool showLoading)
 {
-    QPointer<AcademicPeriodPage> self(this);
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     startReload(m_sessionsLoad);
     if (showLoading)
         m_sessionsPane->showLoading();
-    auto reading = loadList(m_api, AcademicPeriodRules::sessionsList());
+    auto reading = loadList(api(), AcademicPeriodRules::sessionsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_sessionsLoad = std::move(load);
     m_sessionsPane->setRecords(m_sessionsLoad.records);
     offerSessions();
     showLoads();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> AcademicPeriodPage::loadTerms(bool showLoading)
 {
-    QPointer<AcademicPeriodPage> self(this);
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     startReload(m_termsLoad);
     if (showLoading)
         m_termsPane->showLoading();
-    auto reading = loadList(m_api, AcademicPeriodRules::termsList());
+    auto reading = loadList(api(), AcademicPeriodRules::termsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_termsLoad = std::move(load);
     m_termsPane->setRecords(m_termsLoad.records);
     showLoads();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> AcademicPeriodPage::loadSections(bool showLoading)
 {
-    QPointer<AcademicPeriodPage> self(this);
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     startReload(m_sectionsLoad);
     if (showLoading)
         m_sectionsPane->showLoading();
-    auto reading = loadList(m_api, AcademicPeriodRules::sectionsList());
+    auto reading = loadList(api(), AcademicPeriodRules::sectionsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_sectionsLoad = std::move(load);
     m_sectionsPane->setRecords(m_sectionsLoad.records);
     showLoads();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> AcademicPeriodPage::saveSession()
 {
-    QPointer<AcademicPeriodPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(m_sessionDialog, m_queue, m_api,
-                            AcademicPeriodRules::createSessionWrite(
-                                m_sessionDialog->title(), m_sessionDialog->start(), m_sessionDialog->end()),
-                            u"Could not create session."_s);
+    auto sending
+        = sendFormWrite(m_sessionDialog,
+                        AcademicPeriodRules::createSessionWrite(
+                            m_sessionDialog->title(), m_sessionDialog->start(), m_sessionDialog->end()),
+                        u"Could not create session."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    showWritten(*outcome);
-    co_await loadSessions(false);
+    if (outcome)
+        co_await loadSessions(false);
 }
 
 QCoro::Task<> AcademicPeriodPage::saveTerm()
 {
-    QPointer<AcademicPeriodPage> self(this);
-    m_written->clear();
     auto sending
-        = sendForm(m_termDialog, m_queue, m_api,
-                   AcademicPeriodRules::createTermWrite(m_termDialog->term(), m_termDialog->session(),
-                                                        m_termDialog->start(), m_termDialog->end()),
-                   u"Could not create term."_s);
+        = sendFormWrite(m_termDialog,
+                        AcademicPeriodRules::createTermWrite(m_termDialog->term(), m_termDialog->session(),
+                                                             m_termDialog->start(), m_termDialog->end()),
+                        u"Could not create term."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    showWritten(*outcome);
-    co_await loadTerms(false);
+    if (outcome)
+        co_await loadTerms(false);
 }
 
 QCoro::Task<> AcademicPeriodPage::saveSection()
 {
-    QPointer<AcademicPeriodPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(m_sectionDialog, m_queue, m_api,
-                            AcademicPeriodRules::createSectionWrite(m_sectionDialog->name()),
-                            u"Could not create section."_s);
+    auto sending
+        = sendFormWrite(m_sectionDialog, AcademicPeriodRules::createSectionWrite(m_sectionDialog->name()),
+                        u"Could not create section."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    showWritten(*outcome);
-    co_await loadSections(false);
-}
-
-void AcademicPeriodPage::showWritten(const WriteOutcome &outcome)
-{
-    if (outcome.pending)
-        m_written->showQueued();
+    if (outcome)
+        co_await loadSections(false);
 }
 
 QCoro::Task<> AcademicPeriodPage::activateSession(QJsonObject session)
 {
-    QPointer<AcademicPeriodPage> self(this);
-    m_written->clear();
-    auto sending = m_queue.run(m_api,
-                               AcademicPeriodRules::activateSessionWrite(
-                                   session.value("_id"_L1).toString(), session.value("name"_L1).toString()));
-    const WriteResult result = co_await sending;
-    if (!self)
+    auto sending = runRowWrite(AcademicPeriodRules::activateSessionWrite(session.value("_id"_L1).toString(),
+                                                                         session.value("name"_L1).toString()),
+                               u"Could not activate this session."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!outcome)
         co_return;
-    if (!result) {
-        reportRefusal(errorText(result.error(), u"Could not activate this session."_s));
-        co_return;
-    }
     const AcademicPeriodRules::Period period
         = AcademicPeriodRules::periodAfterSession(session, m_school.currentTerm());
     m_school.setAcademicPeriod(period.session, period.term);
-    showWritten(result.value());
     co_await loadSessions(false);
 }
 
 QCoro::Task<> AcademicPeriodPage::activateTerm(QJsonObject term)
 {
-    QPointer<AcademicPeriodPage> self(this);
-    m_written->clear();
     auto sending
-        = m_queue.run(m_api,
-                      AcademicPeriodRules::activateTermWrite(
+        = runRowWrite(AcademicPeriodRules::activateTermWrite(
                           term.value("_id"_L1).toString(),
                           AcademicPeriodRules::termDisplayName(term.value("term"_L1).toString()) + u", "_s
-                              + AcademicPeriodRules::termSessionName(term.value("session"_L1))));
-    const WriteResult result = co_await sending;
-    if (!self)
+                              + AcademicPeriodRules::termSessionName(term.value("session"_L1))),
+                      u"Could not activate this term."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!outcome)
         co_return;
-    if (!result) {
-        reportRefusal(errorText(result.error(), u"Could not activate this term."_s));
-        co_return;
-    }
     const AcademicPeriodRules::Period period
         = AcademicPeriodRules::periodAfterTerm(term, m_school.currentSession());
     m_school.setAcademicPeriod(period.session, period.term);
-    showWritten(result.value());
     co_await loadTerms(false);
 }

@@ -2,33 +2,25 @@
 
 #include "academic/period/academicperiodrules.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QWidget>
 
-class ApiClient;
-class ButtonSpinner;
 class CardGrid;
 class CreateSectionDialog;
 class CreateSessionDialog;
 class CreateTermDialog;
-class ErrorBanner;
-class MutationQueue;
-class OfflineNotice;
-class PageHeader;
-class QPushButton;
 class QStackedWidget;
 class SchoolStore;
 class RecordTable;
 class WaitingStrip;
 class WorkspaceStore;
-class WriteNotice;
 
 // Sessions, terms and sections: the three lists, their create dialogs and the
 // activations that set the school's current period. Shown for the `session`,
 // `term` and `section` tabs, which keep this one screen and follow the active tab.
-class AcademicPeriodPage final : public QWidget
+class AcademicPeriodPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -40,8 +32,6 @@ public:
     void setPane(AcademicPeriodRules::Pane pane);
     // Loads all three lists; showLoading puts each pane's loading text up meanwhile.
     QCoro::Task<> reloadAll(bool showLoading);
-    // Lists being read at this moment; 0 once the screen shows what the server (or the cache) said.
-    int loadsRunning() const { return m_loadsRunning; }
 
     RecordTable *sessionsPane() const { return m_sessionsPane; }
     RecordTable *termsPane() const { return m_termsPane; }
@@ -54,10 +44,6 @@ public:
     CreateTermDialog *termDialog() const { return m_termDialog; }
     CreateSectionDialog *sectionDialog() const { return m_sectionDialog; }
     QPushButton *createButton() const { return m_create; }
-    QPushButton *refreshButton() const { return m_refresh; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
-    WriteNotice *writeNotice() const { return m_written; }
 
 private:
     QWidget *makeChooser();
@@ -84,24 +70,13 @@ private:
     QCoro::Task<> saveSection();
     QCoro::Task<> activateSession(QJsonObject session);
     QCoro::Task<> activateTerm(QJsonObject term);
-    // After a write that was sent or kept on this computer.
-    void showWritten(const WriteOutcome &outcome);
-    void reportRefusal(const QString &text);
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     WorkspaceStore &m_workspace;
     AcademicPeriodRules::Pane m_pane;
 
-    PageHeader *m_header;
-    QPushButton *m_refresh;
-    ButtonSpinner *m_refreshSpinner;
     QPushButton *m_create;
     QList<QPushButton *> m_chooser;
-    ErrorBanner *m_error;
-    OfflineNotice *m_offline;
-    WriteNotice *m_written;
     QStackedWidget *m_panes;
     RecordTable *m_sessionsPane;
     RecordTable *m_termsPane;
@@ -117,5 +92,4 @@ private:
     ListLoad m_sessionsLoad;
     ListLoad m_termsLoad;
     ListLoad m_sectionsLoad;
-    int m_loadsRunning = 0;
 };

@@ -5,18 +5,10 @@
 #include "academic/subjects/curriculumimportdialog.h"
 #include "academic/subjects/subjectdialog.h"
 #include "academic/subjects/subjectscells.h"
-#include "assets/assets.h"
-#include "core/apiclient.h"
-#include "core/errortext.h"
 #include "kit/buttons.h"
-#include "kit/buttonspinner.h"
 #include "kit/cardgrid.h"
-#include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
-#include "kit/icontint.h"
 #include "kit/listrefresh.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -32,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -68,9 +59,10 @@ QWidget *stacked(QWidget *parent, std::initializer_list<QWidget *> widgets)
 
 SubjectsPage::SubjectsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school,
                            WorkspaceStore &workspace, const QJsonObject &user, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"▤"_s, u"School Curriculum & Subjects"_s,
+                   u"Subject directory, class assignments, and teacher assessment allocations"_s },
+                 parent)
     , m_school(school)
     , m_workspace(workspace)
     , m_userId(user.value("_id"_L1).toString())
@@ -78,24 +70,17 @@ SubjectsPage::SubjectsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
 {
     setObjectName(u"subjectsPage"_s);
     setStyleSheet(screenStyle());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-    shell->addWidget(makeHeader());
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    shell->addWidget(makeChooser());
+    addHeaderActions();
+    addErrorBanner();
+    addOfflineNotice();
+    addWriteNotice();
+    shell()->addWidget(makeChooser());
     m_panes = new QStackedWidget(this);
     m_panes->addWidget(makeDirectoryPane());
     m_panes->addWidget(makeAllocationsPane());
     m_panes->addWidget(makeMinePane());
-    shell->addWidget(m_panes);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_panes);
+    shell()->contentLayout()->addStretch();
 
     m_subjectDialog = new SubjectDialog(this);
     m_allocationDialog = new AllocationDialog(this);
@@ -104,46 +89,35 @@ SubjectsPage::SubjectsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     connect(m_allocationDialog, &FormDialog::submitted, this, [this] { saveAllocation(); });
     connect(m_importDialog, &FormDialog::submitted, this, [this] { saveImport(); });
 
-    auto *refresh = new ListRefresh(m_queue, m_school, { u"/subject"_s, u"/subject-class"_s }, this);
-    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reloadAll(false); });
+    auto *refreshing = new ListRefresh(queue, m_school, { u"/subject"_s, u"/subject-class"_s }, this);
+    connect(refreshing, &ListRefresh::reloadWanted, this, [this] { reloadAll(false); });
     setPane(Pane::Directory);
     reloadAll(true);
 }
 
-QWidget *SubjectsPage::makeHeader()
+void SubjectsPage::addHeaderActions()
 {
-    auto *header
-        = new PageHeader(u"▤"_s, u"School Curriculum & Subjects"_s,
-                         u"Subject directory, class assignments, and teacher assessment allocations"_s, this);
-    m_refresh = Buttons::secondary({}, header);
-    m_refresh->setObjectName(u"refreshCurriculum"_s);
-    m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    m_refresh->setToolTip(u"Refresh"_s);
-    m_refresh->setAccessibleName(u"Refresh"_s);
-    m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_export = Buttons::secondary(u"Export XLSX"_s, header);
+    QPushButton *refresh = addRefreshAction(u"refreshCurriculum"_s, {}, u"Refresh"_s);
+    m_export = Buttons::secondary(u"Export XLSX"_s, header());
     m_export->setObjectName(u"exportCurriculum"_s);
-    m_import = Buttons::secondary(u"Bulk Upload"_s, header);
+    m_import = Buttons::secondary(u"Bulk Upload"_s, header());
     m_import->setObjectName(u"bulkUpload"_s);
-    m_assign = Buttons::secondary(u"Assign Subject"_s, header);
+    m_assign = Buttons::secondary(u"Assign Subject"_s, header());
     m_assign->setObjectName(u"assignSubject"_s);
-    m_addSubject = Buttons::primary(u"Add Subject"_s, header);
-    m_addSubject->setObjectName(u"addSubject"_s);
-    m_addSubject->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
-    for (QPushButton *button : { m_refresh, m_export, m_import, m_assign, m_addSubject })
-        header->addAction(button);
+    for (QPushButton *button : { m_export, m_import, m_assign })
+        header()->addAction(button);
+    m_addSubject = addCreateAction(u"addSubject"_s, u"Add Subject"_s);
     // The server refuses the others all the same; the buttons only spare them the attempt.
     const bool administers = Administrators.contains(m_role);
     m_import->setVisible(administers);
     m_addSubject->setVisible(administers);
     m_assign->setVisible(administers || m_role == "exam-officer"_L1);
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reloadAll(false); });
+    connect(refresh, &QPushButton::clicked, this, [this] { reloadAll(false); });
     connect(m_export, &QPushButton::clicked, this, &SubjectsPage::onExportClicked);
     connect(m_import, &QPushButton::clicked, this, [this] { m_importDialog->openEmpty(); });
     connect(m_assign, &QPushButton::clicked, this, [this] { m_allocationDialog->open(); });
     connect(m_addSubject, &QPushButton::clicked, this, [this] { m_subjectDialog->openFor({}); });
-    return header;
 }
 
 QWidget *SubjectsPage::makeChooser()
@@ -181,7 +155,7 @@ QWidget *SubjectsPage::makeDirectoryPane()
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(m_search, 1);
     barLayout->addWidget(m_showing);
-    m_subjectsWaiting = new WaitingStrip(m_queue, SubjectsRules::subjectsListName, this);
+    m_subjectsWaiting = new WaitingStrip(queue(), SubjectsRules::subjectsListName, this);
     m_subjectsTable
         = new RecordTable({ u"Loading curriculum data…"_s, u"No subjects yet"_s,
                             u"Add your first subject to the curriculum."_s },
@@ -211,7 +185,7 @@ QWidget *SubjectsPage::makeAllocationsPane()
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(m_allocationsHeading, 1);
     barLayout->addWidget(assignNew);
-    m_allocationsWaiting = new WaitingStrip(m_queue, SubjectsRules::allocationsListName, this);
+    m_allocationsWaiting = new WaitingStrip(queue(), SubjectsRules::allocationsListName, this);
     m_allocationsTable
         = new RecordTable({ u"Loading curriculum data…"_s, u"No subject allocations yet"_s,
                             u"Assign a subject to a class arm and its teacher."_s },
@@ -259,9 +233,9 @@ void SubjectsPage::showCounts()
 
 void SubjectsPage::showLoads()
 {
-    m_error->setMessage(firstError({ &m_subjectsLoad, &m_allocationsLoad }));
+    errorBanner()->setMessage(firstError({ &m_subjectsLoad, &m_allocationsLoad }));
     const ListLoad *cached = firstFromOfflineCache({ &m_subjectsLoad, &m_allocationsLoad, &m_mineLoad });
-    m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
+    offlineNotice()->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
     showCounts();
 }
 
@@ -295,23 +269,16 @@ void SubjectsPage::onExportClicked()
     if (path.isEmpty())
         return;
     if (const std::optional<QString> problem = exportTo(path))
-        reportRefusal(u"Export XLSX"_s, *problem);
+        reportRefusal(*problem, u"Export XLSX"_s);
     else
-        m_written->showSent(u"%1 subjects exported to %2."_s.arg(m_subjectsLoad.records.size()).arg(path));
-}
-
-void SubjectsPage::reportRefusal(const QString &title, const QString &text)
-{
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box->setObjectName(u"subjectsRefusal"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+        writeNotice()->showSent(
+            u"%1 subjects exported to %2."_s.arg(m_subjectsLoad.records.size()).arg(path));
 }
 
 QCoro::Task<> SubjectsPage::reloadAll(bool showLoading)
 {
     QPointer<SubjectsPage> self(this);
-    m_refreshSpinner->start({});
+    showRefreshing(true);
     auto subjects = loadSubjects(showLoading);
     auto allocations = loadAllocations(showLoading);
     auto mine = loadMine(showLoading);
@@ -322,23 +289,20 @@ QCoro::Task<> SubjectsPage::reloadAll(bool showLoading)
     co_await choices;
     if (!self)
         co_return;
-    m_refreshSpinner->stop();
+    showRefreshing(false);
 }
 
 QCoro::Task<> SubjectsPage::loadSubjects(bool showLoading)
 {
-    QPointer<SubjectsPage> self(this);
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     m_subjectsLoad.error.clear();
     if (showLoading)
         m_subjectsTable->showLoading();
     const int read = ++m_subjectsReads;
-    auto reading = loadList(m_api, SubjectsRules::subjectsList());
+    auto reading = loadList(api(), SubjectsRules::subjectsList());
     ListLoad load = co_await reading;
-    if (!self)
-        co_return;
-    --m_loadsRunning;
-    if (read != m_subjectsReads) // a later read of the list is under way; its answer is the newer one
+    // A later read of the list is under way when read is not the last; its answer is the newer one.
+    if (running.screenGone() || read != m_subjectsReads)
         co_return;
     m_subjectsLoad = std::move(load);
     m_subjectsTable->setRecords(m_subjectsLoad.records);
@@ -348,18 +312,14 @@ QCoro::Task<> SubjectsPage::loadSubjects(bool showLoading)
 
 QCoro::Task<> SubjectsPage::loadAllocations(bool showLoading)
 {
-    QPointer<SubjectsPage> self(this);
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     m_allocationsLoad.error.clear();
     if (showLoading)
         m_allocationsTable->showLoading();
     const int read = ++m_allocationsReads;
-    auto reading = loadList(m_api, SubjectsRules::allocationsList());
+    auto reading = loadList(api(), SubjectsRules::allocationsList());
     ListLoad load = co_await reading;
-    if (!self)
-        co_return;
-    --m_loadsRunning;
-    if (read != m_allocationsReads) // a later read of the list is under way; its answer is the newer one
+    if (running.screenGone() || read != m_allocationsReads)
         co_return;
     m_allocationsLoad = std::move(load);
     m_allocations = SubjectsRules::flattened(m_allocationsLoad.records);
@@ -369,21 +329,17 @@ QCoro::Task<> SubjectsPage::loadAllocations(bool showLoading)
 
 QCoro::Task<> SubjectsPage::loadMine(bool showLoading)
 {
-    QPointer<SubjectsPage> self(this);
     if (m_userId.isEmpty()) {
         m_teachingCards->setRecords({});
         co_return;
     }
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     if (showLoading)
         m_teachingCards->showLoading();
     const int read = ++m_mineReads;
-    auto reading = loadList(m_api, SubjectsRules::myAllocationsList(m_userId));
+    auto reading = loadList(api(), SubjectsRules::myAllocationsList(m_userId));
     ListLoad load = co_await reading;
-    if (!self)
-        co_return;
-    --m_loadsRunning;
-    if (read != m_mineReads) // a later read of the list is under way; its answer is the newer one
+    if (running.screenGone() || read != m_mineReads)
         co_return;
     m_mineLoad = std::move(load);
     m_mine = SubjectsRules::flattened(m_mineLoad.records);
@@ -397,19 +353,18 @@ QCoro::Task<> SubjectsPage::loadMine(bool showLoading)
 
 QCoro::Task<> SubjectsPage::loadChoices()
 {
-    QPointer<SubjectsPage> self(this);
-    ++m_loadsRunning;
-    auto sections = loadList(m_api, AcademicPeriodRules::sectionsList());
-    auto sessions = loadList(m_api, AcademicPeriodRules::sessionsList());
-    auto terms = loadList(m_api, AcademicPeriodRules::termsList());
-    auto classes = loadList(m_api, SubjectsRules::classesList());
-    auto teachers = loadList(m_api, SubjectsRules::teachersList());
+    const LoadRunning running(this);
+    auto sections = loadList(api(), AcademicPeriodRules::sectionsList());
+    auto sessions = loadList(api(), AcademicPeriodRules::sessionsList());
+    auto terms = loadList(api(), AcademicPeriodRules::termsList());
+    auto classes = loadList(api(), SubjectsRules::classesList());
+    auto teachers = loadList(api(), SubjectsRules::teachersList());
     ListLoad sectionsLoad = co_await sections;
     ListLoad sessionsLoad = co_await sessions;
     ListLoad termsLoad = co_await terms;
     ListLoad classesLoad = co_await classes;
     ListLoad teachersLoad = co_await teachers;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_sectionsLoad = std::move(sectionsLoad);
     m_sessionsLoad = std::move(sessionsLoad);
@@ -421,39 +376,29 @@ QCoro::Task<> SubjectsPage::loadChoices()
     m_teachers = m_teachersLoad.offlineApproximate ? SubjectsRules::teachersAmong(m_teachersLoad.records)
                                                    : m_teachersLoad.records;
     offerChoices();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> SubjectsPage::saveSubject()
 {
-    QPointer<SubjectsPage> self(this);
-    m_written->clear();
     const QString editedId = m_subjectDialog->editedId();
     const SubjectsRules::SubjectFields fields = m_subjectDialog->values();
-    auto sending = sendForm(m_subjectDialog, m_queue, m_api,
-                            editedId.isEmpty() ? SubjectsRules::createSubjectWrite(fields)
-                                               : SubjectsRules::updateSubjectWrite(editedId, fields),
-                            u"Could not save subject."_s);
+    auto sending = sendFormWrite(m_subjectDialog,
+                                 editedId.isEmpty() ? SubjectsRules::createSubjectWrite(fields)
+                                                    : SubjectsRules::updateSubjectWrite(editedId, fields),
+                                 u"Could not save subject."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending)
-        m_written->showQueued();
-    co_await loadSubjects(false);
+    if (outcome)
+        co_await loadSubjects(false);
 }
 
 QCoro::Task<> SubjectsPage::saveAllocation()
 {
-    QPointer<SubjectsPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(m_allocationDialog, m_queue, m_api,
-                            SubjectsRules::allocationWrite(m_allocationDialog->values()),
-                            u"Could not assign subject to class."_s);
+    auto sending
+        = sendFormWrite(m_allocationDialog, SubjectsRules::allocationWrite(m_allocationDialog->values()),
+                        u"Could not assign subject to class."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
-    if (outcome->pending)
-        m_written->showQueued();
     auto allocations = loadAllocations(false);
     auto mine = loadMine(false);
     co_await allocations;
@@ -462,39 +407,23 @@ QCoro::Task<> SubjectsPage::saveAllocation()
 
 QCoro::Task<> SubjectsPage::saveImport()
 {
-    QPointer<SubjectsPage> self(this);
-    m_written->clear();
     const qsizetype sent = m_importDialog->plan().kept.size();
-    auto sending
-        = sendForm(m_importDialog, m_queue, m_api, SubjectsRules::importWrite(m_importDialog->plan().kept),
-                   u"Bulk import failed."_s);
+    auto sending = sendFormWrite(
+        m_importDialog, SubjectsRules::importWrite(m_importDialog->plan().kept), u"Bulk import failed."_s,
+        u"Import of %1 subjects saved on this computer. It will run when you are back online."_s.arg(sent));
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
-    if (outcome->pending)
-        m_written->showQueued(
-            u"Import of %1 subjects saved on this computer. It will run when you are back online."_s.arg(
-                sent));
-    else if (outcome->reply)
-        m_written->showSent(
+    if (outcome->reply)
+        writeNotice()->showSent(
             outcome->reply->payload()["message"_L1].toString(u"%1 subjects imported."_s.arg(sent)));
     co_await loadSubjects(false);
 }
 
 QCoro::Task<> SubjectsPage::toggleStatus(QJsonObject subject)
 {
-    QPointer<SubjectsPage> self(this);
-    m_written->clear();
-    auto sending = m_queue.run(m_api, SubjectsRules::statusWrite(subject));
-    const WriteResult result = co_await sending;
-    if (!self)
-        co_return;
-    if (!result) {
-        reportRefusal(u"School Curriculum & Subjects"_s,
-                      errorText(result.error(), u"Could not update subject status."_s));
-        co_return;
-    }
-    if (result.value().pending)
-        m_written->showQueued();
-    co_await loadSubjects(false);
+    auto sending = runRowWrite(SubjectsRules::statusWrite(subject), u"Could not update subject status."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (outcome)
+        co_await loadSubjects(false);
 }

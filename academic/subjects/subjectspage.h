@@ -2,34 +2,27 @@
 
 #include "academic/subjects/subjectsrules.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QWidget>
 
 class AllocationDialog;
-class ApiClient;
-class ButtonSpinner;
 class CardGrid;
 class CurriculumImportDialog;
-class ErrorBanner;
-class MutationQueue;
-class OfflineNotice;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 class RecordTable;
 class SchoolStore;
 class SubjectDialog;
 class WaitingStrip;
 class WorkspaceStore;
-class WriteNotice;
 
 // The school's curriculum: the subject directory with its search, add, edit, status and
 // spreadsheet import and export; the allocations of subjects to class arms and teachers;
 // and the signed-in teacher's own allocations, each opening its score sheet.
-class SubjectsPage final : public QWidget
+class SubjectsPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -39,7 +32,6 @@ public:
                  const QJsonObject &user, QWidget *parent = nullptr);
 
     QCoro::Task<> reloadAll(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
     void setPane(SubjectsRules::Pane pane);
     SubjectsRules::Pane pane() const { return m_pane; }
     // Writes every loaded subject to a workbook at path; what went wrong, if anything.
@@ -57,14 +49,11 @@ public:
     QPushButton *addSubjectButton() const { return m_addSubject; }
     QPushButton *assignButton() const { return m_assign; }
     QPushButton *importButton() const { return m_import; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
-    WriteNotice *writeNotice() const { return m_written; }
     WaitingStrip *subjectsWaiting() const { return m_subjectsWaiting; }
     WaitingStrip *allocationsWaiting() const { return m_allocationsWaiting; }
 
 private:
-    QWidget *makeHeader();
+    void addHeaderActions();
     QWidget *makeChooser();
     QWidget *makeDirectoryPane();
     QWidget *makeAllocationsPane();
@@ -74,7 +63,6 @@ private:
     void offerChoices();
     void openScoreSheet(const QJsonObject &allocation);
     void onExportClicked();
-    void reportRefusal(const QString &title, const QString &text);
 
     QCoro::Task<> loadSubjects(bool showLoading);
     QCoro::Task<> loadAllocations(bool showLoading);
@@ -85,24 +73,17 @@ private:
     QCoro::Task<> saveImport();
     QCoro::Task<> toggleStatus(QJsonObject subject);
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     WorkspaceStore &m_workspace;
     QString m_userId;
     QString m_role;
     SubjectsRules::Pane m_pane = SubjectsRules::Pane::Directory;
 
-    QPushButton *m_refresh;
-    ButtonSpinner *m_refreshSpinner;
     QPushButton *m_export;
     QPushButton *m_import;
     QPushButton *m_assign;
     QPushButton *m_addSubject;
     QList<QPushButton *> m_chooser;
-    ErrorBanner *m_error;
-    OfflineNotice *m_offline;
-    WriteNotice *m_written;
     QStackedWidget *m_panes;
     QLineEdit *m_search;
     QLabel *m_showing;
@@ -128,7 +109,6 @@ private:
     QJsonArray m_mine;
     QJsonArray m_classes;
     QJsonArray m_teachers;
-    int m_loadsRunning = 0;
     // Each list's reads are numbered, so a slow earlier read never shows over a later one.
     int m_subjectsReads = 0;
     int m_allocationsReads = 0;

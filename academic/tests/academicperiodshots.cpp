@@ -10,72 +10,44 @@
 #include "core/views/offlinechangespanel.h"
 #include "kit/datefield.h"
 #include "kit/modaldialog.h"
-#include "kit/theme.h"
 #include "kit/waitingchoices.h"
 #include "kit/writeeditors.h"
 #include "kit/writenotice.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/forwardingproxy.h"
+#include "testsupport/shotrig.h"
 #include "testsupport/waitfor.h"
 #include "workspace/workspacestore.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using AcademicPeriodRules::Pane;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: academicperiodshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
-        return 1;
-    }
+    ShotRig rig(argc, argv);
     // The server comes back on another port later on; the client keeps its address.
-    ForwardingProxy proxy;
-    if (!proxy.listen())
+    if (const int failed = rig.start("usage: academicperiodshots <folder>\n", ShotRig::Route::ThroughProxy))
+        return failed;
+    CoreStores *client = rig.signIn(u"director"_s);
+    if (!client)
         return 1;
-    proxy.setUpstreamPort(quint16(server.port()));
-    QTemporaryDir clientFolder;
-    CoreStores client(proxy.apiBaseUrl(), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    client.school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
-    WorkspaceStore workspace(client.settings);
+    client->school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    WorkspaceStore workspace(client->settings);
     for (WriteKind &kind : AcademicPeriodRules::writeKinds())
-        client.queue.catalog().add(std::move(kind));
-    WriteEditors editors(client.queue, client.sync);
-    PeriodEditors::addTo(editors, client.api, client.queue);
+        client->queue.catalog().add(std::move(kind));
+    WriteEditors editors(client->queue, client->sync);
+    PeriodEditors::addTo(editors, client->api, client->queue);
 
-    AcademicPeriodPage page(client.api, client.queue, client.school, workspace, u"session"_s);
+    AcademicPeriodPage page(client->api, client->queue, client->school, workspace, u"session"_s);
     page.resize(1280, 820);
     page.show();
-    AcademicPeriodDriver::settle(page);
-    QTest::qWait(800); // the page fades in
-    const auto save = [&](const QString &name) {
-        QApplication::processEvents();
-        page.grab().save(folder.filePath(name));
-    };
+    ShotRig::settle(page, 800); // the page fades in
+    const auto save = [&](const QString &name) { rig.save(page, name); };
     save(u"academic-period.png"_s);
     page.setPane(Pane::Terms);
     save(u"academic-period-terms.png"_s);
@@ -101,13 +73,13 @@ int main(int argc, char *argv[])
         QWidget *calendar = termEnd->calendar()->window();
         painter.drawPixmap(page.mapFromGlobal(calendar->pos()), calendar->grab());
     }
-    picture.save(folder.filePath(u"date-field.png"_s));
+    rig.save(picture, u"date-field.png"_s);
     page.termDialog()->closeAndClear();
     page.setPane(Pane::Sessions);
 
     // Without the server: the write is kept on this computer and the screen says so.
-    proxy.setUpstreamPort(0);
-    server.terminate();
+    rig.proxy().setUpstreamPort(0);
+    rig.server().terminate();
     AcademicPeriodDriver::saveSession(page, u"2026/2027"_s, QDate(2026, 9, 7), QDate(2027, 7, 23));
     if (!QTest::qWaitFor([&page] { return !page.sessionDialog()->isOpen(); }, 15000))
         return 1;
@@ -140,13 +112,13 @@ int main(int argc, char *argv[])
     save(u"academic-period-waiting-strip.png"_s);
 
     // The server back: the year goes through, the session it already had is refused and its term waits.
-    if (!server.restart())
+    if (!rig.server().restart())
         return 1;
-    proxy.setUpstreamPort(quint16(server.port()));
-    QuilloryTest::waitFor(client.sync.reconnect());
+    rig.proxy().setUpstreamPort(quint16(rig.server().port()));
+    QuilloryTest::waitFor(client->sync.reconnect());
     AcademicPeriodDriver::settle(page);
     page.setPane(Pane::Sessions);
-    OfflineChangesPanel panel(client.queue, client.school, client.sync, editors, &page);
+    OfflineChangesPanel panel(client->queue, client->school, client->sync, editors, &page);
     panel.move(page.width() - OfflineChangesPanel::panelWidth - 16, page.height() - panel.height() - 16);
     panel.show();
     panel.raise();

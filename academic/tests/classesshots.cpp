@@ -7,54 +7,30 @@
 #include "academic/timetable/addslotdialog.h"
 #include "academic/timetable/timetablepage.h"
 #include "kit/modaldialog.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 #include "workspace/printhost.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: classesshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
-        return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: classesshots <folder>\n"))
+        return failed;
+    CoreStores *client = rig.signIn(u"director"_s);
+    if (!client)
         return 1;
 
-    ClassesPage classes(client.api, client.queue, client.school);
+    ClassesPage classes(client->api, client->queue, client->school);
     classes.resize(1366, 768);
     classes.show();
-    ClassesDriver::settle(classes);
-    QTest::qWait(800);
-    const auto save = [&folder](QWidget &page, const QString &name) {
-        QApplication::processEvents();
-        page.grab().save(folder.filePath(name));
-    };
+    ShotRig::settle(classes, 800);
+    const auto save = [&rig](QWidget &page, const QString &name) { rig.save(page, name); };
     save(classes, u"classes.png"_s);
     classes.bulkButton()->click();
     classes.bulkDialog()->modal()->findChild<QLineEdit *>(u"bulkLevel"_s)->setText(u"JSS 3"_s);
@@ -68,7 +44,7 @@ int main(int argc, char *argv[])
 
     QWidget window;
     PrintHost printHost(&window);
-    TimetablePage timetable(client.api, client.queue, client.school, printHost);
+    TimetablePage timetable(client->api, client->queue, client->school, printHost);
     timetable.resize(1366, 768);
     timetable.show();
     if (!QTest::qWaitFor(

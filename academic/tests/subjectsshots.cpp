@@ -8,65 +8,34 @@
 #include "academic/subjects/subjectspage.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
 #include "spreadsheet/xlsxwriting.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 #include "workspace/workspacestore.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using SubjectsRules::Pane;
 
-namespace {
-
-bool signIn(CoreStores &client, const QString &email)
-{
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(email, DemoServer::testPassword());
-    return QuilloryTest::waitFor(std::move(signingIn)).ok();
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: subjectsshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: subjectsshots <folder>\n"))
+        return failed;
+    CoreStores *director = rig.signIn(u"director"_s);
+    if (!director)
         return 1;
-    }
-    const QUrl address(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port()));
-    QTemporaryDir clientFolder;
-    CoreStores director(address, clientFolder.filePath(u"director"_s));
-    if (!signIn(director, server.emailFor(u"director"_s)))
-        return 1;
-    WorkspaceStore workspace(director.settings);
-    const auto shoot = [&folder](SubjectsPage &page, const QString &name) {
-        if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
-            std::fputs("the lists did not load\n", stderr);
-        QTest::qWait(500);
-        page.grab().save(folder.filePath(name));
+    WorkspaceStore workspace(director->settings);
+    const auto shoot = [&rig](SubjectsPage &page, const QString &name) {
+        ShotRig::settle(page, 500);
+        rig.save(page, name);
     };
+    QTemporaryDir sheets;
     {
-        SubjectsPage page(director.api, director.queue, director.school, workspace,
-                          director.auth.user().value_or(QJsonObject()));
+        SubjectsPage page(director->api, director->queue, director->school, workspace,
+                          director->auth.user().value_or(QJsonObject()));
         page.resize(1366, 768);
         page.show();
         shoot(page, u"subjects.png"_s);
@@ -79,7 +48,7 @@ int main(int argc, char *argv[])
         page.subjectsTable()->widgetShown(0, 5)->findChild<QPushButton *>(u"editSubject"_s)->click();
         shoot(page, u"subjects-edit-dialog.png"_s);
         page.subjectDialog()->closeAndClear();
-        const QString sheet = clientFolder.filePath(u"curriculum.xlsx"_s);
+        const QString sheet = sheets.filePath(u"curriculum.xlsx"_s);
         Spreadsheet::writeWorkbook(sheet, u"Sheet1"_s,
                                    { { u"Subject Name"_s, u"Subject Code"_s, u"Section"_s },
                                      { u"Data Processing"_s, u"DP"_s, u"Senior Secondary School"_s },
@@ -92,12 +61,12 @@ int main(int argc, char *argv[])
         shoot(page, u"subjects-import-dialog.png"_s);
         page.importDialog()->closeAndClear();
     }
-    CoreStores teacher(address, clientFolder.filePath(u"teacher"_s));
-    if (!signIn(teacher, server.emailFor(u"teacher"_s)))
+    CoreStores *teacher = rig.signIn(u"teacher"_s);
+    if (!teacher)
         return 1;
-    WorkspaceStore teacherWorkspace(teacher.settings);
-    SubjectsPage page(teacher.api, teacher.queue, teacher.school, teacherWorkspace,
-                      teacher.auth.user().value_or(QJsonObject()));
+    WorkspaceStore teacherWorkspace(teacher->settings);
+    SubjectsPage page(teacher->api, teacher->queue, teacher->school, teacherWorkspace,
+                      teacher->auth.user().value_or(QJsonObject()));
     page.resize(1366, 768);
     page.show();
     page.setPane(Pane::Mine);

@@ -7,15 +7,10 @@
 #include "academic/subjects/subjectsrules.h"
 #include "kit/writeeditors.h"
 #include "spreadsheet/xlsxwriting.h"
-#include "testsupport/corestores.h"
 #include "testsupport/refusedwrites.h"
-#include "testsupport/scriptedhttpserver.h"
-#include "testsupport/signinreply.h"
-#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -53,37 +48,25 @@ private Q_SLOTS:
     void importIsCorrectedWithAnotherWorkbook();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CoreStores> m_stores;
+    std::unique_ptr<QuilloryTest::EditorsFixture> m_fixture;
 };
 
 void TestAcademicEditors::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->listen());
-    m_server->route("POST", "/staff/login",
-                    ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s) });
-    m_server->route("GET", "/section", ScriptedResponse { 200, sections });
-    m_server->route("GET", "/session", ScriptedResponse { 200, sessions });
-    m_server->route("GET", "/term", ScriptedResponse { 200, terms });
-    m_server->route("GET", "/staff", ScriptedResponse { 200, teachers });
-    m_server->route("GET", "/subject", ScriptedResponse { 200, subjects });
-    m_server->route("GET", "/class", ScriptedResponse { 200, classes });
-    m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder->path());
-    for (const QList<WriteKind> &kinds : { SubjectsRules::writeKinds(), ClassesRules::writeKinds() }) {
-        for (const WriteKind &kind : kinds)
-            m_stores->queue.catalog().add(kind);
-    }
-    QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"director@school.test"_s, u"secret"_s)).ok());
+    m_fixture = std::make_unique<QuilloryTest::EditorsFixture>();
+    ScriptedHttpServer &server = m_fixture->server;
+    server.route("GET", "/section", ScriptedResponse { 200, sections });
+    server.route("GET", "/session", ScriptedResponse { 200, sessions });
+    server.route("GET", "/term", ScriptedResponse { 200, terms });
+    server.route("GET", "/staff", ScriptedResponse { 200, teachers });
+    server.route("GET", "/subject", ScriptedResponse { 200, subjects });
+    server.route("GET", "/class", ScriptedResponse { 200, classes });
+    QVERIFY(m_fixture->start(SubjectsRules::writeKinds() + ClassesRules::writeKinds()));
 }
 
 void TestAcademicEditors::cleanup()
 {
-    m_stores.reset();
-    m_server.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void TestAcademicEditors::correctionTakesTheRefusedWritesPlace_data()
@@ -128,21 +111,24 @@ void TestAcademicEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
     QFETCH(QuilloryTest::Correction, correction);
-    WriteEditors editors(m_stores->queue, m_stores->sync);
-    SubjectsEditors::addTo(editors, m_stores->api);
-    ClassesEditors::addTo(editors, m_stores->api);
-    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
+    CoreStores &stores = *m_fixture->stores;
+    WriteEditors editors(stores.queue, stores.sync);
+    SubjectsEditors::addTo(editors, stores.api);
+    ClassesEditors::addTo(editors, stores.api);
+    const QString problem
+        = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestAcademicEditors::importIsCorrectedWithAnotherWorkbook()
 {
     const SubjectsRules::ImportRow biology { 2, u"Biology"_s, u"BIO"_s, u"Junior"_s };
-    QVERIFY(QuilloryTest::queueRefused(*m_stores, *m_server, { SubjectsRules::importWrite({ biology }) },
+    CoreStores &stores = *m_fixture->stores;
+    QVERIFY(QuilloryTest::queueRefused(stores, m_fixture->server, { SubjectsRules::importWrite({ biology }) },
                                        u"Not accepted."_s));
-    const QueuedMutation refused = m_stores->queue.mutations().first();
-    WriteEditors editors(m_stores->queue, m_stores->sync);
-    SubjectsEditors::addTo(editors, m_stores->api);
+    const QueuedMutation refused = stores.queue.mutations().first();
+    WriteEditors editors(stores.queue, stores.sync);
+    SubjectsEditors::addTo(editors, stores.api);
     QWidget host;
     host.resize(1000, 700);
     host.show();
@@ -152,7 +138,7 @@ void TestAcademicEditors::importIsCorrectedWithAnotherWorkbook()
     QCOMPARE(dialog->plan().kept.first().name, u"Biology"_s);
     QCOMPARE(dialog->plan().kept.first().section, u"Junior"_s);
 
-    const QString workbook = m_folder->filePath(u"corrected.xlsx"_s);
+    const QString workbook = m_fixture->folder.filePath(u"corrected.xlsx"_s);
     QVERIFY(!Spreadsheet::writeWorkbook(workbook, u"Curriculum"_s,
                                         { { u"Subject Name"_s, u"Code"_s, u"Section"_s },
                                           { u"Botany"_s, u"BOT"_s, u"Senior"_s },
@@ -160,8 +146,8 @@ void TestAcademicEditors::importIsCorrectedWithAnotherWorkbook()
     dialog->loadFile(workbook);
     dialog->saveButton()->click();
 
-    QCOMPARE(m_stores->queue.mutations().size(), 1);
-    const QueuedMutation corrected = m_stores->queue.mutations().first();
+    QCOMPARE(stores.queue.mutations().size(), 1);
+    const QueuedMutation corrected = stores.queue.mutations().first();
     QCOMPARE(corrected.localId, refused.localId);
     const QJsonArray sent = corrected.payload[u"subjects"_s].toArray();
     QCOMPARE(sent.size(), 2);

@@ -272,7 +272,7 @@ void TestClassesPage::deleteAsksThenShowsTheRefusal()
     QCOMPARE(question->text(), u"Delete class arm JSS 1 \"Gold\"? This cannot be undone."_s);
     question->button(QMessageBox::Yes)->click();
     QMessageBox *refused = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((refused = page->findChild<QMessageBox *>(u"classActionRefused"_s)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((refused = page->findChild<QMessageBox *>(u"actionRefused"_s)), 10000);
     QCOMPARE(refused->text(), u"JSS 1 Gold cannot be deleted while 18 students refer to it."_s);
     QCOMPARE(m_server->requestsTo("/class/c1").size(), 1);
     QVERIFY(m_stores->queue.mutations().isEmpty());

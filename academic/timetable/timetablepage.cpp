@@ -5,16 +5,13 @@
 #include "academic/timetable/addslotdialog.h"
 #include "academic/timetable/timetablecells.h"
 #include "assets/assets.h"
-#include "core/apiclient.h"
 #include "core/errortext.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
-#include "kit/buttonspinner.h"
 #include "kit/colors.h"
 #include "kit/errorbanner.h"
 #include "kit/icontint.h"
 #include "kit/loadingindicator.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -25,7 +22,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -39,6 +35,10 @@ namespace {
 
 const QString saveText = QStringLiteral("Save Timetable");
 constexpr int SavedShownMs = 3000;
+const DiscardQuestion discardPeriods { QStringLiteral("Unsaved periods"),
+                                       QStringLiteral("The periods you added or removed have not been saved. "
+                                                      "Discard them?"),
+                                       QStringLiteral("discardPeriodsQuestion") };
 
 QString sessionText(const QJsonObject &session)
 {
@@ -68,47 +68,32 @@ QJsonArray subjectsOf(const QJsonArray &subjects, const QString &sectionId)
 
 TimetablePage::TimetablePage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
                              QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(
+        api, queue,
+        { u"◷"_s, u"Class Timetable & Daily Schedule"_s, u"Weekly class routines and period breakdown"_s },
+        parent)
     , m_school(school)
     , m_printHost(printHost)
 {
     setObjectName(u"timetablePage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header = new PageHeader(u"◷"_s, u"Class Timetable & Daily Schedule"_s,
-                                  u"Weekly class routines and period breakdown"_s, this);
-    m_refresh = Buttons::secondary({}, header);
-    m_refresh->setObjectName(u"refreshTimetable"_s);
-    m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    m_refresh->setToolTip(u"Refresh timetable"_s);
-    m_refresh->setAccessibleName(u"Refresh timetable"_s);
-    m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_print = Buttons::secondary(u"Print Schedule"_s, header);
+    QPushButton *refresh = addRefreshAction(u"refreshTimetable"_s, {}, u"Refresh timetable"_s);
+    m_print = Buttons::secondary(u"Print Schedule"_s, header());
     m_print->setObjectName(u"printSchedule"_s);
-    m_add = Buttons::secondary(u"Add Period Slot"_s, header);
+    m_add = Buttons::secondary(u"Add Period Slot"_s, header());
     m_add->setObjectName(u"addPeriodSlot"_s);
     m_add->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::indigo));
-    m_save = Buttons::primary(saveText, header);
+    m_save = Buttons::primary(saveText, header());
     m_save->setObjectName(u"saveTimetable"_s);
-    for (QPushButton *button : { m_refresh, m_print, m_add, m_save })
-        header->addAction(button);
-    shell->addWidget(header);
-    shell->addWidget(makeChoosers());
+    for (QPushButton *button : { m_print, m_add, m_save })
+        header()->addAction(button);
+    shell()->addWidget(makeChoosers());
 
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
+    addErrorBanner();
     m_unavailable = new ErrorBanner(this);
     m_unavailable->setObjectName(u"timetableUnavailable"_s);
-    shell->addWidget(m_unavailable);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
+    shell()->addWidget(m_unavailable);
+    addOfflineNotice();
+    addWriteNotice();
 
     m_faces = new QStackedWidget(this);
     m_faces->addWidget(new LoadingIndicator(u"Loading timetable…"_s, m_faces));
@@ -118,12 +103,12 @@ TimetablePage::TimetablePage(ApiClient &api, MutationQueue &queue, SchoolStore &
     m_days->setSpacing(12);
     m_faces->addWidget(m_week);
     m_faces->setCurrentWidget(m_week);
-    shell->addWidget(m_faces);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_faces);
+    shell()->contentLayout()->addStretch();
 
     m_addDialog = new AddSlotDialog(this);
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { askBeforeLeaving([this] { loadWeek(true); }); });
+    connect(refresh, &QPushButton::clicked, this, [this] { askBeforeLeaving([this] { loadWeek(true); }); });
     connect(m_add, &QPushButton::clicked, m_addDialog, &FormDialog::open);
     connect(m_addDialog, &FormDialog::submitted, this, &TimetablePage::addSlot);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -174,24 +159,10 @@ QList<QWidget *> TimetablePage::dayCards() const
 
 void TimetablePage::askBeforeLeaving(std::function<void()> leave)
 {
-    if (!m_unsaved) {
-        leave();
-        return;
-    }
-    QMessageBox *box
-        = MessageBox::make(QMessageBox::Question, u"Unsaved periods"_s,
-                           u"The periods you added or removed have not been saved. Discard them?"_s,
-                           QMessageBox::Discard | QMessageBox::Cancel, this);
-    box->setObjectName(u"discardPeriodsQuestion"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::finished, this, [this, leave](int answer) {
-        if (answer != QMessageBox::Discard)
-            return;
+    askToDiscard(this, m_unsaved, discardPeriods, [this, leave = std::move(leave)] {
         m_unsaved = false;
         leave();
     });
-    box->open();
 }
 
 void TimetablePage::onChooserActivated(QComboBox *chooser)
@@ -323,47 +294,42 @@ void TimetablePage::print()
 
 QCoro::Task<> TimetablePage::loadChoices()
 {
-    QPointer<TimetablePage> self(this);
-    ++m_loadsRunning;
-    auto sessions = loadList(m_api, AcademicPeriodRules::sessionsList());
-    auto terms = loadList(m_api, AcademicPeriodRules::termsList());
-    auto sections = loadList(m_api, AcademicPeriodRules::sectionsList());
+    const LoadRunning running(this);
+    auto sessions = loadList(api(), AcademicPeriodRules::sessionsList());
+    auto terms = loadList(api(), AcademicPeriodRules::termsList());
+    auto sections = loadList(api(), AcademicPeriodRules::sectionsList());
     const ListLoad sessionsLoad = co_await sessions;
     const ListLoad termsLoad = co_await terms;
     const ListLoad sectionsLoad = co_await sections;
-    auto classes = loadList(m_api, ClassesRules::classesList());
+    auto classes = loadList(api(), ClassesRules::classesList());
     const ListLoad classesLoad = co_await classes;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_sessions = sessionsLoad.records;
     m_terms = termsLoad.records;
     m_sections = sectionsLoad.records;
     m_classes = ClassesRules::flattenGroups(classesLoad.records);
     applyDefaults();
-    --m_loadsRunning;
     loadSubjects();
     loadWeek(true);
 }
 
 QCoro::Task<> TimetablePage::loadSubjects()
 {
-    QPointer<TimetablePage> self(this);
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     const QString section = m_choice.section;
-    auto reading = loadList(m_api, TimetableRules::subjectsList(section));
+    auto reading = loadList(api(), TimetableRules::subjectsList(section));
     const ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     if (section == m_choice.section)
         m_addDialog->setSubjects(subjectsOf(load.records, section));
-    --m_loadsRunning;
 }
 
 QCoro::Task<> TimetablePage::loadWeek(bool showLoading)
 {
-    QPointer<TimetablePage> self(this);
     const int read = ++m_weekRead;
-    m_error->setMessage({});
+    errorBanner()->setMessage({});
     m_unavailable->setMessage({});
     m_unsaved = false;
     if (!m_choice.isComplete()) {
@@ -375,30 +341,27 @@ QCoro::Task<> TimetablePage::loadWeek(bool showLoading)
         showButtons();
         co_return;
     }
-    ++m_loadsRunning;
-    m_refreshSpinner->start({});
+    const LoadRunning running(this);
+    showRefreshing(true);
     if (showLoading)
         m_faces->setCurrentIndex(0);
-    auto reading = loadList(m_api, TimetableRules::timetableList(m_choice));
+    auto reading = loadList(api(), TimetableRules::timetableList(m_choice));
     const ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone() || read != m_weekRead)
         co_return;
-    --m_loadsRunning;
-    if (read != m_weekRead)
-        co_return;
-    m_refreshSpinner->stop();
+    showRefreshing(false);
     // Another class's or term's week, kept for another query, is never shown as this one.
     m_weekAvailable = !load.offlineApproximate;
     const TimetableRules::Week week
         = m_weekAvailable ? TimetableRules::weekFrom(load.records) : TimetableRules::Week();
     m_slots = week.slots;
     m_version = week.version;
-    m_error->setMessage(load.error);
+    errorBanner()->setMessage(load.error);
     if (!m_weekAvailable)
         m_unavailable->setMessage(
             u"This class's timetable for this term is not on this computer. Connect to the "
             u"internet to see or change it."_s);
-    m_offline->showFor(load.fromOfflineCache && m_weekAvailable, load.cachedAt);
+    offlineNotice()->showFor(load.fromOfflineCache && m_weekAvailable, load.cachedAt);
     m_faces->setCurrentWidget(m_week);
     showWeek();
     showButtons();
@@ -410,18 +373,18 @@ QCoro::Task<> TimetablePage::save()
         co_return;
     QPointer<TimetablePage> self(this);
     m_saving = true;
-    m_error->setMessage({});
-    m_written->clear();
+    errorBanner()->setMessage({});
+    writeNotice()->clear();
     showButtons();
     const TimetableRules::Choice saved = m_choice;
-    auto sending = m_queue.run(m_api, TimetableRules::saveWrite(saved, m_version, m_slots, classLabel()));
+    auto sending = queue().run(api(), TimetableRules::saveWrite(saved, m_version, m_slots, classLabel()));
     const WriteResult result = co_await sending;
     if (!self)
         co_return;
     m_saving = false;
     showButtons();
     if (!result) {
-        m_error->setMessage(errorText(result.error(), u"Could not save timetable."_s));
+        errorBanner()->setMessage(errorText(result.error(), u"Could not save timetable."_s));
         co_return;
     }
     if (saved != m_choice)
@@ -430,7 +393,7 @@ QCoro::Task<> TimetablePage::save()
     if (result.value().pending) {
         // The next save builds on this one, which the server will have applied by then.
         ++m_version;
-        m_written->showQueued(
+        writeNotice()->showQueued(
             u"Saved on this computer. The timetable will be sent when the connection returns."_s);
         co_return;
     }

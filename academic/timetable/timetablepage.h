@@ -1,32 +1,25 @@
 #pragma once
 
 #include "academic/timetable/timetablerules.h"
+#include "kit/screenpage.h"
 #include "kit/unsavedwork.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QWidget>
 
 #include <functional>
 
 class AddSlotDialog;
-class ApiClient;
-class ButtonSpinner;
-class ErrorBanner;
-class MutationQueue;
-class OfflineNotice;
 class PrintHost;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 class SchoolStore;
-class WriteNotice;
 
 // One class arm's week for a session and term: the four choosers, the five day cards, periods
 // added and removed on this computer, and the save that replaces the week on the server.
-class TimetablePage final : public QWidget, public UnsavedWork
+class TimetablePage final : public ScreenPage, public UnsavedWork
 {
     Q_OBJECT
 
@@ -34,7 +27,6 @@ public:
     TimetablePage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
                   QWidget *parent = nullptr);
 
-    int loadsRunning() const { return m_loadsRunning; }
     const TimetableRules::Choice &choice() const { return m_choice; }
     const QJsonArray &slots() const { return m_slots; }
     qint64 version() const { return m_version; }
@@ -49,13 +41,9 @@ public:
     QComboBox *termChooser() const { return m_term; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *saveButton() const { return m_save; }
-    QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *printButton() const { return m_print; }
     AddSlotDialog *addDialog() const { return m_addDialog; }
-    ErrorBanner *errorBanner() const { return m_error; }
     ErrorBanner *unavailableNotice() const { return m_unavailable; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
-    WriteNotice *writeNotice() const { return m_written; }
     // The day cards shown, Monday first; empty while the week loads.
     QList<QWidget *> dayCards() const;
 
@@ -81,13 +69,9 @@ private:
     QCoro::Task<> loadWeek(bool showLoading);
     QCoro::Task<> save();
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     PrintHost &m_printHost;
 
-    QPushButton *m_refresh;
-    ButtonSpinner *m_refreshSpinner;
     QPushButton *m_print;
     QPushButton *m_add;
     QPushButton *m_save;
@@ -95,10 +79,7 @@ private:
     QComboBox *m_class;
     QComboBox *m_session;
     QComboBox *m_term;
-    ErrorBanner *m_error;
     ErrorBanner *m_unavailable;
-    OfflineNotice *m_offline;
-    WriteNotice *m_written;
     QStackedWidget *m_faces;
     QWidget *m_week;
     QHBoxLayout *m_days;
@@ -114,7 +95,6 @@ private:
     bool m_unsaved = false;
     bool m_saving = false;
     bool m_weekAvailable = true;
-    int m_loadsRunning = 0;
     // Which read of the week is the latest: an answer for an earlier choice is dropped.
     int m_weekRead = 0;
 };

@@ -2,16 +2,10 @@
 
 #include "admin/activitylog/activitydayview.h"
 #include "admin/adminstyle.h"
-#include "assets/assets.h"
-#include "kit/buttons.h"
-#include "kit/buttonspinner.h"
-#include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/icontint.h"
 #include "kit/listpane.h"
 #include "kit/listrefresh.h"
 #include "kit/offlinenotice.h"
-#include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/pagination.h"
 #include "kit/paginationbar.h"
@@ -20,38 +14,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 ActivityLogPage::ActivityLogPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
+    : ScreenPage(api, queue,
+                 { u"◷"_s, u"School Audit & Activity Logs"_s,
+                   u"Chronological security audit trail of staff actions and system events"_s },
+                 parent)
 {
     setObjectName(u"activityLogPage"_s);
     setStyleSheet(AdminStyle::sheet(u"activitylog"_s));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header
-        = new PageHeader(u"◷"_s, u"School Audit & Activity Logs"_s,
-                         u"Chronological security audit trail of staff actions and system events"_s, this);
-    m_refresh = Buttons::secondary(u"Refresh Audit"_s, header);
-    m_refresh->setObjectName(u"refreshAudit"_s);
-    m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    m_refreshSpinner = new ButtonSpinner(m_refresh);
-    header->addAction(m_refresh);
-    shell->addWidget(header);
-    shell->addWidget(makeFilterBar());
-
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    QPushButton *refresh = addRefreshAction(u"refreshAudit"_s, u"Refresh Audit"_s);
+    shell()->addWidget(makeFilterBar());
+    addErrorBanner();
+    addOfflineNotice();
 
     auto *content = new QWidget(this);
     auto *contentLayout = new QVBoxLayout(content);
@@ -62,19 +41,19 @@ ActivityLogPage::ActivityLogPage(ApiClient &api, MutationQueue &queue, SchoolSto
     m_pane = new ListPane({ u"Loading activity logs…"_s, u"No activities match your criteria"_s,
                             u"Try resetting search query or module filters"_s },
                           content, this);
-    shell->addWidget(m_pane);
+    shell()->addWidget(m_pane);
     m_pagination = new PaginationBar(this);
     m_pagination->setPageSizeOptions(Pagination::defaultPageSizes);
     m_pagination->setState(1, 0, m_filters.pageSize);
-    shell->addWidget(m_pagination);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_pagination);
+    shell()->contentLayout()->addStretch();
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(false); });
+    connect(refresh, &QPushButton::clicked, this, [this] { reload(false); });
     connect(m_pagination, &PaginationBar::pageSizeChanged, this,
             [this](int size) { m_filters.pageSize = size; });
     connect(m_pagination, &PaginationBar::pageChanged, this, &ActivityLogPage::onPageChanged);
-    auto *refresh = new ListRefresh(queue, school, { ActivityLogRules::pageRequest({}).path }, this);
-    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
+    auto *refreshing = new ListRefresh(queue, school, { ActivityLogRules::pageRequest({}).path }, this);
+    connect(refreshing, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     reload(true);
 }
 
@@ -134,25 +113,21 @@ void ActivityLogPage::onPageChanged(int page)
 
 QCoro::Task<> ActivityLogPage::reload(bool showLoading)
 {
-    QPointer<ActivityLogPage> self(this);
+    const LoadRunning running(this);
     const quint64 read = ++m_readsStarted;
-    ++m_loadsRunning;
-    m_error->setMessage({});
-    m_refreshSpinner->start({});
+    errorBanner()->setMessage({});
+    showRefreshing(true);
     if (showLoading)
         m_pane->showLoading();
-    auto reading = loadList(m_api, ActivityLogRules::pageRequest(m_filters));
+    auto reading = loadList(api(), ActivityLogRules::pageRequest(m_filters));
     ListLoad load = co_await reading;
-    if (!self)
-        co_return;
-    --m_loadsRunning;
-    if (read != m_readsStarted)
+    if (running.screenGone() || read != m_readsStarted)
         co_return;
     m_readsShown = read;
-    m_refreshSpinner->stop();
+    showRefreshing(false);
     m_load = std::move(load);
-    m_error->setMessage(m_load.error);
-    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    errorBanner()->setMessage(m_load.error);
+    offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
     const qint64 total = ActivityLogRules::totalOf(m_load);
     m_total->setText(ActivityLogRules::totalText(total));
     m_pagination->setState(m_filters.page, int(total), m_filters.pageSize);

@@ -2,27 +2,21 @@
 
 #include "admin/activitylog/activitylogrules.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 class ActivityDayView;
-class ApiClient;
-class ButtonSpinner;
-class ErrorBanner;
 class ListPane;
-class MutationQueue;
-class OfflineNotice;
 class PaginationBar;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class SchoolStore;
 
 // The school's audit trail: one page of the server's log at a time, filtered by module
 // and outcome on the server, searched on the page shown, grouped by day. Read-only.
-class ActivityLogPage final : public QWidget
+class ActivityLogPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -31,7 +25,6 @@ public:
 
     // Reads the page the filters name; showLoading puts the loading face up meanwhile.
     QCoro::Task<> reload(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
 
     const ActivityLogRules::Filters &filters() const { return m_filters; }
     ActivityDayView *dayView() const { return m_days; }
@@ -41,9 +34,6 @@ public:
     QComboBox *statusChooser() const { return m_status; }
     PaginationBar *paginationBar() const { return m_pagination; }
     QLabel *totalLabel() const { return m_total; }
-    QPushButton *refreshButton() const { return m_refresh; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
 
 private:
     QWidget *makeFilterBar();
@@ -52,22 +42,16 @@ private:
     // Shows the loaded page through the search, grouped by day.
     void showEntries();
 
-    ApiClient &m_api;
     ActivityLogRules::Filters m_filters;
     ListLoad m_load;
     // Only the latest read is shown: a slow reply to an older page never replaces it.
     quint64 m_readsStarted = 0;
     quint64 m_readsShown = 0;
-    int m_loadsRunning = 0;
 
-    QPushButton *m_refresh;
-    ButtonSpinner *m_refreshSpinner;
     QLineEdit *m_search;
     QComboBox *m_module;
     QComboBox *m_status;
     QLabel *m_total;
-    ErrorBanner *m_error;
-    OfflineNotice *m_offline;
     ListPane *m_pane;
     ActivityDayView *m_days;
     PaginationBar *m_pagination;

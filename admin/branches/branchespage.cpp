@@ -3,21 +3,14 @@
 #include "admin/adminstyle.h"
 #include "admin/branches/branchcards.h"
 #include "admin/branches/branchdialog.h"
-#include "assets/assets.h"
-#include "core/errortext.h"
 #include "core/schoolstore.h"
-#include "kit/buttons.h"
-#include "kit/buttonspinner.h"
 #include "kit/card.h"
 #include "kit/cardgrid.h"
-#include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
-#include "kit/icontint.h"
+#include "kit/formdialog.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
-#include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/pagination.h"
 #include "kit/paginationbar.h"
@@ -28,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,38 +28,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Title = u"Multi-Branch Campuses"_s;
 // The grid shows the page the server sent, whole: paging is the server's.
 constexpr int WholePage = 1000;
 
 } // namespace
 
 BranchesPage::BranchesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"⌂"_s, u"Multi-Branch Campuses"_s,
+                   u"Direct oversight and campus data isolation for satellite locations."_s },
+                 parent)
     , m_school(school)
 {
     setObjectName(u"branchesPage"_s);
     setStyleSheet(AdminStyle::sheet(u"branches"_s));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header = new PageHeader(
-        u"⌂"_s, Title, u"Direct oversight and campus data isolation for satellite locations."_s, this);
-    m_sync = Buttons::secondary(u"Sync Campuses"_s, header);
-    m_sync->setObjectName(u"syncCampuses"_s);
-    m_sync->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    m_syncSpinner = new ButtonSpinner(m_sync);
-    m_add = Buttons::primary(u"Add Campus Branch"_s, header);
-    m_add->setObjectName(u"addBranch"_s);
-    m_add->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
-    header->addAction(m_sync);
-    header->addAction(m_add);
-    shell->addWidget(header);
-    shell->addWidget(makeFigures());
+    QPushButton *sync = addRefreshAction(u"syncCampuses"_s, u"Sync Campuses"_s);
+    m_add = addCreateAction(u"addBranch"_s, u"Add Campus Branch"_s);
+    shell()->addWidget(makeFigures());
 
     auto *searchRow = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(searchRow);
@@ -80,16 +57,13 @@ BranchesPage::BranchesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     m_showing = new QLabel(searchRow);
     m_showing->setObjectName(u"mutedText"_s);
     searchLayout->addWidget(m_showing);
-    shell->addWidget(searchRow);
+    shell()->addWidget(searchRow);
 
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_waiting = new WaitingStrip(m_queue, BranchRules::listName, this);
-    shell->addWidget(m_waiting);
+    addErrorBanner();
+    addOfflineNotice();
+    addWriteNotice();
+    m_waiting = new WaitingStrip(queue, BranchRules::listName, this);
+    shell()->addWidget(m_waiting);
     const BranchCards::Actions actions { [this](const QJsonObject &branch) { openEdit(branch); },
                                          [this](const QJsonObject &branch) { askToDelete(branch); },
                                          [this](const QJsonObject &branch) { askToMakeMain(branch); } };
@@ -101,12 +75,12 @@ BranchesPage::BranchesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
         3, this);
     m_grid->setPageSize(WholePage);
     m_grid->paginationBar()->hide();
-    shell->addWidget(m_grid);
+    shell()->addWidget(m_grid);
     m_pagination = new PaginationBar(this);
     m_pagination->setPageSizeOptions(Pagination::defaultPageSizes);
     m_pagination->setState(1, 0, m_pageSize);
-    shell->addWidget(m_pagination);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_pagination);
+    shell()->contentLayout()->addStretch();
 
     m_addDialog = new BranchDialog(this, BranchDialog::Mode::Add);
     m_editDialog = new BranchDialog(this, BranchDialog::Mode::Edit);
@@ -115,7 +89,7 @@ BranchesPage::BranchesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     m_searchPause.setInterval(BranchRules::searchPauseMs);
     connect(&m_searchPause, &QTimer::timeout, this, &BranchesPage::onSearchSettled);
     connect(m_search, &QLineEdit::textChanged, &m_searchPause, qOverload<>(&QTimer::start));
-    connect(m_sync, &QPushButton::clicked, this, [this] { reload(false); });
+    connect(sync, &QPushButton::clicked, this, [this] { reload(false); });
     connect(m_add, &QPushButton::clicked, m_addDialog, &FormDialog::open);
     connect(m_addDialog, &FormDialog::submitted, this, [this] { addBranch(); });
     connect(m_editDialog, &FormDialog::submitted, this, [this] { editBranch(); });
@@ -124,7 +98,7 @@ BranchesPage::BranchesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
         m_page = page;
         reload(true);
     });
-    auto *refresh = new ListRefresh(m_queue, m_school, { u"/branches"_s }, this);
+    auto *refresh = new ListRefresh(queue, m_school, { u"/branches"_s }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     reload(true);
 }
@@ -177,21 +151,17 @@ void BranchesPage::onSearchSettled()
 
 QCoro::Task<> BranchesPage::reload(bool showLoading)
 {
-    QPointer<BranchesPage> self(this);
+    const LoadRunning running(this);
     const quint64 read = ++m_readsStarted;
-    ++m_loadsRunning;
-    m_error->setMessage({});
-    m_syncSpinner->start({});
+    errorBanner()->setMessage({});
+    showRefreshing(true);
     if (showLoading)
         m_grid->showLoading();
-    auto reading = loadList(m_api, BranchRules::pageRequest(m_page, m_pageSize, m_searchText));
+    auto reading = loadList(api(), BranchRules::pageRequest(m_page, m_pageSize, m_searchText));
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone() || read != m_readsStarted)
         co_return;
-    --m_loadsRunning;
-    if (read != m_readsStarted)
-        co_return;
-    m_syncSpinner->stop();
+    showRefreshing(false);
     m_load = std::move(load);
     showPage();
 }
@@ -205,19 +175,11 @@ void BranchesPage::showPage()
     m_students->setText(BranchRules::pageSum(m_load.records, u"studentCount"_s));
     m_staff->setText(BranchRules::pageSum(m_load.records, u"staffCount"_s));
     m_showing->setText(BranchRules::showingText(m_load.records.size(), total));
-    m_error->setMessage(m_load.error);
-    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    errorBanner()->setMessage(m_load.error);
+    offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
     m_grid->setRecords(m_load.records);
     m_pagination->setState(m_page, int(total), m_pageSize);
     m_pagination->setVisible(total > 0);
-}
-
-void BranchesPage::reportRefusal(const QString &text)
-{
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, Title, text, QMessageBox::Ok, this);
-    box->setObjectName(u"branchRefused"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 void BranchesPage::ask(const QString &title, const QString &question, std::function<void()> then)
@@ -241,8 +203,8 @@ void BranchesPage::askToDelete(const QJsonObject &branch)
         return;
     const QString name = branch.value("branchName"_L1).toString();
     ask(u"Delete Branch"_s, u"Delete \"%1\"? This cannot be undone."_s.arg(name), [this, branch, name] {
-        runRowWrite(BranchRules::deleteWrite(branch.value("_id"_L1).toString(), name),
-                    u"Could not delete this branch."_s);
+        sendRowWrite(BranchRules::deleteWrite(branch.value("_id"_L1).toString(), name),
+                     u"Could not delete this branch."_s);
     });
 }
 
@@ -252,8 +214,8 @@ void BranchesPage::askToMakeMain(const QJsonObject &branch)
     ask(u"Make Main Campus"_s,
         u"Make \"%1\" the school's main campus? The present main campus becomes a satellite."_s.arg(name),
         [this, branch, name] {
-            runRowWrite(BranchRules::setMainWrite(branch.value("_id"_L1).toString(), name),
-                        u"Could not set main campus."_s);
+            sendRowWrite(BranchRules::setMainWrite(branch.value("_id"_L1).toString(), name),
+                         u"Could not set main campus."_s);
         });
 }
 
@@ -264,57 +226,33 @@ void BranchesPage::openEdit(const QJsonObject &branch)
     m_editDialog->open();
 }
 
-void BranchesPage::showWritten(const WriteOutcome &outcome)
-{
-    if (outcome.pending)
-        m_written->showQueued();
-}
-
 QCoro::Task<> BranchesPage::addBranch()
 {
-    QPointer<BranchesPage> self(this);
-    m_written->clear();
     const QString schoolId = BranchRules::schoolIdOf(m_school.school());
     if (schoolId.isEmpty()) {
         m_addDialog->showError(u"No active school context found. Please re-login and try again."_s);
         co_return;
     }
-    auto sending
-        = sendForm(m_addDialog, m_queue, m_api, BranchRules::addWrite(m_addDialog->values(), schoolId),
-                   u"Could not create branch."_s);
+    auto sending = sendFormWrite(m_addDialog, BranchRules::addWrite(m_addDialog->values(), schoolId),
+                                 u"Could not create branch."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    showWritten(*outcome);
-    co_await reload(false);
+    if (outcome)
+        co_await reload(false);
 }
 
 QCoro::Task<> BranchesPage::editBranch()
 {
-    QPointer<BranchesPage> self(this);
-    m_written->clear();
-    auto sending
-        = sendForm(m_editDialog, m_queue, m_api, BranchRules::editWrite(m_editedId, m_editDialog->values()),
-                   u"Could not update branch."_s);
+    auto sending = sendFormWrite(m_editDialog, BranchRules::editWrite(m_editedId, m_editDialog->values()),
+                                 u"Could not update branch."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    showWritten(*outcome);
-    co_await reload(false);
+    if (outcome)
+        co_await reload(false);
 }
 
-QCoro::Task<> BranchesPage::runRowWrite(WriteDescriptor write, QString refusalFallback)
+QCoro::Task<> BranchesPage::sendRowWrite(WriteDescriptor write, QString refusalFallback)
 {
-    QPointer<BranchesPage> self(this);
-    m_written->clear();
-    auto sending = m_queue.run(m_api, std::move(write));
-    const WriteResult result = co_await sending;
-    if (!self)
-        co_return;
-    if (!result) {
-        reportRefusal(errorText(result.error(), refusalFallback));
-        co_return;
-    }
-    showWritten(result.value());
-    co_await reload(false);
+    auto sending = runRowWrite(std::move(write), std::move(refusalFallback));
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (outcome)
+        co_await reload(false);
 }

@@ -4,15 +4,8 @@
 #include "admin/complaints/complaintcells.h"
 #include "admin/complaints/newticketdialog.h"
 #include "admin/complaints/threaddialog.h"
-#include "assets/assets.h"
-#include "core/apiclient.h"
-#include "core/errortext.h"
-#include "kit/buttons.h"
-#include "kit/buttonspinner.h"
-#include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
-#include "kit/icontint.h"
+#include "kit/formdialog.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
@@ -26,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,66 +26,46 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Title = u"Complaints & Inquiries Desk"_s;
 const QStringList Statuses { u"all"_s, u"pending"_s, u"resolved"_s };
 
 } // namespace
 
 ComplaintsPage::ComplaintsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school,
                                const QString &staffType, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"✉"_s, u"Complaints & Inquiries Desk"_s,
+                   u"Resolution tracking for staff pastoral issues and administrative requests"_s },
+                 parent)
     , m_staffType(staffType.toLower())
 {
     setObjectName(u"complaintsPage"_s);
     setStyleSheet(AdminStyle::sheet(u"complaints"_s));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
+    QPushButton *refresh = addRefreshAction(u"refreshTickets"_s, {}, u"Refresh tickets"_s);
+    m_file = addCreateAction(u"fileTicket"_s, u"File Support Ticket"_s);
 
-    m_header = new PageHeader(
-        u"✉"_s, Title, u"Resolution tracking for staff pastoral issues and administrative requests"_s, this);
-    m_refresh = Buttons::secondary({}, m_header);
-    m_refresh->setObjectName(u"refreshTickets"_s);
-    m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    m_refresh->setToolTip(u"Refresh tickets"_s);
-    m_refresh->setAccessibleName(u"Refresh tickets"_s);
-    m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_file = Buttons::primary(u"File Support Ticket"_s, m_header);
-    m_file->setObjectName(u"fileTicket"_s);
-    m_file->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_file);
-    shell->addWidget(m_header);
-
-    shell->addWidget(makeFilterBar());
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_waiting = new WaitingStrip(m_queue, ComplaintsRules::listName, this);
-    shell->addWidget(m_waiting);
+    shell()->addWidget(makeFilterBar());
+    addErrorBanner();
+    addOfflineNotice();
+    addWriteNotice();
+    m_waiting = new WaitingStrip(queue, ComplaintsRules::listName, this);
+    shell()->addWidget(m_waiting);
     m_table = new RecordTable(
         { u"Loading complaints…"_s, u"No complaints found"_s, {} },
         ComplaintCells::columns([this](const QJsonObject &ticket) { openThread(ticket); }), this);
     m_table->setPageSize(10, { 10, 25, 50, 100 });
-    shell->addWidget(m_table);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_table);
+    shell()->contentLayout()->addStretch();
 
     m_ticketDialog = new NewTicketDialog(this, ComplaintsRules::directionsFor(m_staffType));
     m_thread = new ThreadDialog(this);
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(false); });
+    connect(refresh, &QPushButton::clicked, this, [this] { reload(false); });
     connect(m_file, &QPushButton::clicked, m_ticketDialog, &FormDialog::open);
     connect(m_ticketDialog, &FormDialog::submitted, this, [this] { fileTicket(); });
     connect(m_thread, &FormDialog::submitted, this, [this] { postReply(); });
     connect(m_thread, &ThreadDialog::resolveClicked, this, &ComplaintsPage::onResolveClicked);
-    auto *refresh = new ListRefresh(m_queue, school, { u"/complain"_s }, this);
-    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
+    auto *refreshing = new ListRefresh(queue, school, { u"/complain"_s }, this);
+    connect(refreshing, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     applyFilters();
     reload(true);
 }
@@ -152,27 +124,25 @@ void ComplaintsPage::applyFilters()
 void ComplaintsPage::showTickets()
 {
     m_table->setRecords(m_load.records);
-    m_header->setBadge(badgeText());
-    m_error->setMessage(m_load.error);
-    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    header()->setBadge(badgeText());
+    errorBanner()->setMessage(m_load.error);
+    offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
 }
 
 QCoro::Task<> ComplaintsPage::reload(bool showLoading)
 {
-    QPointer<ComplaintsPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
-    m_refreshSpinner->start({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
+    showRefreshing(true);
     if (showLoading)
         m_table->showLoading();
-    auto reading = loadList(m_api, ComplaintsRules::ticketsList());
+    auto reading = loadList(api(), ComplaintsRules::ticketsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_load = std::move(load);
     showTickets();
-    m_refreshSpinner->stop();
-    --m_loadsRunning;
+    showRefreshing(false);
 }
 
 void ComplaintsPage::openThread(const QJsonObject &ticket)
@@ -190,15 +160,6 @@ void ComplaintsPage::replaceTicket(const QJsonObject &ticket)
             return;
         }
     }
-}
-
-void ComplaintsPage::reportRefusal(const QString &text)
-{
-    // Not exec(): the screen may be closed while the box is up.
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, Title, text, QMessageBox::Ok, this);
-    box->setObjectName(u"complaintRefused"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 void ComplaintsPage::onResolveClicked()
@@ -221,62 +182,46 @@ void ComplaintsPage::onResolveClicked()
 
 QCoro::Task<> ComplaintsPage::fileTicket()
 {
-    QPointer<ComplaintsPage> self(this);
-    m_written->clear();
-    auto sending
-        = sendForm(m_ticketDialog, m_queue, m_api,
-                   ComplaintsRules::fileTicketWrite(m_ticketDialog->direction(), m_ticketDialog->subject(),
-                                                    m_ticketDialog->message()),
-                   u"Could not submit ticket."_s);
+    auto sending = sendFormWrite(m_ticketDialog,
+                                 ComplaintsRules::fileTicketWrite(m_ticketDialog->direction(),
+                                                                  m_ticketDialog->subject(),
+                                                                  m_ticketDialog->message()),
+                                 u"Could not submit ticket."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending)
-        m_written->showQueued();
-    co_await reload(false);
+    if (outcome)
+        co_await reload(false);
 }
 
 QCoro::Task<> ComplaintsPage::resolve(QJsonObject ticket)
 {
-    QPointer<ComplaintsPage> self(this);
-    m_written->clear();
-    auto sending = m_queue.run(m_api,
-                               ComplaintsRules::resolveWrite(ticket.value("_id"_L1).toString(),
-                                                             ticket.value("subject"_L1).toString()));
-    const WriteResult result = co_await sending;
-    if (!self)
+    auto sending = runRowWrite(ComplaintsRules::resolveWrite(ticket.value("_id"_L1).toString(),
+                                                             ticket.value("subject"_L1).toString()),
+                               u"Could not resolve complaint."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!outcome)
         co_return;
-    if (!result) {
-        reportRefusal(errorText(result.error(), u"Could not resolve complaint."_s));
-        co_return;
-    }
     if (m_thread->isOpen() && m_thread->ticket().value("_id"_L1) == ticket.value("_id"_L1)) {
         ticket.insert(u"status"_s, u"resolved"_s);
         m_thread->showTicket(ticket, false);
     }
-    if (result.value().pending)
-        m_written->showQueued();
     co_await reload(false);
 }
 
 QCoro::Task<> ComplaintsPage::postReply()
 {
-    QPointer<ComplaintsPage> self(this);
-    m_written->clear();
     const QJsonObject ticket = m_thread->ticket();
     const QString message = m_thread->reply();
-    auto sending = sendForm(m_thread, m_queue, m_api,
-                            ComplaintsRules::replyWrite(ticket.value("_id"_L1).toString(),
-                                                        ticket.value("subject"_L1).toString(), message),
-                            u"Could not post reply."_s);
+    auto sending = sendFormWrite(m_thread,
+                                 ComplaintsRules::replyWrite(ticket.value("_id"_L1).toString(),
+                                                             ticket.value("subject"_L1).toString(), message),
+                                 u"Could not post reply."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
     // The form closed as a sent form does; the thread stays in front, with the reply in it.
     std::optional<QJsonObject> shown;
     if (outcome->pending) {
         shown = ComplaintsRules::withReply(ticket, message, QDateTime::currentDateTimeUtc());
-        m_written->showQueued();
     } else if (outcome->reply) {
         shown = ComplaintsRules::updatedTicket(outcome->reply->data);
     }

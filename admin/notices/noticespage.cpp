@@ -4,19 +4,13 @@
 #include "admin/notices/noticecells.h"
 #include "admin/notices/noticedetaildialog.h"
 #include "admin/notices/publishnoticedialog.h"
-#include "assets/assets.h"
 #include "core/apiclient.h"
 #include "core/authstore.h"
-#include "core/errortext.h"
 #include "core/fileupload.h"
 #include "core/noticereadstore.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
-#include "kit/buttonspinner.h"
-#include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
-#include "kit/icontint.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/pageheader.h"
@@ -49,49 +43,32 @@ QString idOf(const QJsonObject &notice)
 
 NoticesPage::NoticesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, AuthStore &auth,
                          NoticeReadStore &reads, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(
+        api, queue,
+        { u"◉"_s, u"Notification Center"_s, u"Campus broadcasts, circulars, and parent-teacher updates"_s },
+        parent)
     , m_school(school)
     , m_auth(auth)
     , m_reads(reads)
 {
     setObjectName(u"noticesPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    m_header = new PageHeader(u"◉"_s, u"Notification Center"_s,
-                              u"Campus broadcasts, circulars, and parent-teacher updates"_s, this);
-    m_bellCount = new QLabel(m_header);
+    m_bellCount = new QLabel(header());
     m_bellCount->setObjectName(u"bellCount"_s);
     m_bellCount->setAlignment(Qt::AlignCenter);
     m_bellCount->setMinimumSize(28, 22);
     m_bellCount->setAccessibleName(u"Unread notices"_s);
-    m_header->addAction(m_bellCount);
-    auto *refresh = Buttons::secondary({}, m_header);
-    refresh->setObjectName(u"refreshNotices"_s);
-    refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
-    refresh->setToolTip(u"Refresh"_s);
-    refresh->setAccessibleName(u"Refresh"_s);
-    m_markAll = Buttons::secondary(u"Mark all read"_s, m_header);
+    header()->addAction(m_bellCount);
+    QPushButton *refresh = addRefreshAction(u"refreshNotices"_s, {}, u"Refresh"_s);
+    m_markAll = Buttons::secondary(u"Mark all read"_s, header());
     m_markAll->setObjectName(u"markAllRead"_s);
-    m_publish = Buttons::primary(u"New Announcement"_s, m_header);
-    m_publish->setObjectName(u"newAnnouncement"_s);
-    m_publish->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
-    m_header->addAction(refresh);
-    m_header->addAction(m_markAll);
-    m_header->addAction(m_publish);
-    shell->addWidget(m_header);
+    header()->addAction(m_markAll);
+    m_publish = addCreateAction(u"newAnnouncement"_s, u"New Announcement"_s);
 
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    shell->addWidget(makeFilters());
-    m_waiting = new WaitingStrip(m_queue, NoticeRules::noticesListName, this);
-    shell->addWidget(m_waiting);
+    addErrorBanner();
+    addWriteNotice();
+    shell()->addWidget(makeFilters());
+    m_waiting = new WaitingStrip(queue, NoticeRules::noticesListName, this);
+    shell()->addWidget(m_waiting);
 
     m_table = new RecordTable(
         { u"Loading notifications…"_s, u"No notifications found"_s,
@@ -99,8 +76,8 @@ NoticesPage::NoticesPage(ApiClient &api, MutationQueue &queue, SchoolStore &scho
         NoticeCells::columns([this](const QJsonObject &notice) { return m_reads.isRead(idOf(notice)); }),
         this);
     m_table->setPageSize(10, { 10, 20, 50 });
-    shell->addWidget(m_table);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_table);
+    shell()->contentLayout()->addStretch();
 
     m_detail = new NoticeDetailDialog(this);
     m_edit = new EditNoticeDialog(this);
@@ -144,7 +121,7 @@ NoticesPage::NoticesPage(ApiClient &api, MutationQueue &queue, SchoolStore &scho
     connect(m_detail, &NoticeDetailDialog::fileRequested, this, &NoticesPage::openFile);
     connect(m_edit, &FormDialog::submitted, this, [this] { saveEdit(); });
     connect(m_publishDialog, &FormDialog::submitted, this, [this] { publish(); });
-    auto *refreshing = new ListRefresh(m_queue, m_school, { NoticeRules::noticesList().path }, this);
+    auto *refreshing = new ListRefresh(queue, m_school, { NoticeRules::noticesList().path }, this);
     connect(refreshing, &ListRefresh::reloadWanted, this, [this] { reload(false); });
 
     m_publishDialog->setAudiences(user());
@@ -224,7 +201,7 @@ void NoticesPage::showCounts()
     const int unread = unreadCount();
     m_bellCount->setText(unread > 0 ? QString::number(unread) : QString());
     m_bellCount->setVisible(unread > 0);
-    m_header->setBadge(unread > 0 ? u"%1 New"_s.arg(unread) : QString());
+    header()->setBadge(unread > 0 ? u"%1 New"_s.arg(unread) : QString());
     m_markAll->setVisible(unread > 0);
     m_publish->setVisible(NoticeRules::canPublish(user()));
     m_all->setText(u"All (%1)"_s.arg(m_load.records.size()));
@@ -242,12 +219,12 @@ void NoticesPage::openNotice(const QJsonObject &notice)
 void NoticesPage::openFile(const QString &address)
 {
     const QUrl url(address);
-    if (!NoticeRules::mayOpen(url, m_api.baseUrl())) {
-        reportFailure(u"This attachment's address cannot be opened safely."_s);
+    if (!NoticeRules::mayOpen(url, api().baseUrl())) {
+        reportRefusal(u"This attachment's address cannot be opened safely."_s);
         return;
     }
     if (!QDesktopServices::openUrl(url))
-        reportFailure(u"The attachment could not be opened."_s);
+        reportRefusal(u"The attachment could not be opened."_s);
 }
 
 void NoticesPage::askThen(const QString &question, std::function<void()> then)
@@ -265,16 +242,6 @@ void NoticesPage::askThen(const QString &question, std::function<void()> then)
     box->open();
 }
 
-void NoticesPage::reportFailure(const QString &text)
-{
-    // Not exec(): the screen may be closed while the box is up.
-    QMessageBox *box
-        = MessageBox::make(QMessageBox::Warning, u"Notification Center"_s, text, QMessageBox::Ok, this);
-    box->setObjectName(u"noticeFailure"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 void NoticesPage::replaceNotice(const QJsonObject &notice)
 {
     for (qsizetype index = 0; index < m_load.records.size(); ++index) {
@@ -288,32 +255,31 @@ void NoticesPage::replaceNotice(const QJsonObject &notice)
 
 QCoro::Task<> NoticesPage::reload(bool showLoading)
 {
-    QPointer<NoticesPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
     if (showLoading)
         m_table->showLoading();
-    auto reading = loadList(m_api, NoticeRules::noticesList());
+    auto reading = loadList(api(), NoticeRules::noticesList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_load = std::move(load);
     m_table->setRecords(m_load.records);
-    m_error->setMessage(m_load.error);
+    errorBanner()->setMessage(m_load.error);
     showCounts();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> NoticesPage::publish()
 {
+    // Counted from the attachment's upload on, which is where publishing starts.
     QPointer<NoticesPage> self(this);
     ++m_writesRunning;
-    m_written->clear();
+    writeNotice()->clear();
     QString address;
     if (!m_publishDialog->file().isEmpty()) {
         m_publishDialog->setSaving(true);
         auto uploading
-            = FileUpload::send(m_api, m_publishDialog->file(), u"Could not publish announcement."_s);
+            = FileUpload::send(api(), m_publishDialog->file(), u"Could not publish announcement."_s);
         const Result<QString, QString> uploaded = co_await uploading;
         if (!self)
             co_return;
@@ -325,84 +291,66 @@ QCoro::Task<> NoticesPage::publish()
         }
         address = uploaded.value();
     }
-    auto sending = sendForm(m_publishDialog, m_queue, m_api,
-                            NoticeRules::publishWrite(m_publishDialog->header(), m_publishDialog->message(),
-                                                      m_publishDialog->audience(), m_publishDialog->classId(),
-                                                      address),
-                            u"Could not publish announcement."_s);
+    auto sending = sendFormWrite(
+        m_publishDialog,
+        NoticeRules::publishWrite(m_publishDialog->header(), m_publishDialog->message(),
+                                  m_publishDialog->audience(), m_publishDialog->classId(), address),
+        u"Could not publish announcement."_s,
+        u"Announcement saved on this computer. It will be published when you are back online."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!self)
         co_return;
     --m_writesRunning;
-    if (!outcome)
-        co_return;
-    if (outcome->pending)
-        m_written->showQueued(
-            u"Announcement saved on this computer. It will be published when you are back online."_s);
-    co_await reload(false);
+    if (outcome)
+        co_await reload(false);
+}
+
+QCoro::Task<std::optional<WriteOutcome>>
+NoticesPage::counted(QCoro::Task<std::optional<WriteOutcome>> writing)
+{
+    QPointer<NoticesPage> self(this);
+    ++m_writesRunning;
+    std::optional<WriteOutcome> outcome = co_await writing;
+    if (!self)
+        co_return std::nullopt;
+    --m_writesRunning;
+    co_return outcome;
 }
 
 QCoro::Task<> NoticesPage::saveEdit()
 {
-    QPointer<NoticesPage> self(this);
-    ++m_writesRunning;
-    m_written->clear();
     QJsonObject notice = m_edit->notice();
     notice.insert(u"header"_s, m_edit->header());
     notice.insert(u"message"_s, m_edit->message());
-    auto sending = sendForm(m_edit, m_queue, m_api,
-                            NoticeRules::editWrite(idOf(notice), m_edit->header(), m_edit->message()),
-                            u"Could not update the notice."_s);
+    auto sending = counted(sendFormWrite(
+        m_edit, NoticeRules::editWrite(idOf(notice), m_edit->header(), m_edit->message()),
+        u"Could not update the notice."_s,
+        u"Edit saved on this computer; it will sync when online. Emails already sent are not changed."_s));
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self)
-        co_return;
-    --m_writesRunning;
     if (!outcome)
         co_return;
     replaceNotice(notice);
-    if (outcome->pending)
-        m_written->showQueued(
-            u"Edit saved on this computer; it will sync when online. Emails already sent are not changed."_s);
-    else
-        m_written->showSent(u"Notice updated. Emails already sent are not changed."_s);
-}
-
-QCoro::Task<std::optional<WriteOutcome>> NoticesPage::runRowWrite(WriteDescriptor write, QString fallback)
-{
-    QPointer<NoticesPage> self(this);
-    ++m_writesRunning;
-    m_written->clear();
-    auto sending = m_queue.run(m_api, std::move(write));
-    const WriteResult result = co_await sending;
-    if (!self)
-        co_return std::nullopt;
-    --m_writesRunning;
-    if (!result) {
-        reportFailure(errorText(result.error(), fallback));
-        co_return std::nullopt;
-    }
-    co_return result.value();
+    if (!outcome->pending)
+        writeNotice()->showSent(u"Notice updated. Emails already sent are not changed."_s);
 }
 
 QCoro::Task<> NoticesPage::toggle(QJsonObject notice)
 {
-    QPointer<NoticesPage> self(this);
-    auto sending = runRowWrite(NoticeRules::statusWrite(notice), u"Could not change the notice."_s);
+    auto sending = counted(runRowWrite(NoticeRules::statusWrite(notice), u"Could not change the notice."_s,
+                                       u"Change saved on this computer; it will sync when online."_s));
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
     notice.insert(u"status"_s, NoticeRules::toggledStatus(notice));
     replaceNotice(notice);
-    if (outcome->pending)
-        m_written->showQueued(u"Change saved on this computer; it will sync when online."_s);
 }
 
 QCoro::Task<> NoticesPage::remove(QJsonObject notice)
 {
-    QPointer<NoticesPage> self(this);
-    auto sending = runRowWrite(NoticeRules::deleteWrite(notice), u"Could not delete the notice."_s);
+    auto sending = counted(runRowWrite(NoticeRules::deleteWrite(notice), u"Could not delete the notice."_s,
+                                       u"Deletion saved on this computer; it will sync when online."_s));
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
     for (qsizetype index = m_load.records.size() - 1; index >= 0; --index) {
         if (idOf(m_load.records.at(index).toObject()) == idOf(notice))
@@ -411,8 +359,6 @@ QCoro::Task<> NoticesPage::remove(QJsonObject notice)
     m_table->setRecords(m_load.records);
     m_detail->close();
     showCounts();
-    if (outcome->pending)
-        m_written->showQueued(u"Deletion saved on this computer; it will sync when online."_s);
-    else
-        m_written->showSent(u"Notice deleted."_s);
+    if (!outcome->pending)
+        writeNotice()->showSent(u"Notice deleted."_s);
 }

@@ -1,34 +1,27 @@
 #pragma once
 
 #include "admin/notices/noticerules.h"
-#include "core/mutationqueue.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
-class ApiClient;
 class AuthStore;
 class EditNoticeDialog;
-class ErrorBanner;
-class MutationQueue;
 class NoticeDetailDialog;
 class NoticeReadStore;
-class PageHeader;
 class PublishNoticeDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class RecordTable;
 class SchoolStore;
 class WaitingStrip;
-class WriteNotice;
 
 // The notice board: notices to the school, its staff, its students or one class, read,
 // published, edited, turned off and on, and deleted; which ones this user opened is kept
 // on this computer.
-class NoticesPage final : public QWidget
+class NoticesPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -37,13 +30,11 @@ public:
                 NoticeReadStore &reads, QWidget *parent = nullptr);
 
     QCoro::Task<> reload(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
     // Runs while a publish, edit, status change or deletion is on its way.
     int writesRunning() const { return m_writesRunning; }
 
     int unreadCount() const;
     RecordTable *table() const { return m_table; }
-    PageHeader *header() const { return m_header; }
     QLabel *bellCount() const { return m_bellCount; }
     QPushButton *allButton() const { return m_all; }
     QPushButton *unreadButton() const { return m_unread; }
@@ -51,8 +42,6 @@ public:
     QPushButton *publishButton() const { return m_publish; }
     QLineEdit *searchField() const { return m_search; }
     QComboBox *audienceFilter() const { return m_audience; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    WriteNotice *writeNotice() const { return m_written; }
     NoticeDetailDialog *detailDialog() const { return m_detail; }
     EditNoticeDialog *editDialog() const { return m_edit; }
     PublishNoticeDialog *publishDialog() const { return m_publishDialog; }
@@ -71,27 +60,21 @@ private:
     void replaceNotice(const QJsonObject &notice);
     void openFile(const QString &address);
     void askThen(const QString &question, std::function<void()> then);
-    void reportFailure(const QString &text);
+    // A write counted in writesRunning() until it is answered.
+    QCoro::Task<std::optional<WriteOutcome>> counted(QCoro::Task<std::optional<WriteOutcome>> writing);
     QCoro::Task<> publish();
     QCoro::Task<> saveEdit();
-    // A row action through the queue; a refusal is reported in a box. None when refused or gone.
-    QCoro::Task<std::optional<WriteOutcome>> runRowWrite(WriteDescriptor write, QString fallback);
     QCoro::Task<> toggle(QJsonObject notice);
     QCoro::Task<> remove(QJsonObject notice);
     QJsonObject user() const;
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     AuthStore &m_auth;
     NoticeReadStore &m_reads;
 
-    PageHeader *m_header;
     QLabel *m_bellCount;
     QPushButton *m_markAll;
     QPushButton *m_publish;
-    ErrorBanner *m_error;
-    WriteNotice *m_written;
     QPushButton *m_all;
     QPushButton *m_unread;
     QLineEdit *m_search;
@@ -103,6 +86,5 @@ private:
     PublishNoticeDialog *m_publishDialog;
     ListLoad m_load;
     NoticeRules::Filter m_filter;
-    int m_loadsRunning = 0;
     int m_writesRunning = 0;
 };

@@ -10,54 +10,33 @@
 #include "core/noticereadstore.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: adminshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: adminshots <folder>\n"))
+        return failed;
+    CoreStores *client = rig.signIn(u"principal"_s);
+    if (!client)
         return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"principal"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    const auto save = [&folder](QWidget &page, const QString &name) {
+    const auto save = [&rig](QWidget &page, const QString &name) {
         QTest::qWait(300);
-        QApplication::processEvents();
-        page.grab().save(folder.filePath(name));
+        rig.save(page, name);
     };
 
     {
-        CalendarPage page(client.api, client.queue, client.school);
+        CalendarPage page(client->api, client->queue, client->school);
         page.resize(1280, 820);
         page.show();
-        CalendarDriver::settle(page);
+        ShotRig::settle(page, 0);
         save(page, u"school-calendar.png"_s);
         page.addButton()->click();
         CalendarDriver::fill(page, u"Mid-term break"_s, u"holiday"_s, QDate(2026, 4, 10), QDate(2026, 4, 8),
@@ -66,12 +45,11 @@ int main(int argc, char *argv[])
         save(page, u"school-calendar-dialog.png"_s);
     }
     {
-        NoticeReadStore reads(client.settings, client.auth);
-        NoticesPage page(client.api, client.queue, client.school, client.auth, reads);
+        NoticeReadStore reads(client->settings, client->auth);
+        NoticesPage page(client->api, client->queue, client->school, client->auth, reads);
         page.resize(1280, 820);
         page.show();
-        if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
-            return 1;
+        ShotRig::settle(page, 0);
         save(page, u"notices.png"_s);
         page.openNotice(page.table()->recordShown(1));
         save(page, u"notices-detail.png"_s);

@@ -11,89 +11,54 @@
 #include "kit/modaldialog.h"
 #include "kit/paginationbar.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/forwardingproxy.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template<typename Page> void settle(const Page &page)
-{
-    if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 10000))
-        std::fputs("a list did not load in time\n", stderr);
-    QTest::qWait(800); // the page fades in
-}
-
-} // namespace
+// Each page is pictured once it has read its lists and faded in.
+constexpr int FadeInMs = 800;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: deskshots <folder> [width height]\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    ShotRig rig(argc, argv);
+    if (const int failed
+        = rig.start("usage: deskshots <folder> [width height]\n", ShotRig::Route::ThroughProxy))
+        return failed;
     const QSize size
         = argc >= 4 ? QSize(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt()) : QSize(1280, 820);
     const QString suffix = argc >= 4 ? u"-%1x%2"_s.arg(size.width()).arg(size.height()) : QString();
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    CoreStores *client = rig.signIn(u"director"_s);
+    if (!client)
         return 1;
-    }
-    ForwardingProxy proxy;
-    if (!proxy.listen())
-        return 1;
-    proxy.setUpstreamPort(quint16(server.port()));
-    QTemporaryDir clientFolder;
-    CoreStores client(proxy.apiBaseUrl(), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    client.school.setSchool(client.auth.user().value_or(QJsonObject {}).value(u"school"_s).toObject());
-    const auto save = [&](QWidget &page, const QString &name) {
-        QApplication::processEvents();
-        page.grab().save(folder.filePath(name + suffix + u".png"_s));
-    };
+    client->school.setSchool(client->auth.user().value_or(QJsonObject {}).value(u"school"_s).toObject());
+    const auto save = [&](QWidget &page, const QString &name) { rig.save(page, name + suffix + u".png"_s); };
 
     {
-        ComplaintsPage page(client.api, client.queue, client.school, u"director"_s);
+        ComplaintsPage page(client->api, client->queue, client->school, u"director"_s);
         page.resize(size);
         page.show();
-        settle(page);
+        ShotRig::settle(page, FadeInMs);
         save(page, u"complaints"_s);
         page.openThread(page.table()->recordShown(0));
         QTest::qWait(200);
         save(page, u"complaints-thread"_s);
     }
     {
-        ActivityLogPage page(client.api, client.queue, client.school);
+        ActivityLogPage page(client->api, client->queue, client->school);
         page.resize(size);
         page.show();
-        settle(page);
+        ShotRig::settle(page, FadeInMs);
         save(page, u"activity-log"_s);
     }
     {
-        BranchesPage page(client.api, client.queue, client.school);
+        BranchesPage page(client->api, client->queue, client->school);
         page.resize(size);
         page.show();
-        settle(page);
+        ShotRig::settle(page, FadeInMs);
         save(page, u"branches"_s);
         page.addButton()->click();
         page.addDialog()->modal()->findChild<QLineEdit *>(u"branchEmail"_s)->setText(u"lekki.school"_s);
@@ -104,11 +69,11 @@ int main(int argc, char *argv[])
         page.addDialog()->closeAndClear();
 
         // Offline, a search the computer never loaded is not shown as the first page.
-        proxy.setUpstreamPort(0);
-        server.terminate();
+        rig.proxy().setUpstreamPort(0);
+        rig.server().terminate();
         page.searchField()->setText(u"Ibadan"_s);
         QTest::qWait(BranchRules::searchPauseMs + 100);
-        settle(page);
+        ShotRig::settle(page, FadeInMs);
         save(page, u"branches-offline-search"_s);
     }
     return 0;

@@ -9,13 +9,8 @@
 #include "admin/notices/noticeeditors.h"
 #include "admin/notices/noticerules.h"
 #include "kit/writeeditors.h"
-#include "testsupport/corestores.h"
 #include "testsupport/refusedwrites.h"
-#include "testsupport/scriptedhttpserver.h"
-#include "testsupport/signinreply.h"
-#include "testsupport/waitfor.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -34,32 +29,19 @@ private Q_SLOTS:
     void correctionTakesTheRefusedWritesPlace();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CoreStores> m_stores;
+    std::unique_ptr<QuilloryTest::EditorsFixture> m_fixture;
 };
 
 void TestAdminEditors::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->listen());
-    m_server->route("POST", "/staff/login",
-                    ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s) });
-    m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder->path());
-    for (const QList<WriteKind> &kinds : { CalendarRules::writeKinds(), NoticeRules::writeKinds(),
-                                           ComplaintsRules::writeKinds(), BranchRules::writeKinds() }) {
-        for (const WriteKind &kind : kinds)
-            m_stores->queue.catalog().add(kind);
-    }
-    QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"director@school.test"_s, u"secret"_s)).ok());
+    m_fixture = std::make_unique<QuilloryTest::EditorsFixture>();
+    QVERIFY(m_fixture->start(CalendarRules::writeKinds() + NoticeRules::writeKinds()
+                             + ComplaintsRules::writeKinds() + BranchRules::writeKinds()));
 }
 
 void TestAdminEditors::cleanup()
 {
-    m_stores.reset();
-    m_server.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void TestAdminEditors::correctionTakesTheRefusedWritesPlace_data()
@@ -101,12 +83,14 @@ void TestAdminEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
     QFETCH(QuilloryTest::Correction, correction);
-    WriteEditors editors(m_stores->queue, m_stores->sync);
+    CoreStores &stores = *m_fixture->stores;
+    WriteEditors editors(stores.queue, stores.sync);
     CalendarEditors::addTo(editors);
     NoticeEditors::addTo(editors);
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
-    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
+    const QString problem
+        = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

@@ -274,7 +274,7 @@ void TestAdminEndToEnd::campusesOnlineAndOffline()
     auto sending = m_client->queue.processQueue(m_client->api);
     QuilloryTest::waitFor(std::move(sending));
     QVERIFY(m_client->queue.mutations().isEmpty());
-    page.syncButton()->click();
+    page.refreshButton()->click(); // "Sync Campuses"
     QVERIFY(settle(page));
     QTRY_VERIFY(cardNames(page.grid()).contains(u"Ikeja Campus"_s));
     QCOMPARE(page.figuresShown().at(0), u"5"_s);

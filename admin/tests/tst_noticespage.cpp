@@ -209,9 +209,10 @@ void TestNoticesPage::turningOffAsksFirstAndOnDoesNot()
 
 void TestNoticesPage::attachmentIsUploadedFirst()
 {
-    m_server->route("POST", "/upload/single",
-                    ScriptedResponse {
-                        201, R"({"data":{"fileUrl":"http:\/\/127.0.0.1\/uploads\/0123456789abcdef01234567"}})" });
+    m_server->route(
+        "POST", "/upload/single",
+        ScriptedResponse {
+            201, R"({"data":{"fileUrl":"http:\/\/127.0.0.1\/uploads\/0123456789abcdef01234567"}})" });
     m_server->route("POST", "/notification", ScriptedResponse { 201, R"({"message":"Notice published."})" });
     QFile file(m_folder->filePath(u"timetable.pdf"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -263,7 +264,7 @@ void TestNoticesPage::unsafeAttachmentIsNotOpened()
     page->detailDialog()->modal()->findChild<QPushButton *>(u"viewFile"_s)->click();
     QMessageBox *box = nullptr;
     QVERIFY(QTest::qWaitFor(
-        [&] { return (box = page->findChild<QMessageBox *>(u"noticeFailure"_s)) != nullptr; }, 2000));
+        [&] { return (box = page->findChild<QMessageBox *>(u"actionRefused"_s)) != nullptr; }, 2000));
     QCOMPARE(box->text(), u"This attachment's address cannot be opened safely."_s);
 }
 

@@ -9,7 +9,6 @@
 #include "kit/errorbanner.h"
 #include "kit/listload.h"
 #include "kit/loadingindicator.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -23,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -34,6 +32,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int RegisterPageSize = 100;
+const DiscardQuestion discardMarks {
+    u"Unsaved marks"_s, u"The marks you made on this register have not been saved. Discard them?"_s,
+    u"discardMarksQuestion"_s
+};
 
 QString screenStyle()
 {
@@ -235,24 +237,10 @@ void AttendancePage::showFace(QWidget *face)
 
 void AttendancePage::askBeforeLeaving(std::function<void()> leave)
 {
-    if (!m_unsaved) {
-        leave();
-        return;
-    }
-    QMessageBox *box
-        = MessageBox::make(QMessageBox::Question, u"Unsaved marks"_s,
-                           u"The marks you made on this register have not been saved. Discard them?"_s,
-                           QMessageBox::Discard | QMessageBox::Cancel, this);
-    box->setObjectName(u"discardMarksQuestion"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::finished, this, [this, leave](int answer) {
-        if (answer != QMessageBox::Discard)
-            return;
+    askToDiscard(this, m_unsaved, discardMarks, [this, leave = std::move(leave)] {
         m_unsaved = false;
         leave();
     });
-    box->open();
 }
 
 void AttendancePage::afterDiscardQuestion(const std::function<void()> &change)

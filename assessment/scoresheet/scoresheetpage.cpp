@@ -40,6 +40,10 @@ namespace {
 
 const QString saveText = u"Save Sheet"_s;
 const QString loadFailure = u"Failed to load score sheet."_s;
+const DiscardQuestion discardScores {
+    u"Unsaved scores"_s, u"The scores you entered on this sheet have not been saved. Discard them?"_s,
+    u"discardScoresQuestion"_s
+};
 
 // Searches by name or registration number, over the whole sheet.
 class SheetSearch final : public QSortFilterProxyModel
@@ -251,24 +255,10 @@ void ScoreSheetPage::onTabsChanged()
 
 void ScoreSheetPage::askBeforeLeaving(std::function<void()> leave)
 {
-    if (!m_unsaved) {
-        leave();
-        return;
-    }
-    QMessageBox *box
-        = MessageBox::make(QMessageBox::Question, u"Unsaved scores"_s,
-                           u"The scores you entered on this sheet have not been saved. Discard them?"_s,
-                           QMessageBox::Discard | QMessageBox::Cancel, this);
-    box->setObjectName(u"discardScoresQuestion"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::finished, this, [this, leave = std::move(leave)](int answer) {
-        if (answer != QMessageBox::Discard)
-            return;
+    askToDiscard(this, m_unsaved, discardScores, [this, leave = std::move(leave)] {
         m_unsaved = false;
         leave();
     });
-    box->open();
 }
 
 int ScoreSheetPage::caCount() const

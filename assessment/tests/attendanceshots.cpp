@@ -5,16 +5,11 @@
 #include "assessment/attendance/attendancepage.h"
 #include "assessment/attendance/registerreviewdialog.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
+#include "testsupport/shotrig.h"
 #include "testsupport/waitfor.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -23,38 +18,23 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: attendanceshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: attendanceshots <folder>\n"))
+        return failed;
+    CoreStores *teacher = rig.signIn(u"teacher"_s);
+    if (!teacher)
         return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores teacher(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(teacher.cache.hydrate());
-    auto signingIn = teacher.auth.login(server.emailFor(u"teacher"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    AttendancePage page(teacher.api, teacher.queue, teacher.auth.user().value_or(QJsonObject()));
+    AttendancePage page(teacher->api, teacher->queue, teacher->auth.user().value_or(QJsonObject()));
     page.resize(1366, 768);
     page.show();
-    const auto shoot = [&folder, &page](const QString &name) {
-        if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
-            std::fputs("the screen did not load\n", stderr);
-        QTest::qWait(500);
-        page.grab().save(folder.filePath(name));
+    const auto shoot = [&rig, &page](const QString &name) {
+        ShotRig::settle(page, 500);
+        rig.save(page, name);
     };
     shoot(u"attendance-choose.png"_s);
     page.classChooser()->setCurrentIndex(1);
     Q_EMIT page.classChooser()->activated(1);
-    if (!QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000))
-        std::fputs("the register did not load\n", stderr);
+    ShotRig::settle(page, 0);
     const QJsonArray lines = page.currentRegister().lines;
     const QStringList marks {
         u"present"_s, u"present"_s, u"late"_s, u"present"_s, u"absent"_s, u"excused"_s
@@ -74,8 +54,8 @@ int main(int argc, char *argv[])
     review->fill({ { u"classId"_s, page.classId() },
                    { u"date"_s, AttendanceRules::isoDate(yesterday) },
                    { u"records"_s, sent } });
-    auto reading = teacher.api.get(u"/attendance/register"_s,
-                                   { AttendanceRules::registerParams(page.classId(), yesterday) });
+    auto reading = teacher->api.get(u"/attendance/register"_s,
+                                    { AttendanceRules::registerParams(page.classId(), yesterday) });
     const ApiResult current = QuilloryTest::waitFor(std::move(reading));
     if (current)
         review->setServerRegister(AttendanceRules::registerFrom(current.value(), page.classId(), yesterday),

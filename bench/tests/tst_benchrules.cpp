@@ -20,6 +20,8 @@ private Q_SLOTS:
     void wrkReportWithoutFiguresIsRefused();
     void peakResidentMemory();
     void tableAlignsColumnsAndShowsVerdicts();
+    void keystrokesTypeThenErase();
+    void probeReportKeepsItsFigureLines();
 };
 
 void TestBenchRules::medianOfRuns_data()
@@ -152,6 +154,24 @@ void TestBenchRules::tableAlignsColumnsAndShowsVerdicts()
     QVERIFY(lines.at(2).endsWith(QStringLiteral("| met     |")));
     QVERIFY(lines.at(3).endsWith(QStringLiteral("| MISSED  |")));
     QVERIFY(lines.at(4).contains(QStringLiteral("| —       |")));
+}
+
+void TestBenchRules::keystrokesTypeThenErase()
+{
+    QCOMPARE(typedAndErased(QStringLiteral("oka")),
+             (QStringList { QStringLiteral("o"), QStringLiteral("ok"), QStringLiteral("oka"),
+                            QStringLiteral("ok"), QStringLiteral("o"), QString() }));
+    QVERIFY(typedAndErased({}).isEmpty());
+}
+
+void TestBenchRules::probeReportKeepsItsFigureLines()
+{
+    const QHash<QByteArray, QList<double>> figures
+        = parseProbeReport("keystroke 8.4 30.25\nfloor 0.27\nQt: a warning with words\nshown\nsheet 1e2\n\n");
+    QCOMPARE(figures.size(), 3);
+    QCOMPARE(figures.value("keystroke"), (QList<double> { 8.4, 30.25 }));
+    QCOMPARE(figures.value("floor"), QList<double> { 0.27 });
+    QCOMPARE(figures.value("sheet"), QList<double> { 100 });
 }
 
 QTEST_GUILESS_MAIN(TestBenchRules)

@@ -1,3 +1,4 @@
+#include "core/prefetchplan.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/signinreply.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -71,6 +73,37 @@ struct Arrival
     int unanswered;
 };
 
+// A school of `students` students as the server pages them, oldest first, each page with the
+// school's total beside it; the total claimed may differ, as from a server that miscounts.
+// Asking for page `failingPage` is refused.
+ScriptedHttpServer::Handler pagedStudents(int students, qint64 claimedTotal, int failingPage = 0)
+{
+    return [=](const RecordedRequest &request) {
+        const QUrlQuery query(QString::fromLatin1(request.target.mid(request.target.indexOf('?') + 1)));
+        const int limit = query.queryItemValue(u"limit"_s).toInt();
+        const int page = std::max(1, query.queryItemValue(u"page"_s).toInt());
+        if (page == failingPage || limit <= 0)
+            return ScriptedResponse { 500, R"({"message":"Temporarily unavailable"})" };
+        QJsonArray records;
+        for (int index = (page - 1) * limit; index < std::min(students, page * limit); ++index)
+            records.append(QJsonObject { { u"_id"_s, u"s%1"_s.arg(index) } });
+        const QJsonObject body { { u"students"_s, records },
+                                 { u"total"_s, claimedTotal },
+                                 { u"page"_s, page },
+                                 { u"limit"_s, limit } };
+        return ScriptedResponse { 200, QJsonDocument(body).toJson(QJsonDocument::Compact) };
+    };
+}
+
+// The directory's parameters for a page: `limit` 500, then `page` from the second page on.
+QueryParams directoryPage(int page)
+{
+    QueryParams params { { u"limit"_s, 500 } };
+    if (page > 1)
+        params.append({ u"page"_s, page });
+    return params;
+}
+
 // Stands in for the platform's network reports, so a test decides when the network comes and goes.
 struct FakePlatformNetwork
 {
@@ -100,6 +133,9 @@ private Q_SLOTS:
 
     void prefetchesWhatEachRoleReads_data();
     void prefetchesWhatEachRoleReads();
+    void pagedListIsPrefetchedPageByPage();
+    void pagedPrefetchIsBounded_data();
+    void pagedPrefetchIsBounded();
     void syncDownGoesStepByStep_data();
     void syncDownGoesStepByStep();
     void syncDownFillsTheSchoolContext();
@@ -244,6 +280,64 @@ void TestSyncService::prefetchesWhatEachRoleReads()
     QCOMPARE(m_server->maxConcurrentRequests(), SyncService::prefetchBatchSize);
     QCOMPARE(m_server->requestsTo("/schools/dashboard/overview").size(), role == u"teacher"_s ? 0 : 1);
     QVERIFY(m_stores->cache.get(u"/student:{\"limit\":500}"_s));
+}
+
+void TestSyncService::pagedListIsPrefetchedPageByPage()
+{
+    m_server->route("GET", "/student", pagedStudents(1200, 1200));
+
+    QuilloryTest::waitFor(m_stores->sync.prefetchAll(u"librarian"_s));
+
+    QStringList targets;
+    for (const RecordedRequest &request : m_server->requestsTo("/student"))
+        targets.append(QString::fromLatin1(request.target));
+    QCOMPARE(targets,
+             (QStringList { u"/api/v1/student?limit=500"_s, u"/api/v1/student?limit=500&page=2"_s,
+                            u"/api/v1/student?limit=500&page=3"_s }));
+    // Without the server, the cache answers each page the directory asks for with that page.
+    m_server->close();
+    const int firstOfPage[] = { 0, 500, 1000 };
+    const int sizeOfPage[] = { 500, 500, 200 };
+    for (int page = 1; page <= 3; ++page) {
+        const ApiResult result
+            = QuilloryTest::waitFor(m_stores->api.get(u"/student"_s, { directoryPage(page) }));
+        QVERIFY(result.ok());
+        QVERIFY(result.value().fromOfflineCache);
+        QVERIFY2(!result.value().offlineApproximate, "an exact copy of this very page");
+        const QJsonArray students = result.value().data[u"students"_s].toArray();
+        QCOMPARE(students.size(), sizeOfPage[page - 1]);
+        QCOMPARE(students.first()[u"_id"_s].toString(), u"s%1"_s.arg(firstOfPage[page - 1]));
+    }
+}
+
+void TestSyncService::pagedPrefetchIsBounded_data()
+{
+    QTest::addColumn<int>("students");
+    QTest::addColumn<qint64>("claimedTotal");
+    QTest::addColumn<int>("failingPage");
+    QTest::addColumn<int>("pagesAsked");
+    QTest::newRow("a total beyond any school") << 1200 << qint64(1e15) << 0 << PrefetchPlan::maximumPages;
+    QTest::newRow("a total just past the bound")
+        << 1200 << qint64(PrefetchPlan::maximumPages) * 500 + 1 << 0 << PrefetchPlan::maximumPages;
+    QTest::newRow("a negative total") << 500 << qint64(-3) << 0 << 1;
+    QTest::newRow("a total of exactly one page") << 500 << qint64(500) << 0 << 1;
+    QTest::newRow("a total smaller than the page") << 1200 << qint64(20) << 0 << 1;
+    QTest::newRow("a refused page ends the reading") << 2000 << qint64(2000) << 2 << 2;
+}
+
+void TestSyncService::pagedPrefetchIsBounded()
+{
+    QFETCH(int, students);
+    QFETCH(qint64, claimedTotal);
+    QFETCH(int, failingPage);
+    QFETCH(int, pagesAsked);
+    m_server->route("GET", "/student", pagedStudents(students, claimedTotal, failingPage));
+
+    QuilloryTest::waitFor(m_stores->sync.prefetchAll(u"librarian"_s));
+
+    QCOMPARE(m_server->requestsTo("/student").size(), pagesAsked);
+    // The lists after the paged one were still asked for.
+    QCOMPARE(m_server->requestsTo("/calendar").size(), 1);
 }
 
 void TestSyncService::syncDownGoesStepByStep_data()

@@ -8,13 +8,8 @@
 #include "finance/inventory/inventoryeditors.h"
 #include "finance/inventory/inventoryrules.h"
 #include "kit/writeeditors.h"
-#include "testsupport/corestores.h"
 #include "testsupport/refusedwrites.h"
-#include "testsupport/scriptedhttpserver.h"
-#include "testsupport/signinreply.h"
-#include "testsupport/waitfor.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -46,36 +41,24 @@ private Q_SLOTS:
     void correctionTakesTheRefusedWritesPlace();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CoreStores> m_stores;
+    std::unique_ptr<QuilloryTest::EditorsFixture> m_fixture;
 };
 
 void TestFinanceEditors::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->listen());
-    m_server->route("POST", "/staff/login",
-                    ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s) });
-    m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder->path());
-    m_server->route("GET", "/inventory", ScriptedResponse { 200, items });
-    m_server->route("GET", "/section", ScriptedResponse { 200, sections });
-    m_server->route("GET", "/session", ScriptedResponse { 200, sessions });
-    m_server->route("GET", "/term", ScriptedResponse { 200, terms });
-    for (const QList<WriteKind> &kinds :
-         { InventoryRules::writeKinds(), FeesRules::writeKinds(), ExpensesRules::writeKinds() }) {
-        for (const WriteKind &kind : kinds)
-            m_stores->queue.catalog().add(kind);
-    }
-    QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"director@school.test"_s, u"secret"_s)).ok());
+    m_fixture = std::make_unique<QuilloryTest::EditorsFixture>();
+    ScriptedHttpServer &server = m_fixture->server;
+    server.route("GET", "/inventory", ScriptedResponse { 200, items });
+    server.route("GET", "/section", ScriptedResponse { 200, sections });
+    server.route("GET", "/session", ScriptedResponse { 200, sessions });
+    server.route("GET", "/term", ScriptedResponse { 200, terms });
+    QVERIFY(m_fixture->start(InventoryRules::writeKinds() + FeesRules::writeKinds()
+                             + ExpensesRules::writeKinds()));
 }
 
 void TestFinanceEditors::cleanup()
 {
-    m_stores.reset();
-    m_server.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void TestFinanceEditors::correctionTakesTheRefusedWritesPlace_data()
@@ -133,11 +116,13 @@ void TestFinanceEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
     QFETCH(QuilloryTest::Correction, correction);
-    WriteEditors editors(m_stores->queue, m_stores->sync);
-    InventoryEditors::addTo(editors, m_stores->api);
-    FeesEditors::addTo(editors, m_stores->api);
-    ExpensesEditors::addTo(editors, m_stores->api);
-    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
+    CoreStores &stores = *m_fixture->stores;
+    WriteEditors editors(stores.queue, stores.sync);
+    InventoryEditors::addTo(editors, stores.api);
+    FeesEditors::addTo(editors, stores.api);
+    ExpensesEditors::addTo(editors, stores.api);
+    const QString problem
+        = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

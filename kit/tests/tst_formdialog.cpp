@@ -1,12 +1,15 @@
 #include "kit/datefield.h"
 #include "kit/formdialog.h"
 #include "kit/modaldialog.h"
+#include "kit/tests/nameform.h"
 #include "kit/writenotice.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -16,27 +19,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A form as a screen writes one: a field and its check, nothing else.
-class NameForm final : public FormDialog
+// A form of many lines, the first of which must be filled.
+class LinesForm final : public FormDialog
 {
 public:
-    explicit NameForm(QWidget *host)
-        : FormDialog(host, u"Add Name"_s, u"Save Name"_s)
-        , m_name(new QLineEdit(body()))
+    LinesForm(QWidget *host, int lines)
+        : FormDialog(host, u"Many Lines"_s, u"Save"_s)
     {
-        fields()->addWidget(m_name);
+        for (int line = 0; line < lines; ++line)
+            fields()->addWidget(m_lines.emplace_back(new QLineEdit(body())));
     }
-
-    QLineEdit *field() const { return m_name; }
 
 private:
     QString problem() override
     {
-        return m_name->text().trimmed().isEmpty() ? u"Enter the name."_s : QString();
+        return m_lines.front()->text().isEmpty() ? u"Fill the first line."_s : QString();
     }
-    void clearFields() override { m_name->clear(); }
+    void clearFields() override { }
 
-    QLineEdit *m_name;
+    std::vector<QLineEdit *> m_lines;
 };
 
 // A form with a name and a date, as most forms have.
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void checkStopsABadFormAndPassesAGoodOne();
+    void panelGrowsWithItsFormAndShowsTheProblem_data();
+    void panelGrowsWithItsFormAndShowsTheProblem();
     void savingIgnoresAnotherSave();
     void refusalIsShownAsPlainTextAndClearedOnOpen();
     void closeAndClearEmptiesTheFields();
@@ -133,6 +136,32 @@ void TestFormDialog::checkStopsABadFormAndPassesAGoodOne()
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(form.error(), QString());
     QVERIFY(form.isOpen());
+}
+
+void TestFormDialog::panelGrowsWithItsFormAndShowsTheProblem_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a form the window has room for") << 12 << false;
+    QTest::newRow("a form taller than the window") << 40 << true;
+}
+
+void TestFormDialog::panelGrowsWithItsFormAndShowsTheProblem()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    LinesForm form(m_window.get(), lines);
+    form.open();
+    auto *scroll = form.modal()->panel()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+    QVERIFY(form.modal()->panel()->height() <= m_window->height() * 9 / 10);
+
+    form.saveButton()->click();
+    QCOMPARE(form.error(), u"Fill the first line."_s);
+    const QLabel *problem = form.modal()->findChild<QLabel *>(u"fieldProblem"_s);
+    const QRect shown(problem->mapTo(scroll->viewport(), QPoint()), problem->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown), "the problem is in view under the form");
 }
 
 void TestFormDialog::savingIgnoresAnotherSave()

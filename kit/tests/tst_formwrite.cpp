@@ -1,42 +1,21 @@
 // A form's write from Save to the page's notice and reload, against the real queue and a
 // scripted server: sent, kept on this computer, refused, and a page closed meanwhile.
-#include "kit/formdialog.h"
 #include "kit/formwrite.h"
+#include "kit/tests/nameform.h"
 #include "kit/writenotice.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/waitfor.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class NameForm final : public FormDialog
-{
-public:
-    explicit NameForm(QWidget *host)
-        : FormDialog(host, u"Add Name"_s, u"Save Name"_s)
-        , m_name(new QLineEdit(body()))
-    {
-        fields()->addWidget(m_name);
-    }
-
-    QLineEdit *field() const { return m_name; }
-
-private:
-    QString problem() override { return {}; }
-    void clearFields() override { m_name->clear(); }
-
-    QLineEdit *m_name;
-};
 
 const WriteWords words { u"Could not add the name."_s, u"Name added."_s, u"Name kept on this computer."_s };
 

@@ -5,6 +5,7 @@
 #include "kit/pageheader.h"
 #include "kit/paginationbar.h"
 #include "kit/softshadow.h"
+#include "kit/unsavedwork.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void offlineNoticeWording();
     void modalDialogClosesFromBackdropOnly();
     void messageBoxIsWideEnoughForItsTitle();
+    void discardQuestionLeavesOnlyOnDiscard();
     void pageHeaderShowsServerTextAsWritten();
     void pageHeaderActionsNeverRunOffTheEdge();
     void softShadowStretchedMatchesOneDrawnWhole_data();
@@ -267,6 +269,36 @@ void TestKit::messageBoxIsWideEnoughForItsTitle()
     const int needed = MessageBox::widthForTitle(title, box->font());
     QVERIFY2(plain->width() < needed, "a short text alone gives a box too narrow for this title");
     QVERIFY2(box->width() >= needed, qPrintable(u"%1 < %2"_s.arg(box->width()).arg(needed)));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+}
+
+// The question is asked only when something would be lost, and only Discard lets the screen go.
+void TestKit::discardQuestionLeavesOnlyOnDiscard()
+{
+    QWidget screen;
+    screen.resize(800, 600);
+    screen.show();
+    const DiscardQuestion question { u"Unsaved marks"_s, u"The marks have not been saved. Discard them?"_s,
+                                     u"discardMarksQuestion"_s };
+    int left = 0;
+    const auto leave = [&left] { ++left; };
+    askToDiscard(&screen, false, question, leave);
+    QCOMPARE(left, 1);
+    QVERIFY(!screen.findChild<QMessageBox *>());
+
+    for (const QMessageBox::StandardButton answer : { QMessageBox::Cancel, QMessageBox::Discard }) {
+        // Not exec(): the call returns with the box up.
+        askToDiscard(&screen, true, question, leave);
+        auto *box = screen.findChild<QMessageBox *>(u"discardMarksQuestion"_s);
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), question.title);
+        QCOMPARE(box->text(), question.text);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        box->button(answer)->click();
+        QCOMPARE(left, answer == QMessageBox::Discard ? 2 : 1);
+        QTRY_VERIFY(!screen.findChild<QMessageBox *>());
+    }
 }
 
 // A title or subtitle may name a record from the server (a subject, a class): it is never markup.

@@ -57,6 +57,7 @@ class TestListViews final : public QObject
 
 private Q_SLOTS:
     void tableShowsOnePageAndMakesWidgetsOnlyForIt();
+    void searchGoesBackToPageOneAndEmptiesCleanly_data();
     void searchGoesBackToPageOneAndEmptiesCleanly();
     void tableModelsPassTheModelTester();
     void namesTooLongToShowAreCut();
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void plainLabelNeverReadsRichText();
     void rowActionsStayWhollyInViewWithManyColumns_data();
     void rowActionsStayWhollyInViewWithManyColumns();
+    void fittedColumnsKeepTheirHeadingWhole();
 };
 
 void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
@@ -96,18 +98,34 @@ void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
     QCOMPARE(table.rowsShown(), 5);
 }
 
+void TestListViews::searchGoesBackToPageOneAndEmptiesCleanly_data()
+{
+    QTest::addColumn<int>("startPage");
+    QTest::newRow("from page 4") << 4;
+    // The page stays the same: the page's window must still take the rows the search lets through.
+    QTest::newRow("from page 1") << 1;
+}
+
 void TestListViews::searchGoesBackToPageOneAndEmptiesCleanly()
 {
+    QFETCH(int, startPage);
     RecordTable table(texts, pupilColumns());
     table.setPageSize(10);
     table.setRecords(pupils(100));
-    Q_EMIT table.paginationBar()->pageChanged(4);
+    if (startPage > 1)
+        Q_EMIT table.paginationBar()->pageChanged(startPage);
 
     table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
     QCOMPARE(table.page(), 1);
     QCOMPARE(table.rowsShown(), 10);
     QCOMPARE(table.textShown(0, 0), u"Pupil 0002"_s);
     QCOMPARE(table.textShown(9, 0), u"Pupil 0020"_s);
+
+    // A narrower search on the same page: rows that were past the window before come into it.
+    table.setMatcher([](const QJsonObject &record) { return nameOf(record).endsWith(u'7'); });
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0007"_s);
+    QCOMPARE(table.textShown(9, 0), u"Pupil 0097"_s);
 
     table.setMatcher([](const QJsonObject &) { return false; });
     QCOMPARE(table.rowsShown(), 0);
@@ -310,6 +328,29 @@ void TestListViews::rowActionsStayWhollyInViewWithManyColumns()
     const QRect buttonShown(button->mapTo(view->viewport(), QPoint()), button->size());
     QVERIFY2(view->viewport()->rect().contains(buttonShown), "the whole button lies inside the table");
     QVERIFY2(button->width() >= button->sizeHint().width(), "the button is not cut narrower than its text");
+}
+
+void TestListViews::fittedColumnsKeepTheirHeadingWhole()
+{
+    Theme::apply(*qApp);
+    const auto fixed = [](const QString &text) { return [text](const QJsonObject &) { return text; }; };
+    QList<RecordColumn> columns;
+    for (int column = 1; column <= 6; ++column)
+        columns.append({ u"Column %1"_s.arg(column), nameOf, {}, false });
+    columns.append({ u"Guardian Contact"_s, fixed(u"f"_s), {}, false, true });
+    columns.append({ u"Actions"_s, {}, [](const QJsonObject &, QWidget *parent) {
+                        return StatusPill::holding(Buttons::secondary(u"Reset password"_s), parent);
+                    } });
+    RecordTable table(texts, columns);
+    table.setRecords(pupils(3));
+    table.resize(700, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    QHeaderView *header = table.findChild<QTableView *>()->horizontalHeader();
+    QTRY_VERIFY(table.widgetShown(0, 7) && table.widgetShown(0, 7)->isVisible());
+    QVERIFY2(header->sectionSize(6) >= header->sectionSizeHint(6),
+             qPrintable(u"%1 < %2"_s.arg(header->sectionSize(6)).arg(header->sectionSizeHint(6))));
 }
 
 QTEST_MAIN(TestListViews)

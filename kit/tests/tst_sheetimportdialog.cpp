@@ -1,5 +1,6 @@
 // The spreadsheet import frame: the count on Save follows the rows that will be sent, the rows
-// left out are listed, Clear brings the file chooser back, and a refusal lists the server's lines.
+// left out are listed, Clear brings the file chooser back, the screen's check of the rows keeps
+// them from being sent, and a refusal lists the server's lines.
 #include "core/apitypes.h"
 #include "kit/modaldialog.h"
 #include "kit/sheetimportdialog.h"
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -15,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A screen's import as small as it gets: each line of the "file" name is a row, blank lines are left out.
+// A screen's import as small as it gets: each line of the "file" name is a row, blank lines are left
+// out, and a name in lower case keeps the whole sheet from being sent.
 class LinesImport final : public SheetImportDialog
 {
 public:
@@ -36,13 +39,20 @@ public:
                 cells.append({ lines.at(line) });
         }
         m_read = int(cells.size());
+        m_lowerCase = std::count_if(cells.cbegin(), cells.cend(),
+                                    [](const QStringList &row) { return row.first().front().isLower(); });
         showPreview(cells, skipped);
     }
 
     int m_read = 0;
+    qsizetype m_lowerCase = 0;
 
 private:
     void forgetRows() override { m_read = 0; }
+    QString rowsProblem() const override
+    {
+        return m_lowerCase ? u"%1 name(s) in lower case."_s.arg(m_lowerCase) : QString();
+    }
 };
 
 } // namespace
@@ -53,6 +63,7 @@ class TestSheetImportDialog final : public QObject
 
 private Q_SLOTS:
     void countsOnlyTheRowsSent();
+    void rowsTheScreenRefusesAreNotSent();
     void refusalListsEachLine();
 };
 
@@ -83,6 +94,25 @@ void TestSheetImportDialog::countsOnlyTheRowsSent()
     QCOMPARE(import.m_read, 0);
     QVERIFY(import.browseButton()->isVisible());
     QVERIFY(!import.skippedList()->isVisible());
+}
+
+void TestSheetImportDialog::rowsTheScreenRefusesAreNotSent()
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    LinesImport import(&window);
+    QSignalSpy sent(&import, &FormDialog::submitted);
+    import.open();
+    import.readFile(u"Ada\nbola"_s);
+    import.saveButton()->click();
+    QCOMPARE(sent.size(), 0);
+    QCOMPARE(import.error(), u"1 name(s) in lower case."_s);
+    QCOMPARE(import.preview()->rowCount(), 2);
+
+    import.readFile(u"Ada\nBola"_s);
+    import.saveButton()->click();
+    QCOMPARE(sent.size(), 1);
 }
 
 void TestSheetImportDialog::refusalListsEachLine()

@@ -13,7 +13,9 @@
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/plainlabel.h"
+#include "kit/recordchooser.h"
 #include "kit/recordtable.h"
+#include "kit/signindetailsdialog.h"
 #include "kit/waitingstrip.h"
 #include "kit/writenotice.h"
 #include "people/admissions/admissionscells.h"
@@ -22,6 +24,8 @@
 #include "people/admissions/dossierdialog.h"
 #include "people/admissions/letterdialog.h"
 #include "people/admissions/newcycledialog.h"
+#include "people/students/enrolmentoutcome.h"
+#include "people/students/studentformdialog.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -109,6 +113,8 @@ AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore
     m_declineDialog = new DeclineDialog(this);
     m_dossier = new DossierDialog(this);
     m_letter = new LetterDialog(this, printHost);
+    m_enrolment = new StudentFormDialog(this);
+    m_signInDetails = new SignInDetailsDialog(this, this);
 
     connect(m_cyclesSwitch, &QPushButton::clicked, this, [this] { setPane(Pane::Cycles); });
     connect(m_applicantsSwitch, &QPushButton::clicked, this, [this] { setPane(Pane::Applicants); });
@@ -130,9 +136,11 @@ AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore
         openLetter(applicant);
     });
     connect(m_dossier, &DossierDialog::enrolRequested, this, [this] {
-        if (m_enrol)
-            m_enrol(AdmissionsRules::enrolmentValues(m_dossier->applicant()));
+        const QJsonObject applicant = m_dossier->applicant();
+        m_dossier->close();
+        openEnrolment(applicant);
     });
+    connect(m_enrolment, &FormDialog::submitted, this, [this] { enrol(); });
     auto *refresh
         = new ListRefresh(m_queue, m_school, { AdmissionsRules::cyclesList().path, u"/admission"_s }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] {
@@ -201,12 +209,6 @@ QWidget *AdmissionsPage::makeApplicantsPane()
     layout->addWidget(m_applicantsTable);
     connect(m_search, &QLineEdit::textChanged, this, &AdmissionsPage::filterApplicants);
     return pane;
-}
-
-void AdmissionsPage::setEnrolment(std::function<void(const QJsonObject &values)> enrol)
-{
-    m_enrol = std::move(enrol);
-    m_dossier->setEnrolOffered(bool(m_enrol));
 }
 
 AdmissionsPage::Pane AdmissionsPage::pane() const
@@ -406,6 +408,43 @@ void AdmissionsPage::showDecision(const QJsonObject &applicant, const WriteOutco
         m_dossier->show(recorded, std::nullopt);
     }
     reloadApplicants(false);
+}
+
+// The form opens filled at once; the class the parents asked for is chosen once the school's
+// classes are read (the offline cache answers without a connection).
+QCoro::Task<> AdmissionsPage::openEnrolment(QJsonObject applicant)
+{
+    QPointer<AdmissionsPage> self(this);
+    m_written->clear();
+    m_enrolment->fillEnrolment(AdmissionsRules::enrolmentValues(applicant, m_classes));
+    m_enrolment->open();
+    // What the application cannot say: the school's own registration number comes first.
+    m_enrolment->field(u"registrationNumber"_s)->setFocus();
+    ++m_loadsRunning;
+    auto reading = loadList(m_api, StudentsRules::classesList());
+    const ListLoad classes = co_await reading;
+    if (!self)
+        co_return;
+    --m_loadsRunning;
+    if (!classes.error.isEmpty())
+        co_return;
+    m_classes = StudentsRules::flatClasses(classes.records);
+    m_enrolment->setClasses(m_classes);
+    const QString asked = AdmissionsRules::enrolmentValues(applicant, m_classes).classId;
+    if (m_enrolment->isOpen() && RecordChooser::chosenId(m_enrolment->classChooser()).isEmpty())
+        RecordChooser::choose(m_enrolment->classChooser(), asked);
+}
+
+QCoro::Task<> AdmissionsPage::enrol()
+{
+    QPointer<AdmissionsPage> self(this);
+    const StudentsRules::Enrolment values = m_enrolment->values();
+    auto sending = sendForm(m_enrolment, m_queue, m_api, StudentsRules::enrolWrite(values, m_classes),
+                            u"Could not enroll student."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!self || !outcome)
+        co_return;
+    EnrolmentOutcome::show(*outcome, values, m_school, *m_written, *m_signInDetails);
 }
 
 void AdmissionsPage::openDossier(const QJsonObject &applicant)

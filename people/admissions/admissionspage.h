@@ -23,6 +23,8 @@ class QPushButton;
 class QStackedWidget;
 class RecordTable;
 class SchoolStore;
+class SignInDetailsDialog;
+class StudentFormDialog;
 class WaitingStrip;
 class WriteNotice;
 struct WriteOutcome;
@@ -39,10 +41,6 @@ public:
     // user: the signed-in user's record, whose school names the letter.
     AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
                    QJsonObject user, QWidget *parent = nullptr);
-
-    // What enrols an accepted applicant, handed the enrolment form's values; until one is
-    // set the dossier offers no enrolment.
-    void setEnrolment(std::function<void(const QJsonObject &values)> enrol);
 
     QCoro::Task<> reloadCycles(bool showLoading);
     QCoro::Task<> reloadApplicants(bool showLoading);
@@ -65,6 +63,11 @@ public:
     DeclineDialog *declineDialog() const { return m_declineDialog; }
     DossierDialog *dossier() const { return m_dossier; }
     LetterDialog *letter() const { return m_letter; }
+    // An accepted applicant enrolled as a student: the directory's enrolment form, filled
+    // from the application, and the new sign-in details handed over.
+    StudentFormDialog *enrolmentDialog() const { return m_enrolment; }
+    SignInDetailsDialog *signInDetailsDialog() const { return m_signInDetails; }
+    WriteNotice *writeNotice() const { return m_written; }
     ErrorBanner *errorBanner() const { return m_error; }
     OfflineNotice *offlineNotice() const { return m_offline; }
 
@@ -81,6 +84,8 @@ private:
     QCoro::Task<> toggleCycle(QJsonObject cycle);
     QCoro::Task<> approve();
     QCoro::Task<> decline();
+    QCoro::Task<> openEnrolment(QJsonObject applicant);
+    QCoro::Task<> enrol();
     // After a decision was sent or kept: the dossier shows what the server recorded, or that it waits.
     void showDecision(const QJsonObject &applicant, const WriteOutcome &outcome, const QString &status,
                       const QString &notes);
@@ -90,7 +95,6 @@ private:
     MutationQueue &m_queue;
     SchoolStore &m_school;
     QJsonObject m_user;
-    std::function<void(const QJsonObject &)> m_enrol;
 
     QPushButton *m_refresh;
     QPushButton *m_newCycle;
@@ -112,8 +116,11 @@ private:
     DeclineDialog *m_declineDialog;
     DossierDialog *m_dossier;
     LetterDialog *m_letter;
+    StudentFormDialog *m_enrolment;
+    SignInDetailsDialog *m_signInDetails;
 
     QJsonObject m_cycle;
+    QJsonArray m_classes;
     ListLoad m_cyclesLoad;
     ListLoad m_applicantsLoad;
     int m_loadsRunning = 0;

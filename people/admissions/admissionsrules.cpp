@@ -287,23 +287,25 @@ QString letterHtml(const QJsonObject &applicant, const QString &schoolName, cons
                escaped(text(child, "classToBeEnrolled")));
 }
 
-QJsonObject enrolmentValues(const QJsonObject &applicant)
+StudentsRules::Enrolment enrolmentValues(const QJsonObject &applicant, const QJsonArray &classes)
 {
     const QStringList names = text(applicant, "childFullName").simplified().split(u' ', Qt::SkipEmptyParts);
     const QJsonObject child = applicant.value("child"_L1).toObject();
-    QJsonObject values { { u"firstName"_s, names.value(0) },
-                         { u"middleName"_s,
-                           names.size() > 2 ? names.mid(1, names.size() - 2).join(u' ') : QString() },
-                         { u"lastName"_s, names.size() > 1 ? names.last() : QString() },
-                         { u"gender"_s, text(child, "gender").toLower() },
-                         { u"address"_s, text(child, "address").trimmed() },
-                         { u"classLabel"_s, text(child, "classToBeEnrolled").trimmed() },
-                         { u"nextOfKinFullname"_s, text(applicant, "parentFullName").trimmed() },
-                         { u"nextOfKinPhoneNumber"_s, text(applicant, "parentFullPhoneNumber").trimmed() },
-                         { u"nextOfKinRelationship"_s, u"Parent"_s } };
-    const QString email = applicant.value("parent"_L1).toObject().value("email"_L1).toString().trimmed();
-    if (!email.isEmpty())
-        values.insert(u"nextOfKinEmail"_s, email);
+    StudentsRules::Enrolment values;
+    values.firstName = names.value(0);
+    values.middleName = names.size() > 2 ? names.mid(1, names.size() - 2).join(u' ') : QString();
+    values.lastName = names.size() > 1 ? names.last() : QString();
+    const QString gender = text(child, "gender").toLower();
+    if (!gender.isEmpty())
+        values.gender = gender;
+    values.address = text(child, "address").trimmed();
+    if (const std::optional<QJsonObject> schoolClass
+        = StudentsRules::classTyped(text(child, "classToBeEnrolled"), classes))
+        values.classId = schoolClass->value("_id"_L1).toString();
+    values.guardianName = text(applicant, "parentFullName").trimmed();
+    values.guardianPhone = text(applicant, "parentFullPhoneNumber").trimmed();
+    values.relationship = u"Parent"_s;
+    values.guardianEmail = applicant.value("parent"_L1).toObject().value("email"_L1).toString().trimmed();
     return values;
 }
 

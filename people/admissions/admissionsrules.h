@@ -4,6 +4,7 @@
 #include "core/writecatalog.h"
 #include "kit/listload.h"
 #include "kit/statuspill.h"
+#include "people/students/studentsrules.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -81,8 +82,10 @@ std::optional<QString> letterSchoolName(const QJsonObject &user, const std::opti
 // The acceptance letter as HTML, every text from the application escaped.
 QString letterHtml(const QJsonObject &applicant, const QString &schoolName, const QDate &today);
 
-// The student enrolment form's values for an accepted applicant: the child's names split
-// into first, middle and last, gender in lower case, date of birth, and the parent as next of kin.
-QJsonObject enrolmentValues(const QJsonObject &applicant);
+// The student enrolment form's values for an accepted applicant: the child's names split into
+// first, middle and last, gender in lower case, the address, the class the parents asked for
+// when one of the school's classes reads as it does, and the parent as next of kin. The school's
+// registration number, city and state are left for the officer.
+StudentsRules::Enrolment enrolmentValues(const QJsonObject &applicant, const QJsonArray &classes);
 
 } // namespace AdmissionsRules

@@ -132,12 +132,6 @@ void DossierDialog::show(const QJsonObject &applicant, const std::optional<QStri
         m_modal->open();
 }
 
-void DossierDialog::setEnrolOffered(bool offered)
-{
-    m_enrolOffered = offered;
-    fill();
-}
-
 void DossierDialog::setBusy(bool busy)
 {
     m_busy = busy;
@@ -210,5 +204,5 @@ void DossierDialog::fill()
     m_decline->setVisible(!decided);
     m_decline->setEnabled(!deciding);
     m_letter->setVisible(approved);
-    m_enrol->setVisible(approved && m_enrolOffered);
+    m_enrol->setVisible(approved);
 }

@@ -28,8 +28,6 @@ public:
     void show(const QJsonObject &applicant, const std::optional<QString> &waiting);
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
-    // "Enrol as Student" shows on accepted applicants once something enrols them.
-    void setEnrolOffered(bool offered);
     void close();
     bool isOpen() const;
     const QJsonObject &applicant() const { return m_applicant; }
@@ -52,7 +50,6 @@ private:
     QJsonObject m_applicant;
     std::optional<QString> m_waiting;
     bool m_busy = false;
-    bool m_enrolOffered = false;
     QLabel *m_name;
     QLabel *m_tracking;
     QHBoxLayout *m_pillHolder;

@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 QWidget *StaffCards::card(const QJsonObject &staff, const Actions &actions, QWidget *parent)
 {
     auto *card = new Card(parent);
-    card->setObjectName(u"staffCard"_s);
     auto *layout = qobject_cast<QVBoxLayout *>(card->layout());
     auto *top = new QHBoxLayout;
     QLabel *initials = PlainLabel::make(StaffRules::initials(staff), u"staffInitials"_s, card);
@@ -72,5 +71,7 @@ QWidget *StaffCards::card(const QJsonObject &staff, const Actions &actions, QWid
         row->addStretch();
         layout->addLayout(row);
     }
+    // A card beside a taller one keeps its lines together at the top.
+    layout->addStretch();
     return card;
 }

@@ -72,42 +72,45 @@ StaffDialog::StaffDialog(QWidget *host, QJsonObject user)
     fields()->addWidget(m_permissionsBox);
 }
 
-void StaffDialog::offerRoles(const QString &current)
+void StaffDialog::offerRoles(const QString &kept, const QString &chosen)
 {
     m_role->clear();
-    for (const QString &role : StaffRules::offeredRoles(m_user, current))
+    for (const QString &role : StaffRules::offeredRoles(m_user, kept))
         m_role->addItem(StaffRules::roleText(role), role);
-    const int index = m_role->findData(current.isEmpty() ? u"teacher"_s : current);
-    m_role->setCurrentIndex(index >= 0 ? index : 0);
+    m_role->setCurrentIndex(m_role->findData(chosen));
+}
+
+void StaffDialog::fill(const QString &staffId, const StaffRules::StaffForm &form)
+{
+    m_staffId = staffId;
+    const bool editing = !staffId.isEmpty();
+    modal()->setTitle(editing ? u"Update Staff Member"_s : u"Add Staff Member"_s);
+    saveButton()->setText(editing ? u"Save Changes"_s : u"Save Staff Member"_s);
+    m_firstName->setText(form.firstName);
+    m_surname->setText(form.surname);
+    m_otherName->setText(form.otherName);
+    m_number->setText(form.staffId);
+    m_number->setEnabled(!editing);
+    m_email->setText(form.email);
+    m_phone->setText(form.phoneNumber);
+    m_gender->setCurrentText(form.gender == u"Female"_s ? u"Female"_s : u"Male"_s);
+    // Permissions are given on creation only.
+    m_permissionsBox->setVisible(!editing && !m_permissions.isEmpty());
+    for (QCheckBox *chip : std::as_const(m_permissions))
+        chip->setChecked(!editing && form.permissions.contains(chip->property("permission").toString()));
+    // The edited member's own role stays listed, so that it stays chosen.
+    offerRoles(editing ? form.staffType : QString(), form.staffType);
 }
 
 void StaffDialog::openForNew()
 {
-    m_staffId.clear();
-    modal()->setTitle(u"Add Staff Member"_s);
-    saveButton()->setText(u"Save Staff Member"_s);
-    m_number->setEnabled(true);
-    m_permissionsBox->setVisible(!m_permissions.isEmpty());
-    offerRoles({});
+    fill({}, { {}, {}, {}, {}, {}, {}, u"Male"_s, u"teacher"_s, {} });
     open();
 }
 
 void StaffDialog::openFor(const QJsonObject &staff)
 {
-    m_staffId = staff.value("_id"_L1).toString();
-    modal()->setTitle(u"Update Staff Member"_s);
-    saveButton()->setText(u"Save Changes"_s);
-    m_firstName->setText(staff.value("firstName"_L1).toString());
-    m_surname->setText(staff.value("surname"_L1).toString());
-    m_otherName->setText(staff.value("otherName"_L1).toString());
-    m_number->setText(staff.value("staffId"_L1).toString());
-    m_number->setEnabled(false);
-    m_email->setText(staff.value("email"_L1).toString());
-    m_phone->setText(staff.value("phoneNumber"_L1).toString());
-    m_gender->setCurrentText(staff.value("gender"_L1).toString() == u"Female"_s ? u"Female"_s : u"Male"_s);
-    // Permissions are changed on creation only.
-    m_permissionsBox->setVisible(false);
-    offerRoles(staff.value("staffType"_L1).toString().toLower());
+    fill(staff.value("_id"_L1).toString(), StaffRules::formOf(staff));
     open();
 }
 

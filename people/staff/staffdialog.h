@@ -21,6 +21,10 @@ public:
 
     void openForNew();
     void openFor(const QJsonObject &staff);
+    // Puts values in the form without opening it: a member being edited (staffId: the record's
+    // `_id`) or, with no staffId, a new one. The roles and permissions offered stay those the
+    // signed-in user may give; for a new member, a role or permission outside them is not chosen.
+    void fill(const QString &staffId, const StaffRules::StaffForm &form);
     // The member being edited; empty for a new one.
     const QString &staffId() const { return m_staffId; }
     StaffRules::StaffForm values() const;
@@ -28,7 +32,8 @@ public:
 private:
     QString problem() override;
     void clearFields() override;
-    void offerRoles(const QString &current);
+    // kept: a role listed even when the user may not give it (the edited member's own).
+    void offerRoles(const QString &kept, const QString &chosen);
 
     QJsonObject m_user;
     QString m_staffId;

@@ -30,14 +30,24 @@ void StaffImportDialog::readFile(const QString &path)
         return;
     }
     const StaffRules::ImportRows import = StaffRules::importRows(SheetRecords::fromRows(read.value()));
-    m_rows = import.rows;
+    showError({});
+    showRows(import.rows, import.skipped);
+}
+
+void StaffImportDialog::fill(const QJsonArray &rows)
+{
+    showRows(rows, {});
+}
+
+void StaffImportDialog::showRows(const QJsonArray &rows, const QStringList &skipped)
+{
+    m_rows = rows;
     QList<QStringList> cells;
-    for (const QJsonValue &row : std::as_const(m_rows)) {
+    for (const QJsonValue &row : rows) {
         cells.append({ row[u"firstName"_s].toString() + u' ' + row[u"surname"_s].toString(),
                        row[u"staffId"_s].toString(), StaffRules::roleText(row[u"staffType"_s].toString()) });
     }
-    showError({});
-    showPreview(cells, import.skipped);
+    showPreview(cells, skipped);
 }
 
 void StaffImportDialog::forgetRows()

@@ -14,6 +14,7 @@
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
+#include "kit/signindetailsdialog.h"
 #include "kit/waitingstrip.h"
 #include "kit/writenotice.h"
 #include "people/staff/staffcards.h"
@@ -96,6 +97,7 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
     m_dialog = new StaffDialog(this, m_user);
     m_importDialog = new StaffImportDialog(this);
     m_profile = new StaffProfileDialog(this, m_user);
+    m_signInDetails = new SignInDetailsDialog(this, this);
     m_statusDialog = new ConfirmDialog(this, u"Account status"_s, u"Change status"_s);
     m_resetDialog = new ConfirmDialog(this, u"Reset password"_s, u"Reset Password"_s);
     const StaffCards::Actions actions {
@@ -179,9 +181,9 @@ QCoro::Task<> StaffPage::saveStaff()
         m_written->showQueued(
             u"Saved on this computer. The account is created, and its temporary password shown, when you are back online."_s);
     } else if (id.isEmpty() && outcome->reply) {
-        showCredentials(StaffRules::credentialLines(outcome->reply->data.toObject(),
-                                                    form.firstName.trimmed() + u' ' + form.surname.trimmed(),
-                                                    form.email.trimmed()));
+        showCredentials(SignInDetails::fromReply(outcome->reply->data,
+                                                 form.firstName.trimmed() + u' ' + form.surname.trimmed(),
+                                                 form.email.trimmed()));
     }
     co_await reload(false);
 }
@@ -226,7 +228,7 @@ QCoro::Task<> StaffPage::saveImport()
         const QJsonObject reply = result.value().reply->data.toObject();
         if (reply.contains("createdCount"_L1))
             m_written->showSent(u"%1 staff imported."_s.arg(reply.value("createdCount"_L1).toInteger()));
-        showCredentials(StaffRules::credentialLines(reply, {}, {}));
+        showCredentials(SignInDetails::fromReply(reply));
     }
     co_await reload(false);
 }
@@ -293,30 +295,19 @@ QCoro::Task<> StaffPage::resetPassword()
     }
     m_resetDialog->closeAndClear();
     const QJsonObject reply = result.value().data.toObject();
-    const QStringList lines
-        = StaffRules::credentialLines(reply, StaffRules::fullName(staff), staff.value("email"_L1).toString());
-    if (lines.isEmpty())
+    const QList<SignInDetails> details
+        = SignInDetails::fromReply(reply, StaffRules::fullName(staff), staff.value("email"_L1).toString());
+    if (details.isEmpty())
         m_written->showSent(reply.value("message"_L1).toString().isEmpty()
                                 ? u"Password reset."_s
                                 : reply.value("message"_L1).toString());
     else
-        showCredentials(lines);
+        showCredentials(details);
 }
 
-void StaffPage::showCredentials(const QStringList &lines)
+void StaffPage::showCredentials(const QList<SignInDetails> &details)
 {
-    m_credentials = lines;
-    if (lines.isEmpty())
-        return;
-    QMessageBox *box = MessageBox::make(QMessageBox::Information, u"New sign-in details"_s,
-                                        u"These temporary passwords are shown only once. Hand them over "
-                                        u"privately; each person must set a new "
-                                        "password the first time they sign in.\n\n"_s
-                                            + lines.join(u'\n'),
-                                        QMessageBox::Ok, this);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    m_signInDetails->show(details, u"New sign-in details"_s, u"Email / staff ID"_s);
 }
 
 void StaffPage::showMessage(const QString &text)

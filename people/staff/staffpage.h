@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/signindetails.h"
 #include "kit/listload.h"
 
 #include <QCoroTask>
@@ -20,6 +21,7 @@ class QLineEdit;
 class QMessageBox;
 class QPushButton;
 class SchoolStore;
+class SignInDetailsDialog;
 class StaffDialog;
 class StaffImportDialog;
 class StaffProfileDialog;
@@ -54,7 +56,7 @@ public:
     ErrorBanner *errorBanner() const { return m_error; }
     WriteNotice *writeNotice() const { return m_written; }
     // The last sign-in details shown, one line each.
-    const QStringList &credentialsShown() const { return m_credentials; }
+    SignInDetailsDialog *signInDetailsDialog() const { return m_signInDetails; }
 
     // Writes every member the search and role filter let through, on every page, to an .xlsx
     // file; what went wrong, or nothing.
@@ -70,7 +72,7 @@ private:
     QCoro::Task<> toggleStatus();
     QCoro::Task<> resetPassword();
     // A temporary password goes to the user once, in a box they close when handed over.
-    void showCredentials(const QStringList &lines);
+    void showCredentials(const QList<SignInDetails> &details);
     void showMessage(const QString &text);
 
     ApiClient &m_api;
@@ -95,7 +97,7 @@ private:
     StaffProfileDialog *m_profile;
     ConfirmDialog *m_statusDialog;
     ConfirmDialog *m_resetDialog;
-    QStringList m_credentials;
+    SignInDetailsDialog *m_signInDetails;
     ListLoad m_load;
     int m_loadsRunning = 0;
 };

@@ -188,6 +188,22 @@ QStringList offeredPermissions(const QJsonObject &user)
     return held;
 }
 
+StaffForm formOf(const QJsonObject &staff)
+{
+    QStringList permissions;
+    for (const QJsonValue &permission : staff.value("permissions"_L1).toArray())
+        permissions.append(permission.toString());
+    return { text(staff, "firstName"),
+             text(staff, "surname"),
+             text(staff, "otherName"),
+             text(staff, "staffId"),
+             text(staff, "email"),
+             text(staff, "phoneNumber"),
+             text(staff, "gender") == u"Female"_s ? u"Female"_s : u"Male"_s,
+             text(staff, "staffType").toLower(),
+             permissions };
+}
+
 QString formProblem(const StaffForm &form)
 {
     static const QRegularExpression email(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
@@ -330,34 +346,6 @@ QList<QStringList> exportRows(const QList<QJsonObject> &staff)
     return rows;
 }
 
-QStringList credentialLines(const QJsonObject &reply, const QString &fallbackName,
-                            const QString &fallbackLogin)
-{
-    QStringList lines;
-    const auto line = [](const QString &name, const QString &login, const QString &password) {
-        return u"%1 · %2 · %3"_s.arg(name, login, password);
-    };
-    if (reply.value("credentials"_L1).isArray()) {
-        for (const QJsonValue &entry : reply.value("credentials"_L1).toArray()) {
-            const QString password = entry[u"temporaryPassword"_s].toString();
-            if (password.isEmpty())
-                continue;
-            const QString login = entry[u"email"_s].toString().isEmpty() ? entry[u"staffId"_s].toString()
-                                                                         : entry[u"email"_s].toString();
-            lines.append(line(entry[u"name"_s].toString(), login, password));
-        }
-        return lines;
-    }
-    const QString password = text(reply, "temporaryPassword");
-    if (password.isEmpty())
-        return lines;
-    const QJsonObject staff = reply.value("staff"_L1).toObject();
-    const QString name = fullName(staff).isEmpty() ? fallbackName : fullName(staff);
-    const QString login = text(staff, "email").isEmpty() ? fallbackLogin : text(staff, "email");
-    lines.append(line(name, login, password));
-    return lines;
-}
-
 QList<WriteKind> writeKinds()
 {
     const auto name = [](const QJsonObject &v) {
@@ -369,46 +357,45 @@ QList<WriteKind> writeKinds()
         { u"staffId"_s, u"Staff ID"_s },         { u"email"_s, u"Email Address"_s },
         { u"phoneNumber"_s, u"Phone Number"_s }, { u"staffType"_s, u"Role"_s }
     };
-    WriteKind import { u"staff.import"_s,
-                       "POST",
-                       u"/staff/bulk-create"_s,
-                       staffListName,
-                       WaitingAction::Create,
-                       [](const QJsonObject &v) -> QString {
-                           return u"Import %1 staff"_s.arg(v.value("staffArray"_L1).toArray().size());
-                       },
-                       nullptr,
-                       labels };
-    import.timeoutMs = importTimeoutMs;
+    WriteKind bulk { u"staff.import"_s,
+                     "POST",
+                     u"/staff/bulk-create"_s,
+                     staffListName,
+                     WaitingAction::Create,
+                     [](const QJsonObject &v) -> QString {
+                         return u"Import %1 staff"_s.arg(v.value("staffArray"_L1).toArray().size());
+                     },
+                     nullptr,
+                     labels };
+    bulk.timeoutMs = importTimeoutMs;
     // Replayed later, a create or an import hands out temporary passwords nobody is waiting
     // for on screen: the queue keeps them until they are shown.
-    import.signInDetails = [](const QJsonValue &reply, const QJsonValue &) {
-        return SignInDetails::fromReply(reply);
-};
-WriteKind create { u"staff.create"_s,
-                   "POST",
-                   u"/staff/create"_s,
-                   staffListName,
-                   WaitingAction::Create,
-                   [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); },
-                   name,
-                   labels };
-create.signInDetails = [name](const QJsonValue &reply, const QJsonValue &payload) {
-    return SignInDetails::fromReply(reply, name(payload.toObject()),
-                                    payload.toObject().value("email"_L1).toString());
-};
-return {
-    create,
-    import,
-    { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
-      [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
-    { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,
-      [](const QJsonObject &v) -> QString {
-          return (v.value("status"_L1).toString() == u"active"_s ? u"Activate "_s : u"Deactivate "_s)
-              + v.value("fullName"_L1).toString();
-      },
-      nullptr, labels },
-};
-} // namespace StaffRules
+    bulk.signInDetails
+        = [](const QJsonValue &reply, const QJsonValue &) { return SignInDetails::fromReply(reply); };
+    WriteKind create { u"staff.create"_s,
+                       "POST",
+                       u"/staff/create"_s,
+                       staffListName,
+                       WaitingAction::Create,
+                       [name](const QJsonObject &v) -> QString { return u"New staff member "_s + name(v); },
+                       name,
+                       labels };
+    create.signInDetails = [name](const QJsonValue &reply, const QJsonValue &payload) {
+        return SignInDetails::fromReply(reply, name(payload.toObject()),
+                                        payload.toObject().value("email"_L1).toString());
+    };
+    return {
+        create,
+        bulk,
+        { u"staff.update"_s, "PUT", u"/staff/*"_s, staffListName, WaitingAction::Change,
+          [name](const QJsonObject &v) -> QString { return u"Update "_s + name(v); }, nullptr, labels },
+        { u"staff.status"_s, "PATCH", u"/staff/deactivate/*"_s, staffListName, WaitingAction::Change,
+          [](const QJsonObject &v) -> QString {
+              return (v.value("status"_L1).toString() == u"active"_s ? u"Activate "_s : u"Deactivate "_s)
+                  + v.value("fullName"_L1).toString();
+          },
+          nullptr, labels },
+    };
+}
 
 } // namespace StaffRules

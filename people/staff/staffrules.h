@@ -57,6 +57,9 @@ struct StaffForm
     QString staffType;
     QStringList permissions;
 };
+// The form's values from a member's record, or from a create or update the form sent (they name
+// their fields alike): gender "Male" unless "Female", the role in lower case.
+StaffForm formOf(const QJsonObject &staff);
 // The form's one check: the problem to show, or empty. Staff sign in with their e-mail, so it is required.
 QString formProblem(const StaffForm &form);
 WriteDescriptor createWrite(const StaffForm &form);
@@ -83,11 +86,6 @@ WriteDescriptor importWrite(const QJsonArray &rows);
 
 // The directory as a workbook's rows: the heading row, then one row per member given.
 QList<QStringList> exportRows(const QList<QJsonObject> &staff);
-
-// The sign-in details a create, import or reset reply carries, one line each:
-// "Ada Obi · ada@school.ng · temporary password".
-QStringList credentialLines(const QJsonObject &reply, const QString &fallbackName,
-                            const QString &fallbackLogin);
 
 QList<WriteKind> writeKinds();
 

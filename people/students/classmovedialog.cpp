@@ -57,8 +57,12 @@ ClassMoveDialog::ClassMoveDialog(Kind kind, QWidget *host)
     m_students->setMinimumHeight(180);
     fields()->addWidget(m_listTitle);
     fields()->addWidget(m_students);
-    connect(m_from, &QComboBox::currentIndexChanged, this, &ClassMoveDialog::showStudents);
-    connect(m_students, &QListWidget::itemChanged, this, &ClassMoveDialog::showCount);
+    // Another class starts with nobody set aside.
+    connect(m_from, &QComboBox::currentIndexChanged, this, [this] {
+        m_excluded.clear();
+        showStudents();
+    });
+    connect(m_students, &QListWidget::itemChanged, this, &ClassMoveDialog::onStudentTicked);
 }
 
 void ClassMoveDialog::setLists(const QJsonArray &students, const QJsonArray &classes,
@@ -90,10 +94,39 @@ void ClassMoveDialog::setLists(const QJsonArray &students, const QJsonArray &cla
 
 void ClassMoveDialog::openForClass()
 {
-    if (m_kind == Kind::Graduation)
+    m_excluded.clear();
+    if (m_kind == Kind::Graduation) {
+        const QSignalBlocker blocking(m_from);
         RecordChooser::choose(m_from, {});
+    }
     showStudents();
     open();
+}
+
+void ClassMoveDialog::fill(const QString &fromClassId, const QString &toClassId, const QString &sessionId,
+                           const QStringList &excluded)
+{
+    {
+        const QSignalBlocker blocking(m_from);
+        RecordChooser::choose(m_from, fromClassId);
+    }
+    if (m_to)
+        RecordChooser::choose(m_to, toClassId);
+    if (m_session)
+        RecordChooser::choose(m_session, sessionId);
+    m_excluded = QSet<QString>(excluded.cbegin(), excluded.cend());
+    showStudents();
+}
+
+void ClassMoveDialog::onStudentTicked(QListWidgetItem *item)
+{
+    const Qt::CheckState leftOut = m_kind == Kind::Promotion ? Qt::Checked : Qt::Unchecked;
+    const QString id = item->data(Qt::UserRole).toString();
+    if (item->checkState() == leftOut)
+        m_excluded.insert(id);
+    else
+        m_excluded.remove(id);
+    showCount();
 }
 
 void ClassMoveDialog::showStudents()
@@ -114,9 +147,10 @@ void ClassMoveDialog::showStudents()
                                                       student.value("lastName"_L1).toString(),
                                                       student.value("registrationNumber"_L1).toString()),
                                   m_students);
-        item->setData(Qt::UserRole, student.value("_id"_L1).toString());
+        const QString id = student.value("_id"_L1).toString();
+        item->setData(Qt::UserRole, id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(promotion ? Qt::Unchecked : Qt::Checked);
+        item->setCheckState(promotion == m_excluded.contains(id) ? Qt::Checked : Qt::Unchecked);
     }
     if (!classId.isEmpty() && active.isEmpty()) {
         auto *item = new QListWidgetItem(promotion ? u"No students currently in this class."_s
@@ -196,5 +230,6 @@ QString ClassMoveDialog::problem()
 
 void ClassMoveDialog::clearFields()
 {
+    m_excluded.clear();
     showStudents();
 }

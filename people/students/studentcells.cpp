@@ -26,18 +26,20 @@ QWidget *actionsCell(const QJsonObject &student, const StudentCells::RowActions 
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const QList<std::tuple<QString, QString, std::function<void(const QJsonObject &)>>> buttons = {
-        { u"editStudent"_s, u"Edit"_s, actions.edit },
-        { u"resetStudentPassword"_s, u"Reset password"_s, actions.resetPassword },
-        { u"toggleStudentStatus"_s, StudentsRules::isActive(student) ? u"Deactivate"_s : u"Activate"_s,
-          actions.toggleStatus },
+    const bool active = StudentsRules::isActive(student);
+    // Short captions keep four actions beside the student; the tooltip names each in full.
+    const QList<std::tuple<QString, QString, QString, std::function<void(const QJsonObject &)>>> buttons = {
+        { u"viewStudentProfile"_s, u"View"_s, u"View Full Profile"_s, actions.profile },
+        { u"editStudent"_s, u"Edit"_s, u"Edit Student"_s, actions.edit },
+        { u"resetStudentPassword"_s, u"Reset password"_s, u"Reset Portal Password"_s, actions.resetPassword },
+        { u"toggleStudentStatus"_s, active ? u"Deactivate"_s : u"Activate"_s,
+          active ? u"Deactivate Student"_s : u"Activate Student"_s, actions.toggleStatus },
     };
-    for (const auto &[name, text, run] : buttons) {
+    for (const auto &[name, text, fullText, run] : buttons) {
         QPushButton *button = Buttons::secondary(text, cell);
         button->setObjectName(name);
-        if (name == u"toggleStudentStatus"_s)
-            button->setToolTip(StudentsRules::isActive(student) ? u"Deactivate Student"_s
-                                                                : u"Activate Student"_s);
+        button->setToolTip(fullText);
+        button->setAccessibleName(fullText);
         QObject::connect(button, &QPushButton::clicked, button, [run, student] { run(student); });
         layout->addWidget(button);
     }
@@ -57,9 +59,16 @@ QList<RecordColumn> StudentCells::columns(const RowActions &actions)
           {},
           true },
         { u"Reg Number"_s,
-          [](const QJsonObject &s) -> QString { return s.value("registrationNumber"_L1).toString(); } },
+          [](const QJsonObject &s) -> QString { return s.value("registrationNumber"_L1).toString(); },
+          {},
+          false,
+          true },
         { u"Class & Arm"_s, StudentsRules::classCell },
-        { u"Gender"_s, [](const QJsonObject &s) -> QString { return s.value("gender"_L1).toString(); } },
+        { u"Gender"_s,
+          [](const QJsonObject &s) -> QString { return s.value("gender"_L1).toString(); },
+          {},
+          false,
+          true },
         { u"Guardian Contact"_s,
           [](const QJsonObject &s) -> QString {
               return StudentsRules::guardianName(s) + u"\n"_s + StudentsRules::guardianPhone(s);

@@ -12,6 +12,7 @@ namespace StudentCells {
 
 struct RowActions
 {
+    std::function<void(const QJsonObject &)> profile;
     std::function<void(const QJsonObject &)> edit;
     std::function<void(const QJsonObject &)> resetPassword;
     std::function<void(const QJsonObject &)> toggleStatus;

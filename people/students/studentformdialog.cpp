@@ -14,8 +14,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Asked for on enrolment only. An edit keeps them hidden; its registration number still names
+// the student under the title and in the edit's words.
 const QStringList enrolmentOnly { u"registrationNumber"_s, u"address"_s, u"city"_s, u"state"_s, u"email"_s,
                                   u"guardianEmail"_s };
+
+// Each line of the form and the value it holds.
+const QList<std::pair<QString, QString StudentsRules::Enrolment::*>> &lineValues()
+{
+    using Enrolment = StudentsRules::Enrolment;
+    static const QList<std::pair<QString, QString Enrolment::*>> lines {
+        { u"firstName"_s, &Enrolment::firstName },
+        { u"lastName"_s, &Enrolment::lastName },
+        { u"middleName"_s, &Enrolment::middleName },
+        { u"registrationNumber"_s, &Enrolment::registrationNumber },
+        { u"address"_s, &Enrolment::address },
+        { u"city"_s, &Enrolment::city },
+        { u"state"_s, &Enrolment::state },
+        { u"guardianName"_s, &Enrolment::guardianName },
+        { u"guardianPhone"_s, &Enrolment::guardianPhone },
+        { u"relationship"_s, &Enrolment::relationship },
+        { u"email"_s, &Enrolment::email },
+        { u"guardianEmail"_s, &Enrolment::guardianEmail },
+    };
+    return lines;
+}
 
 } // namespace
 
@@ -73,74 +96,73 @@ QLineEdit *StudentFormDialog::addLine(const QString &name, const QString &label,
 
 void StudentFormDialog::setClasses(const QJsonArray &classes)
 {
+    m_classes = classes;
     RecordChooser::fill(m_class, u"Select class arm"_s, classes, StudentsRules::classLabel,
                         RecordChooser::chosenId(m_class));
 }
 
-void StudentFormDialog::showEnrolmentFields(bool shown)
+void StudentFormDialog::showMode(bool enrolling)
 {
+    modal()->setTitle(enrolling ? u"Enroll New Student"_s : u"Edit Student Record"_s);
+    saveButton()->setText(enrolling ? u"Enroll Student"_s : u"Save Changes"_s);
+    m_labels.value(u"lastName"_s)
+        ->setProperty("text", enrolling ? u"Last Name / Surname *"_s : u"Last Name *"_s);
+    m_labels.value(u"guardianName"_s)
+        ->setProperty("text", enrolling ? u"Guardian Name *"_s : u"Guardian Name"_s);
+    m_labels.value(u"relationship"_s)
+        ->setProperty("text", enrolling ? u"Relationship *"_s : u"Relationship"_s);
     for (const QString &name : enrolmentOnly) {
-        m_fields.value(name)->setVisible(shown);
-        m_labels.value(name)->setVisible(shown);
+        m_fields.value(name)->setVisible(enrolling);
+        m_labels.value(name)->setVisible(enrolling);
     }
-    m_hint->setVisible(shown);
-    m_subtitle->setVisible(!shown);
+    m_hint->setVisible(enrolling);
+    m_subtitle->setVisible(!enrolling);
+}
+
+void StudentFormDialog::setValues(const StudentsRules::Enrolment &values)
+{
+    for (const auto &[name, value] : lineValues())
+        m_fields.value(name)->setText(values.*value);
+    m_gender->setCurrentIndex(qMax(0, m_gender->findData(values.gender)));
+    RecordChooser::choose(m_class, values.classId);
 }
 
 void StudentFormDialog::openForNew()
 {
     m_studentId.clear();
-    m_student = {};
-    modal()->setTitle(u"Enroll New Student"_s);
-    saveButton()->setText(u"Enroll Student"_s);
-    m_labels.value(u"lastName"_s)->setProperty("text", u"Last Name / Surname *"_s);
-    m_labels.value(u"guardianName"_s)->setProperty("text", u"Guardian Name *"_s);
-    m_labels.value(u"relationship"_s)->setProperty("text", u"Relationship *"_s);
-    showEnrolmentFields(true);
+    showMode(true);
     open();
 }
 
 void StudentFormDialog::openFor(const QJsonObject &student)
 {
-    m_studentId = student.value("_id"_L1).toString();
-    m_student = student;
-    modal()->setTitle(u"Edit Student Record"_s);
-    saveButton()->setText(u"Save Changes"_s);
-    m_labels.value(u"lastName"_s)->setProperty("text", u"Last Name *"_s);
-    m_labels.value(u"guardianName"_s)->setProperty("text", u"Guardian Name"_s);
-    m_labels.value(u"relationship"_s)->setProperty("text", u"Relationship"_s);
-    m_subtitle->setText(student.value("registrationNumber"_L1).toString());
-    showEnrolmentFields(false);
-    m_fields.value(u"firstName"_s)->setText(student.value("firstName"_L1).toString());
-    m_fields.value(u"lastName"_s)->setText(student.value("lastName"_L1).toString());
-    m_fields.value(u"middleName"_s)->setText(student.value("middleName"_L1).toString());
-    const QString gender = student.value("gender"_L1).toString().toLower();
-    m_gender->setCurrentIndex(qMax(0, m_gender->findData(gender.isEmpty() ? u"male"_s : gender)));
-    RecordChooser::choose(m_class, student.value("class"_L1).toObject().value("_id"_L1).toString());
-    const QJsonObject guardian = student.value("nextOfKin"_L1).toObject();
-    m_fields.value(u"guardianName"_s)->setText(guardian.value("fullName"_L1).toString());
-    m_fields.value(u"guardianPhone"_s)->setText(guardian.value("phoneNumber"_L1).toString());
-    m_fields.value(u"relationship"_s)->setText(guardian.value("relationship"_L1).toString());
+    fillEdit(student.value("_id"_L1).toString(), StudentsRules::enrolmentOf(student));
     open();
+}
+
+void StudentFormDialog::fillEnrolment(const StudentsRules::Enrolment &values)
+{
+    m_studentId.clear();
+    showMode(true);
+    setValues(values);
+}
+
+void StudentFormDialog::fillEdit(const QString &studentId, const StudentsRules::Enrolment &values)
+{
+    m_studentId = studentId;
+    showMode(false);
+    m_subtitle->setText(values.registrationNumber);
+    setValues(values);
 }
 
 StudentsRules::Enrolment StudentFormDialog::values() const
 {
-    const auto text = [this](const QString &name) { return m_fields.value(name)->text(); };
-    return { text(u"firstName"_s),
-             text(u"lastName"_s),
-             text(u"middleName"_s),
-             m_gender->currentData().toString(),
-             text(u"registrationNumber"_s),
-             RecordChooser::chosenId(m_class),
-             text(u"address"_s),
-             text(u"city"_s),
-             text(u"state"_s),
-             text(u"guardianName"_s),
-             text(u"guardianPhone"_s),
-             text(u"relationship"_s),
-             text(u"email"_s),
-             text(u"guardianEmail"_s) };
+    StudentsRules::Enrolment values;
+    for (const auto &[name, value] : lineValues())
+        values.*value = m_fields.value(name)->text();
+    values.gender = m_gender->currentData().toString();
+    values.classId = RecordChooser::chosenId(m_class);
+    return values;
 }
 
 QString StudentFormDialog::problem()

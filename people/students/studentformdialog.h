@@ -20,9 +20,15 @@ public:
     explicit StudentFormDialog(QWidget *host);
 
     void setClasses(const QJsonArray &classes);
+    const QJsonArray &classes() const { return m_classes; }
     // An empty form keeps the gender and class of the last enrolment.
     void openForNew();
     void openFor(const QJsonObject &student);
+    // The enrolment form filled with values typed before (an application becoming a student, a
+    // refused enrolment corrected); it opens with open().
+    void fillEnrolment(const StudentsRules::Enrolment &values);
+    // The edit form of a student filled with values; the registration number is shown, not edited.
+    void fillEdit(const QString &studentId, const StudentsRules::Enrolment &values);
     // The student being edited; empty on enrolment.
     const QString &studentId() const { return m_studentId; }
     StudentsRules::Enrolment values() const;
@@ -34,10 +40,12 @@ private:
     QString problem() override;
     void clearFields() override;
     QLineEdit *addLine(const QString &name, const QString &label, const QString &placeholder = {});
-    void showEnrolmentFields(bool shown);
+    // Enrolment asks for everything; an edit for what the client may change.
+    void showMode(bool enrolling);
+    void setValues(const StudentsRules::Enrolment &values);
 
     QString m_studentId;
-    QJsonObject m_student;
+    QJsonArray m_classes;
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QWidget *> m_labels;
     QComboBox *m_gender;

@@ -4,6 +4,7 @@
 #include "core/errortext.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
+#include "kit/confirmdialog.h"
 #include "kit/errorbanner.h"
 #include "kit/formwrite.h"
 #include "kit/listrefresh.h"
@@ -16,10 +17,13 @@
 #include "kit/signindetailsdialog.h"
 #include "kit/waitingstrip.h"
 #include "kit/writenotice.h"
+#include "people/students/allstudents.h"
 #include "people/students/classmovedialog.h"
-#include "people/students/importdialog.h"
+#include "people/students/enrolmentoutcome.h"
 #include "people/students/studentcells.h"
 #include "people/students/studentformdialog.h"
+#include "people/students/studentimportdialog.h"
+#include "people/students/studentprofiledialog.h"
 #include "spreadsheet/xlsxwriting.h"
 
 #include <QComboBox>
@@ -30,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -37,17 +42,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString title = QStringLiteral("Student Directory");
-const QString loginLabel = QStringLiteral("Reg. number");
-
-QStringList errorsOf(const ApiFailure &failure)
-{
-    QStringList errors;
-    if (failure.reply) {
-        for (const QJsonValue &error : failure.reply->data.toObject().value("errors"_L1).toArray())
-            errors.append(error.toString());
-    }
-    return errors;
-}
 
 } // namespace
 
@@ -97,8 +91,9 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
 
     m_table = new RecordTable(
         { u"Loading student directory…"_s, u"No students match your query. Try resetting filters."_s, {} },
-        StudentCells::columns({ [this](const QJsonObject &s) { m_studentDialog->openFor(s); },
-                                [this](const QJsonObject &s) { resetPassword(s); },
+        StudentCells::columns({ [this](const QJsonObject &s) { m_profile->showFor(s); },
+                                [this](const QJsonObject &s) { m_studentDialog->openFor(s); },
+                                [this](const QJsonObject &s) { askReset(s); },
                                 [this](const QJsonObject &s) { toggleStatus(s); } }),
         this);
     m_table->setPageSize(10, { 10, 25, 50, 100 });
@@ -108,8 +103,18 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     m_studentDialog = new StudentFormDialog(this);
     m_promotionDialog = new ClassMoveDialog(ClassMoveDialog::Kind::Promotion, this);
     m_graduationDialog = new ClassMoveDialog(ClassMoveDialog::Kind::Graduation, this);
-    m_importDialog = new ImportDialog(this);
+    m_importDialog = new StudentImportDialog(this);
+    m_profile = new StudentProfileDialog(this);
+    m_resetDialog = new ConfirmDialog(this, u"Reset Portal Password"_s, u"Reset Password"_s);
     m_signInDetails = new SignInDetailsDialog(this, this);
+
+    // A row opens its student's profile, by the mouse or by Return on the row.
+    const auto openProfile
+        = [this](const QModelIndex &index) { m_profile->showFor(m_table->recordShown(index.row())); };
+    connect(m_table->view(), &QTableView::clicked, this, openProfile);
+    connect(m_table->view(), &QTableView::activated, this, openProfile);
+    connect(m_profile, &StudentProfileDialog::resetWanted, this, &StudentsPage::askReset);
+    connect(m_resetDialog, &FormDialog::submitted, this, [this] { resetPassword(); });
 
     connect(headerButton(u"enrolStudent"_s), &QPushButton::clicked, this,
             [this] { m_studentDialog->openForNew(); });
@@ -122,7 +127,7 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     connect(m_studentDialog, &FormDialog::submitted, this, [this] { saveStudent(); });
     connect(m_importDialog, &FormDialog::submitted, this, [this] { saveImport(); });
     connect(m_promotionDialog, &FormDialog::submitted, this, [this] { promote(); });
-    connect(m_graduationDialog, &FormDialog::submitted, this, [this] { graduate(); });
+    connect(m_graduationDialog, &FormDialog::submitted, this, &StudentsPage::askGraduation);
     auto *refresh = new ListRefresh(m_queue, m_school, { u"/student"_s }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { loadStudents(false); });
 
@@ -201,32 +206,14 @@ QCoro::Task<> StudentsPage::loadStudents(bool showLoading)
     m_error->setMessage({});
     if (showLoading)
         m_table->showLoading();
-    auto reading = loadList(m_api, StudentsRules::studentsList(1));
-    ListLoad first = co_await reading;
+    auto reading = loadAllStudents(m_api);
+    AllStudents all = co_await reading;
     if (!self)
         co_return;
-    QJsonArray students = first.records;
-    QString missing;
-    // The server sends a page at a time; the directory holds them all.
-    const int morePages = StudentsRules::pagesStillToLoad(first.body, students.size());
-    for (int page = 2; page <= morePages + 1; ++page) {
-        auto nextReading = loadList(m_api, StudentsRules::studentsList(page));
-        ListLoad next = co_await nextReading;
-        if (!self)
-            co_return;
-        if (!next.error.isEmpty()) {
-            missing = u"Only %1 of the school's %2 students could be loaded: %3"_s.arg(students.size())
-                          .arg(first.body.value("total"_L1).toInteger())
-                          .arg(next.error);
-            break;
-        }
-        for (const QJsonValue &student : std::as_const(next.records))
-            students.append(student);
-    }
-    m_firstPage = std::move(first);
-    m_students = students;
-    m_partial->setText(missing);
-    m_partial->setVisible(!missing.isEmpty());
+    m_firstPage = std::move(all.firstPage);
+    m_students = all.students;
+    m_partial->setText(all.missing);
+    m_partial->setVisible(!all.missing.isEmpty());
     m_error->setMessage(m_firstPage.error);
     m_offline->showFor(m_firstPage.fromOfflineCache, m_firstPage.cachedAt);
     m_table->setRecords(m_students);
@@ -303,20 +290,8 @@ QCoro::Task<> StudentsPage::saveStudent()
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!self || !outcome)
         co_return;
-    if (enrolling) {
-        m_school.incrementStudentCount();
-        if (outcome->pending) {
-            m_written->showQueued(
-                u"Saved on this computer. The student is enrolled when you are back online; "
-                "the sign-in details will then be shown here, once."_s);
-        } else {
-            const QJsonObject named { { u"firstName"_s, values.firstName.trimmed() },
-                                      { u"lastName"_s, values.lastName.trimmed() },
-                                      { u"registrationNumber"_s, values.registrationNumber.trimmed() } };
-            m_signInDetails->show(StudentsRules::signInDetails(outcome->reply->data, named),
-                                  u"New sign-in details"_s, loginLabel);
-        }
-    }
+    if (enrolling)
+        EnrolmentOutcome::show(*outcome, values, m_school, *m_written, *m_signInDetails);
     co_await loadStudents(false);
 }
 
@@ -333,8 +308,7 @@ QCoro::Task<> StudentsPage::saveImport()
         co_return;
     m_importDialog->setSaving(false);
     if (!result) {
-        m_importDialog->showRefusal(errorText(result.error(), u"Bulk admission failed."_s),
-                                    errorsOf(result.error()));
+        m_importDialog->showRefusal(result.error(), u"Bulk admission failed."_s);
         co_return;
     }
     m_importDialog->closeAndClear();
@@ -348,7 +322,8 @@ QCoro::Task<> StudentsPage::saveImport()
             = body.value("createdCount"_L1)
                   .toInteger(body.value("data"_L1).toObject().value("createdCount"_L1).toInteger(sent));
         m_written->showSent(u"%1 students admitted."_s.arg(created));
-        m_signInDetails->show(SignInDetails::fromReply(reply), u"New sign-in details"_s, loginLabel);
+        m_signInDetails->show(SignInDetails::fromReply(reply), u"New sign-in details"_s,
+                              EnrolmentOutcome::loginLabel);
     }
     co_await loadStudents(false);
 }
@@ -369,11 +344,28 @@ QCoro::Task<> StudentsPage::promote()
     co_await loadStudents(false);
 }
 
+void StudentsPage::askGraduation()
+{
+    QMessageBox *box
+        = MessageBox::make(QMessageBox::Question, u"Graduate students"_s,
+                           u"Mark %1 student(s) as graduated? They will leave the active roll."_s.arg(
+                               m_graduationDialog->movedCount()),
+                           QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(u"graduationQuestion"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton *button) {
+        if (box->standardButton(button) == QMessageBox::Yes)
+            graduate();
+    });
+    box->open();
+}
+
 QCoro::Task<> StudentsPage::graduate()
 {
     QPointer<StudentsPage> self(this);
     const QStringList ids = m_graduationDialog->included();
-    auto sending = sendForm(m_graduationDialog, m_queue, m_api, StudentsRules::graduateWrite(ids),
+    auto sending = sendForm(m_graduationDialog, m_queue, m_api,
+                            StudentsRules::graduateWrite(m_graduationDialog->fromClassId(), ids),
                             u"Could not graduate students."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!self || !outcome)
@@ -401,37 +393,41 @@ QCoro::Task<> StudentsPage::toggleStatus(QJsonObject student)
     co_await loadStudents(false);
 }
 
-QCoro::Task<> StudentsPage::resetPassword(QJsonObject student)
+void StudentsPage::askReset(const QJsonObject &student)
 {
-    QPointer<StudentsPage> self(this);
+    // A temporary password is of use only when the server issues it now.
     if (m_school.isOfflineMode()) {
         reportRefusal(title, u"Resetting a password needs an internet connection."_s);
-        co_return;
+        return;
     }
-    const QString name
-        = student.value("firstName"_L1).toString() + u' ' + student.value("lastName"_L1).toString();
-    const QMessageBox::StandardButton answer
-        = QMessageBox::question(this, title, u"Reset the portal password for %1?"_s.arg(name));
-    if (!self || answer != QMessageBox::Yes)
-        co_return;
-    ApiRequest request;
-    request.method = "POST";
-    request.path = u"/student/%1/reset-password"_s.arg(student.value("_id"_L1).toString());
-    auto sending = m_api.request(request);
-    ApiResult result = co_await sending;
+    m_resetDialog->ask(u"Reset the portal password for %1 %2?"_s.arg(student.value("firstName"_L1).toString(),
+                                                                     student.value("lastName"_L1).toString()),
+                       student);
+}
+
+QCoro::Task<> StudentsPage::resetPassword()
+{
+    QPointer<StudentsPage> self(this);
+    const QJsonObject student = m_resetDialog->record();
+    m_written->clear();
+    m_resetDialog->setSaving(true);
+    auto sending = m_api.post(u"/student/%1/reset-password"_s.arg(student.value("_id"_L1).toString()), {});
+    const ApiResult result = co_await sending;
     if (!self)
         co_return;
+    m_resetDialog->setSaving(false);
     if (!result) {
-        reportRefusal(title, errorText(result.error(), u"Could not reset the password."_s));
+        m_resetDialog->showError(errorText(result.error(), u"Could not reset the password."_s));
         co_return;
     }
+    m_resetDialog->closeAndClear();
     const QList<SignInDetails> details = StudentsRules::signInDetails(result.value().data, student);
     if (details.isEmpty()) {
         const QString message = result.value().data.toObject().value("message"_L1).toString();
         m_written->showSent(message.isEmpty() ? u"Password reset."_s : message);
         co_return;
     }
-    m_signInDetails->show(details, u"New sign-in details"_s, loginLabel);
+    m_signInDetails->show(details, u"New sign-in details"_s, EnrolmentOutcome::loginLabel);
 }
 
 void StudentsPage::onExportClicked()

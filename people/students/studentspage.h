@@ -8,8 +8,8 @@
 
 class ApiClient;
 class ClassMoveDialog;
+class ConfirmDialog;
 class ErrorBanner;
-class ImportDialog;
 class MutationQueue;
 class OfflineNotice;
 class PageHeader;
@@ -21,6 +21,8 @@ class RecordTable;
 class SchoolStore;
 class SignInDetailsDialog;
 class StudentFormDialog;
+class StudentImportDialog;
+class StudentProfileDialog;
 class WaitingStrip;
 class WriteNotice;
 
@@ -53,7 +55,9 @@ public:
     StudentFormDialog *studentDialog() const { return m_studentDialog; }
     ClassMoveDialog *promotionDialog() const { return m_promotionDialog; }
     ClassMoveDialog *graduationDialog() const { return m_graduationDialog; }
-    ImportDialog *importDialog() const { return m_importDialog; }
+    StudentImportDialog *importDialog() const { return m_importDialog; }
+    StudentProfileDialog *profileDialog() const { return m_profile; }
+    ConfirmDialog *resetDialog() const { return m_resetDialog; }
     SignInDetailsDialog *signInDetailsDialog() const { return m_signInDetails; }
     QPushButton *headerButton(const QString &objectName) const;
 
@@ -63,6 +67,10 @@ private:
     void showLists();
     void reportRefusal(const QString &title, const QString &text);
     void onExportClicked();
+    // A reset needs the server now, and asks first.
+    void askReset(const QJsonObject &student);
+    // Graduation asks first, over its form.
+    void askGraduation();
 
     QCoro::Task<> loadStudents(bool showLoading);
     QCoro::Task<> loadClasses();
@@ -72,7 +80,7 @@ private:
     QCoro::Task<> promote();
     QCoro::Task<> graduate();
     QCoro::Task<> toggleStatus(QJsonObject student);
-    QCoro::Task<> resetPassword(QJsonObject student);
+    QCoro::Task<> resetPassword();
 
     ApiClient &m_api;
     MutationQueue &m_queue;
@@ -91,7 +99,9 @@ private:
     StudentFormDialog *m_studentDialog;
     ClassMoveDialog *m_promotionDialog;
     ClassMoveDialog *m_graduationDialog;
-    ImportDialog *m_importDialog;
+    StudentImportDialog *m_importDialog;
+    StudentProfileDialog *m_profile;
+    ConfirmDialog *m_resetDialog;
     SignInDetailsDialog *m_signInDetails;
 
     QJsonArray m_students;

@@ -33,6 +33,21 @@ void insertIfFilled(QJsonObject &body, const QString &field, const QString &valu
         body.insert(field, value.trimmed());
 }
 
+std::optional<QJsonObject> classNamed(const QJsonArray &classes, const QString &classId)
+{
+    for (const QJsonValue &schoolClass : classes) {
+        if (!classId.isEmpty() && schoolClass.toObject().value("_id"_L1).toString() == classId)
+            return schoolClass.toObject();
+    }
+    return std::nullopt;
+}
+
+QString classLabelOf(const QJsonArray &classes, const QString &classId)
+{
+    const std::optional<QJsonObject> schoolClass = classNamed(classes, classId);
+    return schoolClass ? classLabel(*schoolClass) : QString();
+}
+
 // Lower case without any blanks: "jss 1a" and "JSS1 A" are the same class.
 QString normalised(const QString &text)
 {
@@ -148,6 +163,20 @@ bool isActive(const QJsonObject &student)
     return student.value("status"_L1).toString() == "active"_L1;
 }
 
+Profile profile(const QJsonObject &student)
+{
+    const auto orNotAvailable = [](const QString &text) { return text.isEmpty() ? u"N/A"_s : text; };
+    const QJsonObject schoolClass = student.value("class"_L1).toObject();
+    const QString code = textOf(schoolClass, u"code"_s);
+    const QString arm = textOf(schoolClass, u"subclass"_s);
+    return { textOf(student, u"registrationNumber"_s),
+             orNotAvailable(textOf(student, u"status"_s)),
+             code.isEmpty() ? u"N/A"_s : u"%1 (%2)"_s.arg(code, arm.isEmpty() ? u"General"_s : arm),
+             orNotAvailable(textOf(student, u"gender"_s)),
+             guardianName(student),
+             orNotAvailable(guardianPhone(student)) };
+}
+
 bool matches(const QJsonObject &student, const Filter &filter)
 {
     if (filter.classId != "ALL"_L1 && classIdOf(student) != filter.classId)
@@ -172,6 +201,9 @@ QJsonArray filtered(const QJsonArray &students, const Filter &filter)
 QJsonArray activeInClass(const QJsonArray &students, const QString &classId)
 {
     QJsonArray active;
+    // No class chosen is no class, not the students the school has not placed yet.
+    if (classId.isEmpty())
+        return active;
     for (const QJsonValue &student : students) {
         if (isActive(student.toObject()) && classIdOf(student.toObject()) == classId)
             active.append(student);
@@ -214,15 +246,48 @@ QString enrolmentProblem(const Enrolment &enrolment)
     return {};
 }
 
+Enrolment enrolmentOf(const QJsonObject &student)
+{
+    const QJsonObject guardian = student.value("nextOfKin"_L1).toObject();
+    const QString gender = student.value("gender"_L1).toString().toLower();
+    Enrolment values;
+    values.firstName = student.value("firstName"_L1).toString();
+    values.lastName = student.value("lastName"_L1).toString();
+    values.middleName = student.value("middleName"_L1).toString();
+    values.gender = gender.isEmpty() ? u"male"_s : gender;
+    values.registrationNumber = student.value("registrationNumber"_L1).toString();
+    values.classId = classIdOf(student);
+    values.guardianName = guardian.value("fullName"_L1).toString();
+    values.guardianPhone = guardian.value("phoneNumber"_L1).toString();
+    values.relationship = guardian.value("relationship"_L1).toString();
+    return values;
+}
+
+Enrolment enrolmentSent(const QJsonObject &body)
+{
+    const auto sent = [&body](QLatin1StringView field) { return body.value(field).toString(); };
+    const QString gender = sent("gender"_L1).toLower();
+    return { sent("firstName"_L1),
+             sent("lastName"_L1),
+             sent("middleName"_L1),
+             gender.isEmpty() ? u"male"_s : gender,
+             sent("registrationNumber"_L1),
+             sent("class"_L1),
+             sent("address"_L1),
+             sent("city"_L1),
+             sent("state"_L1),
+             sent("nextOfKinFullname"_L1),
+             sent("nextOfKinPhoneNumber"_L1),
+             sent("nextOfKinRelationship"_L1),
+             sent("email"_L1),
+             sent("nextOfKinEmail"_L1) };
+}
+
 QString sectionIdOf(const QJsonArray &classes, const QString &classId)
 {
-    for (const QJsonValue &schoolClass : classes) {
-        if (schoolClass.toObject().value("_id"_L1).toString() != classId)
-            continue;
-        const QJsonValue section = schoolClass.toObject().value("section"_L1);
-        return section.isObject() ? section.toObject().value("_id"_L1).toString() : QString();
-    }
-    return {};
+    const std::optional<QJsonObject> schoolClass = classNamed(classes, classId);
+    const QJsonValue section = schoolClass ? schoolClass->value("section"_L1) : QJsonValue();
+    return section.isObject() ? section.toObject().value("_id"_L1).toString() : QString();
 }
 
 WriteDescriptor enrolWrite(const Enrolment &enrolment, const QJsonArray &classes)
@@ -244,7 +309,13 @@ WriteDescriptor enrolWrite(const Enrolment &enrolment, const QJsonArray &classes
     insertTrimmed(body, u"nextOfKinRelationship"_s, enrolment.relationship);
     insertIfFilled(body, u"email"_s, enrolment.email);
     insertIfFilled(body, u"nextOfKinEmail"_s, enrolment.guardianEmail);
-    return { u"students"_s, u"CREATE"_s, "POST", u"/student/create"_s, body };
+    return { u"students"_s,
+             u"CREATE"_s,
+             "POST",
+             u"/student/create"_s,
+             body,
+             std::nullopt,
+             QJsonObject { { u"classLabel"_s, classLabelOf(classes, enrolment.classId) } } };
 }
 
 WriteDescriptor editWrite(const QString &studentId, const Enrolment &changes, const QJsonArray &classes)
@@ -259,7 +330,14 @@ WriteDescriptor editWrite(const QString &studentId, const Enrolment &changes, co
     insertTrimmed(body, u"nextOfKinFullname"_s, changes.guardianName);
     insertTrimmed(body, u"nextOfKinPhoneNumber"_s, changes.guardianPhone);
     insertTrimmed(body, u"nextOfKinRelationship"_s, changes.relationship);
-    return { u"students"_s, u"UPDATE"_s, "PUT", u"/student/update/"_s + studentId, body, studentId };
+    return { u"students"_s,
+             u"UPDATE"_s,
+             "PUT",
+             u"/student/update/"_s + studentId,
+             body,
+             studentId,
+             QJsonObject { { u"registrationNumber"_s, changes.registrationNumber.trimmed() },
+                           { u"classLabel"_s, classLabelOf(classes, changes.classId) } } };
 }
 
 QString toggledStatus(const QJsonObject &student)
@@ -285,10 +363,15 @@ WriteDescriptor promoteWrite(const QString &sessionId, const QString &fromClassI
     return { u"students"_s, u"UPDATE"_s, "POST", u"/student/promote"_s, body };
 }
 
-WriteDescriptor graduateWrite(const QStringList &studentIds)
+WriteDescriptor graduateWrite(const QString &classId, const QStringList &studentIds)
 {
-    return { u"students"_s, u"UPDATE"_s, "POST", u"/student/graduate"_s,
-             QJsonObject { { u"studentIds"_s, QJsonArray::fromStringList(studentIds) } } };
+    return { u"students"_s,
+             u"UPDATE"_s,
+             "POST",
+             u"/student/graduate"_s,
+             QJsonObject { { u"studentIds"_s, QJsonArray::fromStringList(studentIds) } },
+             std::nullopt,
+             QJsonObject { { u"classId"_s, classId } } };
 }
 
 QList<SignInDetails> signInDetails(const QJsonValue &reply, const QJsonObject &student)
@@ -316,6 +399,21 @@ QList<QStringList> rosterRows(const QJsonArray &students)
     return rows;
 }
 
+std::optional<QJsonObject> classTyped(const QString &typed, const QJsonArray &classes)
+{
+    const QString wanted = normalised(typed);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const bool byLabel : { true, false }) {
+        for (const QJsonValue &value : classes) {
+            const QJsonObject schoolClass = value.toObject();
+            if (normalised(byLabel ? classLabel(schoolClass) : textOf(schoolClass, u"code"_s)) == wanted)
+                return schoolClass;
+        }
+    }
+    return std::nullopt;
+}
+
 ImportRow importRow(const SheetRecords::Record &record, const QJsonArray &classes)
 {
     ImportRow row;
@@ -333,16 +431,7 @@ ImportRow importRow(const SheetRecords::Record &record, const QJsonArray &classe
     const QString typedClass = cellText(record, { u"Class"_s, u"Class Code"_s });
     fields.insert(u"classCode"_s, typedClass);
     row.classLabel = typedClass;
-    const QString wanted = normalised(typedClass);
-    std::optional<QJsonObject> match;
-    for (const bool byLabel : { true, false }) {
-        for (const QJsonValue &value : classes) {
-            const QJsonObject schoolClass = value.toObject();
-            if (!match && !wanted.isEmpty()
-                && normalised(byLabel ? classLabel(schoolClass) : textOf(schoolClass, u"code"_s)) == wanted)
-                match = schoolClass;
-        }
-    }
+    const std::optional<QJsonObject> match = classTyped(typedClass, classes);
     if (match) {
         row.classMatched = true;
         row.classLabel = classLabel(*match);
@@ -431,6 +520,22 @@ WriteDescriptor importWrite(const QList<ImportRow> &rows)
              list,
              std::nullopt,
              QJsonObject { { u"rows"_s, list.size() } } };
+}
+
+QList<ImportRow> sentImportRows(const QJsonArray &sent, const QJsonArray &classes)
+{
+    QList<ImportRow> rows;
+    for (qsizetype index = 0; index < sent.size(); ++index) {
+        ImportRow row;
+        row.sheetRow = int(index) + 2;
+        row.fields = sent.at(index).toObject();
+        const std::optional<QJsonObject> schoolClass
+            = classNamed(classes, row.fields.value("classId"_L1).toString());
+        row.classMatched = schoolClass.has_value();
+        row.classLabel = schoolClass ? classLabel(*schoolClass) : textOf(row.fields, u"classCode"_s);
+        rows.append(row);
+    }
+    return rows;
 }
 
 QList<WriteKind> writeKinds()

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 // What the student directory shows and sends, as plain functions the tests call without widgets.
 namespace StudentsRules {
 
@@ -36,6 +38,19 @@ QString classCell(const QJsonObject &student);
 QString guardianName(const QJsonObject &student);
 QString guardianPhone(const QJsonObject &student);
 bool isActive(const QJsonObject &student);
+
+// What the profile shows beside the name: "N/A" for what the record lacks, the class arm as
+// "JSS1 (A)", or "JSS1 (General)" for a class without arms.
+struct Profile
+{
+    QString registrationNumber;
+    QString status;
+    QString classArm;
+    QString gender;
+    QString guardianName;
+    QString guardianPhone;
+};
+Profile profile(const QJsonObject &student);
 
 // Search (any part of the full name or registration number, any letter case), class
 // ("ALL" or a class id) and gender ("ALL", "male" or "female").
@@ -73,8 +88,15 @@ struct Enrolment
     QString guardianEmail;
 };
 QString enrolmentProblem(const Enrolment &enrolment);
+// The form's values for a student on record, to edit it.
+Enrolment enrolmentOf(const QJsonObject &student);
+// The form's values from an enrolment or edit body sent before, as typed then (an admission
+// becoming an enrolment, a refused write being corrected).
+Enrolment enrolmentSent(const QJsonObject &body);
 // The section of a class when the class list holds it as a record.
 QString sectionIdOf(const QJsonArray &classes, const QString &classId);
+// Both keep the class's label beside the body, and an edit the registration number it cannot
+// change, so a correction shows them before the school's classes are read again.
 WriteDescriptor enrolWrite(const Enrolment &enrolment, const QJsonArray &classes);
 WriteDescriptor editWrite(const QString &studentId, const Enrolment &changes, const QJsonArray &classes);
 // Active becomes inactive; anything else (a graduate too) becomes active.
@@ -82,13 +104,18 @@ QString toggledStatus(const QJsonObject &student);
 WriteDescriptor statusWrite(const QJsonObject &student);
 WriteDescriptor promoteWrite(const QString &sessionId, const QString &fromClassId, const QString &toClassId,
                              const QStringList &excluded);
-WriteDescriptor graduateWrite(const QStringList &studentIds);
+// The class graduated is kept beside the ids, for a correction to open on it.
+WriteDescriptor graduateWrite(const QString &classId, const QStringList &studentIds);
 
 // The sign-in details of an enrolment's or a reset's reply, named after the student when the reply is silent.
 QList<SignInDetails> signInDetails(const QJsonValue &reply, const QJsonObject &student);
 
 // Roster export: the heading row and one row per student, in list order.
 QList<QStringList> rosterRows(const QJsonArray &students);
+
+// The class a typed text names: the first whose label, else the first whose code, reads the same
+// ignoring letter case and blanks ("jss1a" is "JSS1 A"; "JSS1" alone is the first arm of JSS1).
+std::optional<QJsonObject> classTyped(const QString &typed, const QJsonArray &classes);
 
 // One student of an import sheet.
 struct ImportRow
@@ -107,6 +134,9 @@ int rowsToSend(const QList<ImportRow> &rows);
 // The check before sending: the problem with the first failing rule, else empty.
 QString importProblem(const QList<ImportRow> &rows);
 WriteDescriptor importWrite(const QList<ImportRow> &rows);
+// The rows of an import sent before, numbered as below a heading row, each class matched again
+// by the id sent against the school's classes as they are now.
+QList<ImportRow> sentImportRows(const QJsonArray &sent, const QJsonArray &classes);
 // Bulk writes may take the server a while; they must not be taken for a lost connection.
 constexpr int bulkTimeoutMs = 120000;
 

@@ -1,11 +1,12 @@
 // Pictures of the student directory for the documentation: signs in to a freshly seeded
-// reference server and saves the list, the enrolment form, an import preview and the
-// sign-in details dialog as PNG.
+// reference server and saves the list, a student's profile, the enrolment form, an import
+// preview and the sign-in details dialog as PNG.
 //     studentsshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "kit/signindetailsdialog.h"
 #include "kit/theme.h"
-#include "people/students/importdialog.h"
 #include "people/students/studentformdialog.h"
+#include "people/students/studentimportdialog.h"
+#include "people/students/studentprofiledialog.h"
 #include "people/students/studentspage.h"
 #include "server/tests/demoserver.h"
 #include "spreadsheet/xlsxwriting.h"
@@ -57,6 +58,10 @@ int main(int argc, char *argv[])
     if (!settle())
         return 1;
     save(u"students.png"_s);
+
+    page.profileDialog()->showFor(page.students().first().toObject());
+    save(u"students-profile.png"_s);
+    page.profileDialog()->close();
 
     page.headerButton(u"enrolStudent"_s)->click();
     StudentFormDialog *form = page.studentDialog();

@@ -5,16 +5,20 @@
 #include "kit/errorbanner.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
+#include "kit/signindetailsdialog.h"
+#include "kit/writenotice.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/declinedialog.h"
 #include "people/admissions/dossierdialog.h"
 #include "people/admissions/letterdialog.h"
 #include "people/admissions/newcycledialog.h"
+#include "people/students/studentformdialog.h"
 #include "people/tests/admissionsdriver.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "workspace/printhost.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void declineKeepsItsReasonAfterARefusal();
     void letterIsWithheldWithoutTheSchoolsName();
     void cycleFormChecksBeforeSending();
+    void acceptedApplicantIsEnrolledFromTheApplication();
 
 private:
     std::unique_ptr<AdmissionsPage> openPage(const QJsonObject &user = {});
@@ -105,6 +110,9 @@ void TestAdmissionsPage::init()
     m_server->route("GET", "/application", json(200, cycles));
     m_server->route("GET", "/session", json(200, R"({"sessions":[{"_id":"s1","session":"2025/2026"}]})"));
     m_server->route("GET", "/admission", [this](const RecordedRequest &) { return m_applicants; });
+    m_server->route("GET", "/class", json(200, R"({"data":[{"_id":"g1","classes":[
+      {"_id":"k1","code":"Primary 4","subclass":"A","section":{"_id":"sec1","name":"Primary"}},
+      {"_id":"k2","code":"JSS 1","subclass":"A","section":{"_id":"sec2","name":"Junior"}}]}]})"));
     for (const QByteArray id : { "a1", "a2" })
         m_server->route("PATCH", "/admission/" + id + "/status",
                         [this](const RecordedRequest &) { return m_decision; });
@@ -309,6 +317,64 @@ void TestAdmissionsPage::cycleFormChecksBeforeSending()
     dialog->saveButton()->click();
     QVERIFY(dialog->error().contains(u"close before"_s));
     QVERIFY(m_server->requestsTo("/application").size() == 1); // the list read only
+}
+
+// The directory's enrolment form opens filled from the application, with the class the parents asked
+// for chosen; the officer adds what only the school knows, and the new sign-in details are handed over.
+void TestAdmissionsPage::acceptedApplicantIsEnrolledFromTheApplication()
+{
+    m_server->route("POST", "/student/create",
+                    json(201, R"({"temporaryPassword":"Hx7pQ2mW9tRz","emailSent":false,
+                      "student":{"firstName":"Tunde","lastName":"Bakare","registrationNumber":"QHS/2026/0150"}})"));
+    const auto page = openApplicants();
+    QVERIFY(AdmissionsDriver::openDossier(*page, u"Tunde Bakare"_s));
+    auto *enrol = page->dossier()->modal()->findChild<QPushButton *>(u"enrolApplicant"_s);
+    QVERIFY(enrol->isVisibleTo(page->dossier()->modal()));
+    enrol->click();
+    StudentFormDialog *form = page->enrolmentDialog();
+    QVERIFY(form->isOpen());
+    QVERIFY(!page->dossier()->isOpen());
+    QVERIFY(AdmissionsDriver::settle(*page));
+    QCOMPARE(form->field(u"firstName"_s)->text(), u"Tunde"_s);
+    QCOMPARE(form->field(u"lastName"_s)->text(), u"Bakare"_s);
+    QCOMPARE(form->field(u"guardianName"_s)->text(), u"Mr Kola Bakare"_s);
+    QCOMPARE(form->field(u"guardianPhone"_s)->text(), u"08099998888"_s);
+    QCOMPARE(form->field(u"relationship"_s)->text(), u"Parent"_s);
+    QCOMPARE(form->genderChooser()->currentData().toString(), u"male"_s);
+    QCOMPARE(form->classChooser()->currentData().toString(), u"k1"_s);
+    QVERIFY(form->field(u"registrationNumber"_s)->text().isEmpty());
+
+    form->field(u"registrationNumber"_s)->setText(u"QHS/2026/0150"_s);
+    form->field(u"address"_s)->setText(u"12 Awolowo Road"_s);
+    form->field(u"city"_s)->setText(u"Ikoyi"_s);
+    form->field(u"state"_s)->setText(u"Lagos"_s);
+    form->saveButton()->click();
+    QVERIFY(QTest::qWaitFor([&page] { return page->signInDetailsDialog()->isOpen(); }, 15000));
+    QCOMPARE(page->signInDetailsDialog()->details(),
+             (QList<SignInDetails> { { u"Tunde Bakare"_s, u"QHS/2026/0150"_s, u"Hx7pQ2mW9tRz"_s } }));
+    QVERIFY(!form->isOpen());
+    const QJsonObject sent
+        = QJsonDocument::fromJson(m_server->requestsTo("/student/create").first().body).object();
+    QCOMPARE(sent.value(u"class"_s).toString(), u"k1"_s);
+    QCOMPARE(sent.value(u"section"_s).toString(), u"sec1"_s);
+    QCOMPARE(sent.value(u"nextOfKinFullname"_s).toString(), u"Mr Kola Bakare"_s);
+    QCOMPARE(sent.value(u"registrationNumber"_s).toString(), u"QHS/2026/0150"_s);
+
+    page->signInDetailsDialog()->doneButton()->click();
+
+    // Without a connection the enrolment waits on this computer, and the page says so.
+    m_server->close();
+    QVERIFY(AdmissionsDriver::openDossier(*page, u"Tunde Bakare"_s));
+    page->dossier()->modal()->findChild<QPushButton *>(u"enrolApplicant"_s)->click();
+    QVERIFY(AdmissionsDriver::settle(*page));
+    form->field(u"registrationNumber"_s)->setText(u"QHS/2026/0151"_s);
+    form->field(u"address"_s)->setText(u"12 Awolowo Road"_s);
+    form->field(u"city"_s)->setText(u"Ikoyi"_s);
+    form->field(u"state"_s)->setText(u"Lagos"_s);
+    form->saveButton()->click();
+    QVERIFY(QTest::qWaitFor([form] { return !form->isOpen(); }, 15000));
+    QVERIFY(page->writeNotice()->text().startsWith(u"Saved on this computer."_s));
+    QCOMPARE(m_stores->queue.mutations().size(), 1);
 }
 
 QTEST_MAIN(TestAdmissionsPage)

@@ -271,20 +271,30 @@ void TestAdmissionsRules::enrolmentValues()
     QJsonObject a = applicant(name, u"approved"_s);
     a.insert(u"child"_s,
              QJsonObject { { u"gender"_s, u"Female"_s },
-                           { u"classToBeEnrolled"_s, u"JSS 1"_s },
+                           { u"classToBeEnrolled"_s, u"jss 1b"_s },
                            { u"address"_s, u" 4 Allen Avenue "_s } });
     a.insert(u"parentFullPhoneNumber"_s, u"08031234567"_s);
     a.insert(u"parent"_s, QJsonObject { { u"email"_s, u""_s } });
-    const QJsonObject values = AdmissionsRules::enrolmentValues(a);
-    QCOMPARE(values[u"firstName"_s].toString(), parts.at(0));
-    QCOMPARE(values[u"middleName"_s].toString(), parts.at(1));
-    QCOMPARE(values[u"lastName"_s].toString(), parts.at(2));
-    QCOMPARE(values[u"gender"_s].toString(), u"female"_s);
-    QCOMPARE(values[u"address"_s].toString(), u"4 Allen Avenue"_s);
-    QCOMPARE(values[u"classLabel"_s].toString(), u"JSS 1"_s);
-    QCOMPARE(values[u"nextOfKinFullname"_s].toString(), u"Mrs Ngozi Obi"_s);
-    QCOMPARE(values[u"nextOfKinPhoneNumber"_s].toString(), u"08031234567"_s);
-    QVERIFY(!values.contains(u"nextOfKinEmail"_s));
+    const QJsonArray classes {
+        QJsonObject { { u"_id"_s, u"k1"_s }, { u"code"_s, u"JSS 1"_s }, { u"subclass"_s, u"A"_s } },
+        QJsonObject { { u"_id"_s, u"k2"_s }, { u"code"_s, u"JSS 1"_s }, { u"subclass"_s, u"B"_s } }
+    };
+    const StudentsRules::Enrolment values = AdmissionsRules::enrolmentValues(a, classes);
+    QCOMPARE(values.firstName, parts.at(0));
+    QCOMPARE(values.middleName, parts.at(1));
+    QCOMPARE(values.lastName, parts.at(2));
+    QCOMPARE(values.gender, u"female"_s);
+    QCOMPARE(values.address, u"4 Allen Avenue"_s);
+    QCOMPARE(values.classId, u"k2"_s);
+    QCOMPARE(values.guardianName, u"Mrs Ngozi Obi"_s);
+    QCOMPARE(values.guardianPhone, u"08031234567"_s);
+    QCOMPARE(values.relationship, u"Parent"_s);
+    QVERIFY(values.guardianEmail.isEmpty());
+    QVERIFY(values.registrationNumber.isEmpty());
+
+    // A class the school does not have leaves the choice to the officer.
+    a.insert(u"child"_s, QJsonObject { { u"classToBeEnrolled"_s, u"Year 9"_s } });
+    QVERIFY(AdmissionsRules::enrolmentValues(a, classes).classId.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAdmissionsRules)

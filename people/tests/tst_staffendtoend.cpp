@@ -3,6 +3,7 @@
 // a deactivated teacher's next request signs them out with their unsent writes kept, and a
 // spreadsheet imported once and refused, row by row, the second time.
 #include "kit/cardgrid.h"
+#include "kit/signindetailsdialog.h"
 #include "people/staff/staffimportdialog.h"
 #include "people/staff/staffpage.h"
 #include "people/staff/staffrules.h"
@@ -162,7 +163,8 @@ void TestStaffEndToEnd::spreadsheetImportsOnceAndIsRefusedAgain()
     page.importDialog()->readFile(sheet);
     QCOMPARE(page.importDialog()->saveButton()->text(), u"Import 2 Staff"_s);
     page.importDialog()->saveButton()->click();
-    QVERIFY(QTest::qWaitFor([&page] { return page.credentialsShown().size() == 2; }, 15000));
+    QVERIFY(QTest::qWaitFor([&page] { return page.signInDetailsDialog()->details().size() == 2; }, 15000));
+    page.signInDetailsDialog()->doneButton()->click();
     QVERIFY(QTest::qWaitFor([&page, before] { return page.grid()->shownCount() == before + 2; }, 15000));
     page.searchField()->setText(u"ngozi.imported"_s);
     QCOMPARE(page.grid()->shownCount(), 1);

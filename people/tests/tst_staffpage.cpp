@@ -5,6 +5,7 @@
 #include "kit/cardgrid.h"
 #include "kit/confirmdialog.h"
 #include "kit/modaldialog.h"
+#include "kit/signindetailsdialog.h"
 #include "kit/writenotice.h"
 #include "people/staff/staffdialog.h"
 #include "people/staff/staffimportdialog.h"
@@ -165,8 +166,11 @@ void TestStaffPage::creationShowsTheTemporaryPassword()
     modal->findChild<QLineEdit *>(u"staffEmail"_s)->setText(u"bola@s.ng"_s);
     modal->findChild<QLineEdit *>(u"staffPhone"_s)->setText(u"08031234567"_s);
     page->staffDialog()->saveButton()->click();
-    QVERIFY(QTest::qWaitFor([&page] { return !page->credentialsShown().isEmpty(); }, 15000));
-    QCOMPARE(page->credentialsShown(), QStringList { u"Bola Ade · bola@s.ng · Kp7wXq2mRt9z"_s });
+    SignInDetailsDialog *handOver = page->signInDetailsDialog();
+    QVERIFY(QTest::qWaitFor([handOver] { return handOver->isOpen(); }, 15000));
+    QCOMPARE(handOver->details(),
+             (QList<SignInDetails> { { u"Bola Ade"_s, u"bola@s.ng"_s, u"Kp7wXq2mRt9z"_s } }));
+    QCOMPARE(handOver->table()->horizontalHeaderItem(1)->text(), u"Email / staff ID"_s);
     const QJsonObject sent
         = QJsonDocument::fromJson(m_server->requestsTo("/staff/create").first().body).object();
     QCOMPARE(sent.value(u"email"_s).toString(), u"bola@s.ng"_s);
@@ -223,10 +227,10 @@ void TestStaffPage::importSendsOnlyTheRowsItCan()
     QVERIFY2(skipped.contains(u"Row 4: “Wizard” is not a staff role"_s), qPrintable(skipped));
 
     dialog->saveButton()->click();
-    QVERIFY(QTest::qWaitFor([&page] { return !page->credentialsShown().isEmpty(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&page] { return page->signInDetailsDialog()->isOpen(); }, 15000));
     QVERIFY(!dialog->isOpen());
     QCOMPARE(page->writeNotice()->text(), u"2 staff imported."_s);
-    QCOMPARE(page->credentialsShown().size(), 2);
+    QCOMPARE(page->signInDetailsDialog()->details().size(), 2);
     const QJsonArray sent = QJsonDocument::fromJson(m_server->requestsTo("/staff/bulk-create").first().body)
                                 .object()
                                 .value(u"staffArray"_s)
@@ -256,7 +260,7 @@ void TestStaffPage::refusedImportNamesEachRow()
     QVERIFY(dialog->isOpen());
     QCOMPARE(dialog->rows().size(), 2);
     QCOMPARE(dialog->saveButton()->text(), u"Import 2 Staff"_s);
-    QVERIFY(page->credentialsShown().isEmpty());
+    QVERIFY(!page->signInDetailsDialog()->isOpen());
 }
 
 void TestStaffPage::unreadableSpreadsheetIsRefused()

@@ -47,7 +47,6 @@ private Q_SLOTS:
     void importOutwaitsTheUsualTimeout();
     void replayKeepsTheSignInDetails_data();
     void replayKeepsTheSignInDetails();
-    void credentialLines();
     void statusWriteFlips();
 };
 
@@ -216,25 +215,6 @@ void TestStaffRules::importOutwaitsTheUsualTimeout()
         QVERIFY(*kind.timeoutMs > ApiClient::defaultTimeoutMs);
     }
     QCOMPARE(matching, 1);
-}
-
-void TestStaffRules::credentialLines()
-{
-    const QJsonObject single { { u"temporaryPassword"_s, u"Secret123"_s },
-                               { u"staff"_s,
-                                 QJsonObject { { u"firstName"_s, u"Ada"_s },
-                                               { u"surname"_s, u"Obi"_s },
-                                               { u"email"_s, u"ada@school.ng"_s } } } };
-    QCOMPARE(StaffRules::credentialLines(single, u"x"_s, u"y"_s),
-             QStringList { u"Ada Obi · ada@school.ng · Secret123"_s });
-    const QJsonObject bulk { { u"credentials"_s,
-                               QJsonArray { QJsonObject { { u"name"_s, u"Bola"_s },
-                                                          { u"staffId"_s, u"9"_s },
-                                                          { u"temporaryPassword"_s, u"P1"_s } },
-                                            QJsonObject { { u"name"_s, u"No password"_s } } } } };
-    QCOMPARE(StaffRules::credentialLines(bulk, {}, {}), QStringList { u"Bola · 9 · P1"_s });
-    QVERIFY(StaffRules::credentialLines(QJsonObject { { u"message"_s, u"Password reset."_s } }, {}, {})
-                .isEmpty());
 }
 
 void TestStaffRules::statusWriteFlips()

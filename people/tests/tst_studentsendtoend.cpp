@@ -9,8 +9,8 @@
 #include "kit/recordtable.h"
 #include "kit/signindetailsdialog.h"
 #include "kit/writenotice.h"
-#include "people/students/importdialog.h"
 #include "people/students/studentformdialog.h"
+#include "people/students/studentimportdialog.h"
 #include "people/students/studentspage.h"
 #include "server/tests/demoserver.h"
 #include "spreadsheet/sheetread.h"
@@ -230,12 +230,12 @@ void TestStudentsEndToEnd::importAdmitsTheGoodRowsAndListsTheOthers()
     const QString refusedPath = files.filePath(u"refused.xlsx"_s);
     QVERIFY(!Spreadsheet::writeWorkbook(refusedPath, u"Sheet1"_s,
                                         { headings, row(u"Dayo"_s, u"IMP/0001"_s), row(u"Dupe"_s, taken) }));
-    ImportDialog *dialog = m_page->importDialog();
+    StudentImportDialog *dialog = m_page->importDialog();
     m_page->headerButton(u"bulkUpload"_s)->click();
     dialog->readFile(refusedPath);
     dialog->saveButton()->click();
     QVERIFY(QTest::qWaitFor([dialog] { return !dialog->error().isEmpty(); }, 20000));
-    QVERIFY(dialog->modal()->findChild<QLabel *>(u"importErrors"_s)->text().contains(taken));
+    QVERIFY(dialog->refusalList()->text().contains(taken));
     QCOMPARE(studentsNumbered(u"IMP/0001"_s), 0); // all or nothing
 
     const QString goodPath = files.filePath(u"good.xlsx"_s);
@@ -243,7 +243,8 @@ void TestStudentsEndToEnd::importAdmitsTheGoodRowsAndListsTheOthers()
         goodPath, u"Sheet1"_s,
         { headings, row(u"Dayo"_s, u"IMP/0001"_s), row(u"Nameless"_s, {}), row(u"Tobi"_s, u"00042"_s) }));
     dialog->readFile(goodPath);
-    QCOMPARE(dialog->preview()->rowCount(), 3);
+    QCOMPARE(dialog->rows().size(), 3);
+    QCOMPARE(dialog->preview()->rowCount(), 2);
     QCOMPARE(dialog->saveButton()->text(), u"Import 2 Students"_s);
     QVERIFY(dialog->skippedList()->text().contains(u"Row 3: no registration number"_s));
     dialog->saveButton()->click();

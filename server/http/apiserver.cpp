@@ -8,38 +8,39 @@
 #include "http/gatedhttpserver.h"
 #include "http/httperror.h"
 #include "http/idempotentwrites.h"
+#include "http/ratelimiter.h"
 #include "http/reply.h"
 #include "http/replycache.h"
 #include "http/router.h"
 #include "http/serverlog.h"
 #include "routes/academicperiodroutes.h"
 #include "routes/academicroutes.h"
-#include "routes/attendanceroutes.h"
-#include "routes/authroutes.h"
-#include "routes/classroutes.h"
-#include "routes/calendarroutes.h"
-#include "routes/complaintroutes.h"
 #include "routes/activitylogroutes.h"
 #include "routes/admissionroutes.h"
+#include "routes/attendanceroutes.h"
+#include "routes/authroutes.h"
 #include "routes/branchroutes.h"
-#include "routes/resultroutes.h"
-#include "routes/scoresheetroutes.h"
+#include "routes/calendarroutes.h"
+#include "routes/classroutes.h"
+#include "routes/complaintroutes.h"
 #include "routes/expenseroutes.h"
 #include "routes/feeroutes.h"
 #include "routes/financeroutes.h"
-#include "routes/paymentgateway.h"
-#include "routes/subscriptionroutes.h"
 #include "routes/inventoryroutes.h"
 #include "routes/noticeroutes.h"
+#include "routes/paymentgateway.h"
 #include "routes/peopleroutes.h"
-#include "routes/studentroutes.h"
+#include "routes/resultroutes.h"
 #include "routes/schoolinforoutes.h"
 #include "routes/schoolroutes.h"
-#include "routes/subjectroutes.h"
-#include "routes/timetableroutes.h"
-#include "routes/uploadroutes.h"
+#include "routes/scoresheetroutes.h"
 #include "routes/settingsroutes.h"
 #include "routes/staffroutes.h"
+#include "routes/studentroutes.h"
+#include "routes/subjectroutes.h"
+#include "routes/subscriptionroutes.h"
+#include "routes/timetableroutes.h"
+#include "routes/uploadroutes.h"
 #include "storage/connectionpool.h"
 #include "storage/migrations.h"
 
@@ -142,6 +143,7 @@ ApiServer::ApiServer(const ServerOptions &options)
         = std::make_unique<TokenSigner>(secret, options.accessTokenLifetime, options.refreshTokenLifetime);
     m_sessions = std::make_unique<SignInSessions>(*m_tokens);
     m_throttle = std::make_unique<SignInThrottle>(options.signInFailureWindow);
+    m_applications = std::make_unique<RateLimiter>(RateLimiter::Rule { options.applicationsPerMinute });
     m_hashing = std::make_unique<HashingSlots>(ConcurrentHashes, WaitingHashes, HashingPatience);
     m_writes = std::make_unique<IdempotentWrites>(secret);
     m_replies = std::make_unique<ReplyCache>();
@@ -187,7 +189,7 @@ ApiServer::ApiServer(const ServerOptions &options)
     registerScoreSheetRoutes(router);
     registerResultRoutes(router);
     registerStaffRoutes(router, *m_hashing);
-    registerAdmissionRoutes(router);
+    registerAdmissionRoutes(router, *m_applications);
     if (!options.floorReplyFile.isEmpty())
         registerFloorReply(router, options.floorReplyFile);
 }

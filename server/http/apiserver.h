@@ -9,6 +9,7 @@ class ConnectionPool;
 class GatedHttpServer;
 class HashingSlots;
 class IdempotentWrites;
+class RateLimiter;
 class ReplyCache;
 class SignInSessions;
 class SignInThrottle;
@@ -21,6 +22,8 @@ struct ServerOptions
     std::chrono::seconds refreshTokenLifetime = std::chrono::hours(24 * 30);
     // How long failed sign-ins count against an account and an address.
     std::chrono::seconds signInFailureWindow = std::chrono::minutes(15);
+    // How many applications one client address may send through the public form per minute.
+    int applicationsPerMinute = 5;
     // For benchmarks: a file whose bytes GET /floor-reply answers from memory.
     QString floorReplyFile;
 };
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<TokenSigner> m_tokens;
     std::unique_ptr<SignInSessions> m_sessions;
     std::unique_ptr<SignInThrottle> m_throttle;
+    std::unique_ptr<RateLimiter> m_applications;
     std::unique_ptr<HashingSlots> m_hashing;
     std::unique_ptr<IdempotentWrites> m_writes;
     std::unique_ptr<ReplyCache> m_replies;

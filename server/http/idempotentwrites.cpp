@@ -34,8 +34,8 @@ QString keyOf(const httplib::Request &request)
     return QString::fromLatin1(key);
 }
 
-std::optional<Reply> storedReply(Database &database, const QString &staffId, const QString &key,
-                                 const QString &fingerprint)
+std::optional<Reply> storedReply(Database &database, const ReplySealer &sealer, const QString &staffId,
+                                 const QString &key, const QString &fingerprint)
 {
     Statement row = database.query("SELECT fingerprint, status, body FROM idempotent_replies "
                                    "WHERE staff_id = ? AND idempotency_key = ?",
@@ -46,13 +46,18 @@ std::optional<Reply> storedReply(Database &database, const QString &staffId, con
         throw HttpError(422,
                         u"This %1 was already used for a different request."_s.arg(
                             QLatin1StringView(IdempotentWrites::Header)));
-    return Reply { int(row.integer(1)), QJsonDocument::fromJson(row.text(2).toUtf8()).object(), 0, {} };
+    const std::optional<QByteArray> body = sealer.open(row.text(2));
+    // The write was applied once already: it must not run again, even if its reply is lost.
+    if (!body)
+        throw HttpError(409, u"This write was already applied, but its first reply can no longer be read."_s);
+    return Reply { int(row.integer(1)), QJsonDocument::fromJson(*body).object(), 0, {} };
 }
 
 } // namespace
 
 IdempotentWrites::IdempotentWrites(const QByteArray &installationSecret)
     : m_fingerprint(installationSecret)
+    , m_sealer(installationSecret)
 { }
 
 bool IdempotentWrites::applies(const httplib::Request &request)
@@ -73,7 +78,7 @@ Reply IdempotentWrites::run(RequestContext &context,
     // Expired replies go lazily, here, rather than on a timer of their own.
     database.execute("DELETE FROM idempotent_replies WHERE created_at < ?",
                      { isoTimestamp(QDateTime::currentDateTimeUtc().addSecs(-Retention.count())) });
-    if (std::optional<Reply> stored = storedReply(database, staffId, key, fingerprint)) {
+    if (std::optional<Reply> stored = storedReply(database, m_sealer, staffId, key, fingerprint)) {
         transaction.commit();
         return *stored;
     }
@@ -84,8 +89,7 @@ Reply IdempotentWrites::run(RequestContext &context,
     database.execute("INSERT INTO idempotent_replies (staff_id, idempotency_key, fingerprint, status, body, "
                      "created_at) VALUES (?, ?, ?, ?, ?, ?)",
                      { staffId, key, fingerprint, qint64(reply.status),
-                       QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact)),
-                       isoNow() });
+                       m_sealer.seal(QJsonDocument(reply.body).toJson(QJsonDocument::Compact)), isoNow() });
     transaction.commit();
     return reply;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/reply.h"
+#include "http/replysealer.h"
 #include "http/requestfingerprint.h"
 
 #include <chrono>
@@ -18,6 +19,7 @@ struct Request;
 // The first successful reply is stored in the write's own transaction; a repeat of the key
 // with the same request gets that reply, one with another request a 422. Refusals are not
 // stored: they changed nothing, and the write may be sent again once its cause is mended.
+// Stored replies are sealed: an enrolment's reply holds the new account's one-time password.
 class IdempotentWrites final
 {
 public:
@@ -37,4 +39,5 @@ public:
 
 private:
     RequestFingerprint m_fingerprint;
+    ReplySealer m_sealer;
 };

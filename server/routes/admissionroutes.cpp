@@ -2,6 +2,7 @@
 
 #include "auth/temporarypassword.h"
 #include "http/httperror.h"
+#include "http/ratelimiter.h"
 #include "http/router.h"
 #include "routes/recordlookup.h"
 #include "storage/database.h"
@@ -251,10 +252,26 @@ JsonBody part(const JsonBody &body, const QString &field)
     return JsonBody(value.toObject());
 }
 
-// The parents' form, sent without a staff sign-in: every field is checked and bounded, and
-// the cycle must be open, within its dates and below its cap.
-Reply submit(RequestContext &context)
+// Every sending counts, refused ones too: a flood of bad forms costs the server as much as good ones.
+std::optional<Reply> tooManyApplications(RequestContext &context, RateLimiter &applicationLimit)
 {
+    const std::optional<std::chrono::seconds> wait = applicationLimit.take(clientAddress(context.request()));
+    if (!wait)
+        return std::nullopt;
+    const qint64 seconds = wait->count();
+    return Reply::retryLater(
+        429,
+        u"Too many applications were sent from this connection. Please wait %1 and try again."_s.arg(
+            seconds == 1 ? u"1 second"_s : u"%1 seconds"_s.arg(seconds)),
+        *wait);
+}
+
+// The parents' form, sent without a staff sign-in: limited per client address, every field
+// checked and bounded, and the cycle must be open, within its dates and below its cap.
+Reply submit(RequestContext &context, RateLimiter &applicationLimit)
+{
+    if (std::optional<Reply> refusal = tooManyApplications(context, applicationLimit))
+        return *refusal;
     if (context.request().body.size() > MaxApplicationBytes)
         throw HttpError(413, u"An application is at most 16 KiB."_s);
     static const QRegularExpression phone(u"^\\+?[0-9][0-9 -]{5,18}$"_s);
@@ -308,7 +325,7 @@ Reply submit(RequestContext &context)
 
 } // namespace
 
-void registerAdmissionRoutes(Router &router)
+void registerAdmissionRoutes(Router &router, RateLimiter &applicationLimit)
 {
     const Access staff = Access::onlyRoles(admissionsStaff());
     router.get("/application", staff, cycles);
@@ -319,5 +336,6 @@ void registerAdmissionRoutes(Router &router)
                  [](RequestContext &context) { return setCycleStatus(context, u"open"_s); });
     router.get("/admission", staff, applications);
     router.patch(R"(/admission/([^/]+)/status)", staff, decide);
-    router.post(R"(/public/admission/([^/]+))", Access::anybody(), submit);
+    router.post(R"(/public/admission/([^/]+))", Access::anybody(),
+                [&applicationLimit](RequestContext &context) { return submit(context, applicationLimit); });
 }

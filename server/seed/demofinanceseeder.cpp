@@ -21,10 +21,12 @@ QString stockStatus(int quantity, int threshold)
 
 } // namespace
 
-DemoFinanceSeeder::DemoFinanceSeeder(Database &database, SeedRandom &random, const DemoSchool &school)
+DemoFinanceSeeder::DemoFinanceSeeder(Database &database, SeedRandom &random, const DemoSchool &school,
+                                     int extraPayments)
     : m_database(database)
     , m_random(random)
     , m_school(school)
+    , m_extraPayments(extraPayments)
 { }
 
 void DemoFinanceSeeder::seed()
@@ -67,14 +69,33 @@ void DemoFinanceSeeder::addFees()
                 status = m_random.chance(0.7) ? u"pending"_s : u"cancelled"_s;
             if (status.isEmpty())
                 continue;
-            m_database.execute(
-                "INSERT INTO payments (id, school_id, reference, student_id, school_fees_id, amount, "
-                "status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                { m_random.recordId(), m_school.id, u"PSK-"_s + m_random.hexDigits(12).toUpper(), student.id,
-                  schedules.at(t).at(section), qint64(amounts[section]), status,
-                  dateTime(dayAfter(term.openDate, m_random.between(-12, 25)), m_random.between(8, 19)) });
+            addPayment(student.id, schedules.at(t).at(section), amounts[section], status,
+                       dateTime(dayAfter(term.openDate, m_random.between(-12, 25)), m_random.between(8, 19)));
         }
     }
+    // The larger school's history: every student paying each term again and again, most of it gone through.
+    const qsizetype students = m_school.students.size();
+    for (int index = 0; index < m_extraPayments && students > 0; ++index) {
+        const DemoSchool::Student &student = m_school.students.at(index % students);
+        const int t = int(index / students) % 3;
+        const DemoSchool::Term &term
+            = m_school.termOfCurrentSession(QStringList { u"1st"_s, u"2nd"_s, u"3rd"_s }.at(t));
+        const int section = m_school.classes.at(student.schoolClass).section;
+        const QString status = m_random.chance(0.88) ? u"successful"_s
+            : m_random.chance(0.7)                   ? u"pending"_s
+                                                     : u"cancelled"_s;
+        addPayment(student.id, schedules.at(t).at(section), amounts[section], status,
+                   dateTime(dayAfter(term.openDate, m_random.between(-12, 60)), m_random.between(8, 19)));
+    }
+}
+
+void DemoFinanceSeeder::addPayment(const QString &studentId, const QString &scheduleId, qint64 amount,
+                                   const QString &status, const QString &createdAt)
+{
+    m_database.execute("INSERT INTO payments (id, school_id, reference, student_id, school_fees_id, amount, "
+                       "status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                       { m_random.recordId(), m_school.id, u"PSK-"_s + m_random.hexDigits(12).toUpper(),
+                         studentId, scheduleId, amount, status, createdAt });
 }
 
 void DemoFinanceSeeder::addExpenses()

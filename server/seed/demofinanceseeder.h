@@ -11,16 +11,21 @@ class SeedRandom;
 class DemoFinanceSeeder final
 {
 public:
-    DemoFinanceSeeder(Database &database, SeedRandom &random, const DemoSchool &school);
+    // extraPayments: fee payments beyond the demo's own (DemoVolume).
+    DemoFinanceSeeder(Database &database, SeedRandom &random, const DemoSchool &school,
+                      int extraPayments = 0);
 
     void seed();
 
 private:
     void addFees();
+    void addPayment(const QString &studentId, const QString &scheduleId, qint64 amount, const QString &status,
+                    const QString &createdAt);
     void addExpenses();
     void addInventory();
 
     Database &m_database;
     SeedRandom &m_random;
     const DemoSchool &m_school;
+    int m_extraPayments;
 };

@@ -11,6 +11,14 @@ struct DemoAccount
     bool passwordUpdateRequired = false;
 };
 
+// More than the demo school's own records, for trying the server with a larger school.
+struct DemoVolume
+{
+    // Fee payments beyond the demo's own, spread over its students and the current session's
+    // schedules, each in the gateway's records too, as a school with years of history has them.
+    int extraPayments = 0;
+};
+
 // The skeleton of a seeded school that the activity records hang on.
 struct DemoSchool
 {

@@ -4,11 +4,11 @@
 #include "http/apiserver.h"
 #include "seed/demoactivityseeder.h"
 #include "seed/demoadminseeder.h"
-#include "seed/demoattendanceseeder.h"
 #include "seed/demoadmissionseeder.h"
+#include "seed/demoattendanceseeder.h"
 #include "seed/demofinanceseeder.h"
-#include "seed/demoscoreseeder.h"
 #include "seed/demopaymentseeder.h"
+#include "seed/demoscoreseeder.h"
 #include "seed/demosettlementseeder.h"
 #include "seed/demostructureseeder.h"
 #include "seed/demotimetableseeder.h"
@@ -28,13 +28,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace DemoSeeder {
 
-QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QString &password)
+QList<DemoAccount> seedSchool(Database &database, int schoolNumber, const QString &password,
+                              const DemoVolume &volume)
 {
     SeedRandom random(0x5EED0000u + quint64(schoolNumber));
     Transaction transaction(database);
     const DemoSchool school = DemoStructureSeeder(database, random, schoolNumber).seed(password);
     DemoActivitySeeder(database, random, school).seed();
-    DemoFinanceSeeder(database, random, school).seed();
+    DemoFinanceSeeder(database, random, school, volume.extraPayments).seed();
     DemoTimetableSeeder(database, random, school).seed();
     DemoAdminSeeder(database, random, school).seed();
     DemoSettlementSeeder::seed(database, random, school);
@@ -51,7 +52,8 @@ QString accountsFilePath(const QString &dataDir)
     return QDir(dataDir).filePath(u"demo-accounts.json"_s);
 }
 
-std::optional<QString> seedDirectory(const QString &dataDir, const QString &password)
+std::optional<QString> seedDirectory(const QString &dataDir, const QString &password,
+                                     const DemoVolume &volume)
 {
     if (!QDir().mkpath(dataDir))
         return u"Cannot create the data directory %1."_s.arg(dataDir);
@@ -61,7 +63,7 @@ std::optional<QString> seedDirectory(const QString &dataDir, const QString &pass
         Migrations::apply(database);
         if (database.scalar("SELECT COUNT(*) FROM schools") > 0)
             return u"%1 already holds a school; seed an empty data directory instead."_s.arg(dataDir);
-        accounts = seedSchool(database, DefaultSchoolNumber, password);
+        accounts = seedSchool(database, DefaultSchoolNumber, password, volume);
     } catch (const StorageError &error) {
         return u"Cannot write the database: %1"_s.arg(QString::fromStdString(error.what()));
     }

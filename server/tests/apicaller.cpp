@@ -104,11 +104,17 @@ ServerReply ApiCaller::remove(const QString &path, const QString &token) const
     return send("DELETE", path, {}, token);
 }
 
-ServerReply ApiCaller::signInFrom(const QString &forwardedFor, const QByteArray &body) const
+ServerReply ApiCaller::postFrom(const QString &forwardedFor, const QString &path,
+                                const QByteArray &body) const
 {
     const httplib::Headers headers { { "X-Forwarded-For", forwardedFor.toStdString() } };
-    return toReply(m_client->Post(fullPath(u"/staff/login"_s).toStdString(), headers, body.toStdString(),
-                                  "application/json"));
+    return toReply(
+        m_client->Post(fullPath(path).toStdString(), headers, body.toStdString(), "application/json"));
+}
+
+ServerReply ApiCaller::signInFrom(const QString &forwardedFor, const QByteArray &body) const
+{
+    return postFrom(forwardedFor, u"/staff/login"_s, body);
 }
 
 ServerReply ApiCaller::send(const std::string &method, const QString &path, const QByteArray &body,

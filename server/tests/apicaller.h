@@ -46,7 +46,9 @@ public:
     // A multipart form with one file part named "file", as a browser or the client uploads it.
     ServerReply upload(const QString &path, const QByteArray &content, const QString &fileName,
                        const QString &declaredType, const QString &token) const;
-    // A sign-in, as a reverse proxy on this machine passes it on for the client at `forwardedFor`.
+    // A POST as a reverse proxy on this machine passes it on for the client at `forwardedFor`.
+    ServerReply postFrom(const QString &forwardedFor, const QString &path, const QByteArray &body) const;
+    // A sign-in sent that way.
     ServerReply signInFrom(const QString &forwardedFor, const QByteArray &body) const;
     // Any method, with the Idempotency-Key header when `idempotencyKey` is not null (an
     // empty key is sent as an empty header).

@@ -67,7 +67,9 @@ private:
 
 void ServerAdmissionsTest::initTestCase()
 {
-    QVERIFY2(m_server.start(), qPrintable(m_server.log()));
+    // These cases send a dozen applications from this machine within seconds; the limit per
+    // address has a test of its own.
+    QVERIFY2(m_server.start({ u"--applications-per-minute"_s, u"100"_s }), qPrintable(m_server.log()));
     m_token = m_server.tokenFor(u"principal"_s);
     m_sessionId = m_server.api().get(u"/session?limit=100"_s, m_token).at(u"sessions.0._id"_s).toString();
     QVERIFY(!m_sessionId.isEmpty());

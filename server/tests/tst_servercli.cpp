@@ -1,5 +1,6 @@
 // The command-line contract of quillory-server: seeding, its refusals, the demo
 // accounts file, the private data directory, and bad arguments.
+#include "demoserver.h"
 #include "serverprocess.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void seedWithoutPasswordPrintsOne();
     void seedListsOneAccountPerRole();
     void seedRefusesADirectoryWithASchool();
+    void seedGivesTheExtraPaymentsAsked();
     void dataDirectoryIsPrivate();
     void badArgumentsAreRefused_data();
     void badArgumentsAreRefused();
@@ -100,6 +102,26 @@ void ServerCliTest::seedRefusesADirectoryWithASchool()
     QCOMPARE(readAccounts(dir.path()), before);
 }
 
+void ServerCliTest::seedGivesTheExtraPaymentsAsked()
+{
+    DemoServer plain;
+    QVERIFY2(plain.start(), qPrintable(plain.log()));
+    DemoServer large;
+    QCOMPARE(ServerProcess::run({ u"--data"_s, large.dataDir(), u"--seed"_s, u"demo"_s, u"--demo-password"_s,
+                                  DemoServer::testPassword(), u"--demo-payments"_s, u"3000"_s })
+                 .exitCode,
+             0);
+    QVERIFY2(large.start({}, false), qPrintable(large.log()));
+    const auto payments = [](DemoServer &server) {
+        return server.api()
+            .get(u"/payment/get-all-school-fees-transaction?limit=1"_s, server.tokenFor(u"finance-officer"_s))
+            .at(u"summary.transactionCount"_s)
+            .toInteger();
+    };
+
+    QCOMPARE(payments(large), payments(plain) + 3000);
+}
+
 void ServerCliTest::dataDirectoryIsPrivate()
 {
     QTemporaryDir parent;
@@ -136,7 +158,13 @@ void ServerCliTest::badArgumentsAreRefused_data()
         << QStringList { u"--data"_s, u"x"_s, u"--listen"_s, u"127.0.0.1:70000"_s };
     QTest::newRow("unknown seed") << QStringList { u"--data"_s, u"x"_s, u"--seed"_s, u"real"_s };
     QTest::newRow("unknown option") << QStringList { u"--data"_s, u"x"_s, u"--verbose"_s, u"yes"_s };
+    QTest::newRow("payments not a number")
+        << QStringList { u"--data"_s, u"x"_s, u"--seed"_s, u"demo"_s, u"--demo-payments"_s, u"many"_s };
+    QTest::newRow("negative payments")
+        << QStringList { u"--data"_s, u"x"_s, u"--seed"_s, u"demo"_s, u"--demo-payments"_s, u"-5"_s };
     QTest::newRow("zero lifetime") << QStringList { u"--data"_s, u"x"_s, u"--access-token-ttl"_s, u"0"_s };
+    QTest::newRow("no applications a minute")
+        << QStringList { u"--data"_s, u"x"_s, u"--applications-per-minute"_s, u"0"_s };
 }
 
 void ServerCliTest::badArgumentsAreRefused()

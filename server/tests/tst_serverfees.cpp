@@ -310,11 +310,13 @@ void ServerFeesTest::subscriptionPriceAndRenewal()
     QCOMPARE(renewed.at(u"data.currentSubscriptionStatus"_s).toString(), u"successful"_s);
     const qint64 days = renewed.at(u"data.remainingTime.days"_s).toInteger();
     QCOMPARE(m_server.api().get(verifyPath, m_director).status, 200);
-    QCOMPARE(m_server.api()
-                 .get(u"/subscriptions/check-status"_s, m_director)
-                 .at(u"data.remainingTime.days"_s)
-                 .toInteger(),
-             days);
+    // A second verification adds nothing. The coverage ends a whole number of days from the
+    // first, so the second reading may fall a second later and count one day less.
+    const qint64 later = m_server.api()
+                             .get(u"/subscriptions/check-status"_s, m_director)
+                             .at(u"data.remainingTime.days"_s)
+                             .toInteger();
+    QVERIFY2(later == days || later == days - 1, qPrintable(u"%1 days, then %2"_s.arg(days).arg(later)));
     QCOMPARE(m_server.api().get(u"/subscriptions/check-status"_s, m_finance).status, 403);
     QCOMPARE(m_server.api().get(u"/subscriptions-plan/public"_s).at(u"data.plans.0.period"_s).toString(),
              u"termly"_s);

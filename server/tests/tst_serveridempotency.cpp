@@ -4,6 +4,7 @@
 #include "demoserver.h"
 
 #include "storage/database.h"
+#include "storage/statement.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -25,6 +26,17 @@ QByteArray json(const QJsonObject &object)
 QByteArray sectionBody(const QString &name)
 {
     return json({ { u"name"_s, name } });
+}
+
+QByteArray staffBody(const QString &surname)
+{
+    return json({ { u"firstName"_s, u"Ada"_s },
+                  { u"surname"_s, surname },
+                  { u"email"_s, QString(surname.toLower() + u"@staff.example"_s) },
+                  { u"phoneNumber"_s, u"08031234567"_s },
+                  { u"gender"_s, u"Female"_s },
+                  { u"staffType"_s, u"teacher"_s },
+                  { u"staffId"_s, QString(u"STF/"_s + surname) } });
 }
 
 QByteArray eventBody(const QString &title)
@@ -62,12 +74,14 @@ private Q_SLOTS:
     void repeatedPasswordUpdateChangesItOnce();
     void concurrentRepeatsApplyOnce();
     void storedReplyOutlivesRestartUntilItExpires();
+    void storedReplyKeepsNoPasswordInTheClear();
     void olderDatabaseGainsTheLedger();
 
 private:
     qint64 total(const QString &listPath);
     qint64 sections() { return total(u"/section?limit=1"_s); }
     bool restartWith(const char *sql);
+    QString storedBody(const QString &key);
 
     DemoServer m_server;
     QString m_director;
@@ -359,6 +373,56 @@ void ServerIdempotencyTest::storedReplyOutlivesRestartUntilItExpires()
         = m_server.api().send("POST", u"/section/create"_s, sectionBody(u"Dawn School"_s), m_director, key);
     QCOMPARE(reused.status, 201);
     QCOMPARE(sections(), after + 1);
+}
+
+// The reply kept for a repeat, read straight from the database file while the server is stopped.
+QString ServerIdempotencyTest::storedBody(const QString &key)
+{
+    if (m_server.terminate() != 0)
+        return {};
+    QString body;
+    {
+        Database database(QDir(m_server.dataDir()).filePath(u"quillory.db"_s));
+        Statement row
+            = database.query("SELECT body FROM idempotent_replies WHERE idempotency_key = ?", { key });
+        if (row.next())
+            body = row.text(0);
+    }
+    if (!m_server.restart())
+        return {};
+    m_director = m_server.tokenFor(u"director"_s);
+    return body;
+}
+
+// A new account's reply carries its one-time password; the copy kept for a repeat must not
+// give it away to whoever reads the database file, yet a repeat must still hand it over.
+void ServerIdempotencyTest::storedReplyKeepsNoPasswordInTheClear()
+{
+    const QString key = freshKey();
+    const QByteArray body = staffBody(u"Sealed"_s);
+    const ServerReply first = m_server.api().send("POST", u"/staff/create"_s, body, m_director, key);
+    QCOMPARE(first.status, 201);
+    const QString password = first.at(u"temporaryPassword"_s).toString();
+    QVERIFY(!password.isEmpty());
+
+    const QString stored = storedBody(key);
+    QVERIFY2(!stored.isEmpty(), qPrintable(m_server.log()));
+    QVERIFY(!stored.contains(password));
+    QVERIFY(!stored.contains(u"Sealed"_s));
+    QCOMPARE(m_server.api().send("POST", u"/staff/create"_s, body, m_director, key).raw, first.raw);
+
+    // A kept reply that cannot be opened (changed, or sealed with another key) never lets the
+    // write run a second time.
+    const QByteArray damage = "UPDATE idempotent_replies SET body = 'sealed1:AAAA' WHERE idempotency_key = '"
+        + key.toLatin1() + "'";
+    QVERIFY2(restartWith(damage.constData()), qPrintable(m_server.log()));
+    const ServerReply unreadable = m_server.api().send("POST", u"/staff/create"_s, body, m_director, key);
+    QCOMPARE(unreadable.status, 409);
+    int members = 0;
+    for (const QJsonValue &member :
+         m_server.api().get(u"/staff?limit=300"_s, m_director).at(u"staffMembers"_s).toArray())
+        members += member[u"surname"_s].toString() == u"Sealed"_s;
+    QCOMPARE(members, 1);
 }
 
 void ServerIdempotencyTest::olderDatabaseGainsTheLedger()

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/mutationqueue.h"
+#include "kit/writenotice.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ApiClient;
+class ButtonSpinner;
+class ErrorBanner;
+class FormDialog;
+class OfflineNotice;
+class PageHeader;
+class PageShell;
+class QPushButton;
+
+// What every screen stands on: the page frame (`PageShell`) with the screen's header card at its top,
+// the header's refresh action, the banners (the shared `ErrorBanner`, the `OfflineNotice`, the
+// `WriteNotice`), the count of list reads in flight that tests wait on, and the sending of the
+// screen's writes with the box a refused one is reported in. A screen derives from it, adds its
+// header actions and then its widgets to shell() in the order they are shown (the banners through
+// addErrorBanner() and the others, where they stand), and ends with
+// shell()->contentLayout()->addStretch().
+class ScreenPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Heading
+    {
+        QString icon;
+        QString title;
+        QString subtitle;
+    };
+
+    // Lists being read at this moment; 0 once the screen shows what the server (or the cache) said.
+    int loadsRunning() const { return m_loadsRunning; }
+    PageHeader *header() const { return m_header; }
+    // Each of these is null until the screen adds it.
+    QPushButton *refreshButton() const { return m_refresh; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    OfflineNotice *offlineNotice() const { return m_offline; }
+    WriteNotice *writeNotice() const { return m_written; }
+
+protected:
+    ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &heading, QWidget *parent);
+
+    ApiClient &api() const { return m_api; }
+    MutationQueue &queue() const { return m_queue; }
+    PageShell *shell() const { return m_shell; }
+
+    // The header's refresh action, after the actions added so far: a secondary button with the refresh
+    // icon and text (none for the icon alone); a toolTip given is also its accessible name. The screen
+    // connects its click.
+    QPushButton *addRefreshAction(const QString &objectName, const QString &text,
+                                  const QString &toolTip = {});
+    // The header's primary action with the plus icon ("Add Class Arm"), after the actions added so far.
+    QPushButton *addCreateAction(const QString &objectName, const QString &text);
+    // While running, the refresh action turns and cannot be clicked.
+    void showRefreshing(bool running);
+
+    // Each is placed in the frame where it is added, and hidden while it has nothing to say.
+    void addErrorBanner();
+    void addOfflineNotice();
+    void addWriteNotice();
+
+    // One read of the screen's lists: counted in loadsRunning() from here to the end of the coroutine
+    // holding it, and that coroutine's guard across its co_awaits (`if (running.screenGone()) co_return;`).
+    class LoadRunning final
+    {
+    public:
+        explicit LoadRunning(ScreenPage *screen);
+        ~LoadRunning();
+        Q_DISABLE_COPY_MOVE(LoadRunning)
+
+        // The screen was closed while the read was away: nothing of it may be touched.
+        bool screenGone() const { return m_screen.isNull(); }
+
+    private:
+        QPointer<ScreenPage> m_screen;
+    };
+
+    // A failed action in a box that does not block (the screen may be closed while it is up): the text
+    // as plain text, under the screen's title unless another is given. The box is named "actionRefused".
+    void reportRefusal(const QString &text, const QString &title = {});
+
+    // A form's write, sent with sendForm (its spinner, a refusal kept in the form with the server's
+    // message or refusalFallback): the write notice cleared first and, when the write is kept on this
+    // computer, showing queuedText. None when the form shows a refusal or the screen was closed
+    // meanwhile, so the caller goes on only with a live screen.
+    QCoro::Task<std::optional<WriteOutcome>> sendFormWrite(FormDialog *form, WriteDescriptor write,
+                                                           QString refusalFallback,
+                                                           QString queuedText = WriteNotice::queuedText());
+    // A row action's write (activate, delete: no form) through the queue, as sendFormWrite, with a
+    // refusal reported in the refusal box.
+    QCoro::Task<std::optional<WriteOutcome>> runRowWrite(WriteDescriptor write, QString refusalFallback,
+                                                         QString queuedText = WriteNotice::queuedText());
+
+private:
+    ApiClient &m_api;
+    MutationQueue &m_queue;
+    QString m_title;
+    PageShell *m_shell;
+    PageHeader *m_header;
+    QPushButton *m_refresh = nullptr;
+    ButtonSpinner *m_refreshSpinner = nullptr;
+    ErrorBanner *m_error = nullptr;
+    OfflineNotice *m_offline = nullptr;
+    WriteNotice *m_written = nullptr;
+    int m_loadsRunning = 0;
+};
