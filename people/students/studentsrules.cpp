@@ -1,5 +1,7 @@
 #include "people/students/studentsrules.h"
 
+#include "core/prefetchplan.h"
+
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
@@ -68,19 +70,19 @@ QString cellText(const SheetRecords::Record &record, std::initializer_list<QStri
 
 ListRequest studentsList(int page)
 {
-    QueryParams params { { u"limit"_s, pageLimit } };
-    if (page > 1)
-        params.append({ u"page"_s, page });
+    // The pages the sync down's prefetch reads, so that the offline cache answers each exactly.
+    const QueryParams params = PrefetchPlan::pageParams({ { u"limit"_s, pageLimit } }, page);
     // A later page answered with the cache's copy of the first would repeat its students.
     return { u"/student"_s, params, u"students"_s, u"Failed to load students."_s, false, page > 1 };
 }
 
 int pagesStillToLoad(const QJsonObject &firstPageBody, qsizetype loaded)
 {
-    const qint64 total = firstPageBody.value("total"_L1).toInteger(-1);
-    if (total <= loaded || loaded < pageLimit)
+    // A short first page is the whole list, whatever the total says; a total past any school
+    // reads no further than the prefetch does.
+    if (loaded < pageLimit)
         return 0;
-    return int((total - 1) / pageLimit);
+    return PrefetchPlan::pageCount(firstPageBody, { { u"limit"_s, pageLimit } }) - 1;
 }
 
 ListRequest classesList()

@@ -153,6 +153,7 @@ void TestStudentsRules::laterPagesAreLoadedUntilTheTotal_data()
     QTest::newRow("five thousand") << qint64(5000) << 500 << 9;
     QTest::newRow("one more") << qint64(501) << 500 << 1;
     QTest::newRow("no total sent") << qint64(-1) << 500 << 0;
+    QTest::newRow("a total past any school") << (qint64(1) << 40) << 500 << 99;
 }
 
 void TestStudentsRules::laterPagesAreLoadedUntilTheTotal()
