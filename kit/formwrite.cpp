@@ -1,6 +1,5 @@
 #include "kit/formwrite.h"
 
-#include "core/errortext.h"
 #include "kit/formdialog.h"
 
 #include <QPointer>
@@ -17,7 +16,7 @@ QCoro::Task<std::optional<WriteOutcome>> sendForm(FormDialog *form, MutationQueu
         co_return std::nullopt;
     form->setSaving(false);
     if (!result) {
-        form->showError(errorText(result.error(), refusalFallback));
+        form->showRefusal(result.error(), refusalFallback);
         co_return std::nullopt;
     }
     form->closeAndClear();

@@ -1,11 +1,13 @@
 #include "kit/screenpage.h"
 
 #include "assets/assets.h"
+#include "core/apiclient.h"
 #include "core/errortext.h"
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
 #include "kit/colors.h"
 #include "kit/errorbanner.h"
+#include "kit/formdialog.h"
 #include "kit/formwrite.h"
 #include "kit/icontint.h"
 #include "kit/messagebox.h"
@@ -22,7 +24,7 @@ ScreenPage::ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &head
     : QWidget(parent)
     , m_api(api)
     , m_queue(queue)
-    , m_title(heading.title)
+    , m_refusalTitle(heading.title)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +37,14 @@ ScreenPage::ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &head
 QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QString &text,
                                           const QString &toolTip)
 {
-    m_refresh = Buttons::secondary(text, m_header);
+    m_header->addAction(makeRefreshAction(objectName, text, toolTip, m_header));
+    return m_refresh;
+}
+
+QPushButton *ScreenPage::makeRefreshAction(const QString &objectName, const QString &text,
+                                           const QString &toolTip, QWidget *parent)
+{
+    m_refresh = Buttons::secondary(text, parent);
     m_refresh->setObjectName(objectName);
     m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
     if (!toolTip.isEmpty()) {
@@ -43,7 +52,6 @@ QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QStri
         m_refresh->setAccessibleName(toolTip);
     }
     m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_header->addAction(m_refresh);
     return m_refresh;
 }
 
@@ -98,7 +106,7 @@ ScreenPage::LoadRunning::~LoadRunning()
 
 void ScreenPage::reportRefusal(const QString &text, const QString &title)
 {
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title.isEmpty() ? m_title : title, text,
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title.isEmpty() ? m_refusalTitle : title, text,
                                         QMessageBox::Ok, this);
     box->setObjectName(u"actionRefused"_s);
     // The server's message is shown as it was written, never as markup.
@@ -140,4 +148,24 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::runRowWrite(WriteDescriptor
     if (result.value().pending)
         m_written->showQueued(queuedText);
     co_return std::move(result).value();
+}
+
+QCoro::Task<std::optional<QJsonValue>> ScreenPage::postFromForm(FormDialog *form, QString path,
+                                                                QString refusalFallback)
+{
+    QPointer<ScreenPage> self(this);
+    Q_ASSERT(m_written);
+    m_written->clear();
+    form->setSaving(true);
+    auto sending = m_api.post(std::move(path), {});
+    const ApiResult result = co_await sending;
+    if (!self)
+        co_return std::nullopt;
+    form->setSaving(false);
+    if (!result) {
+        form->showRefusal(result.error(), refusalFallback);
+        co_return std::nullopt;
+    }
+    form->closeAndClear();
+    co_return result.value().data;
 }
