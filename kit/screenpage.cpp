@@ -1,13 +1,11 @@
 #include "kit/screenpage.h"
 
 #include "assets/assets.h"
-#include "core/apiclient.h"
 #include "core/errortext.h"
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
 #include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formdialog.h"
 #include "kit/formwrite.h"
 #include "kit/icontint.h"
 #include "kit/messagebox.h"
@@ -126,7 +124,7 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::sendFormWrite(FormDialog *f
     std::optional<WriteOutcome> outcome = co_await sending;
     if (!self || !outcome)
         co_return std::nullopt;
-    if (outcome->pending)
+    if (outcome->pending && !queuedText.isEmpty())
         m_written->showQueued(queuedText);
     co_return outcome;
 }
@@ -156,16 +154,9 @@ QCoro::Task<std::optional<QJsonValue>> ScreenPage::postFromForm(FormDialog *form
     QPointer<ScreenPage> self(this);
     Q_ASSERT(m_written);
     m_written->clear();
-    form->setSaving(true);
-    auto sending = m_api.post(std::move(path), {});
-    const ApiResult result = co_await sending;
-    if (!self)
+    auto sending = postForm(form, m_api, std::move(path), std::move(refusalFallback));
+    const std::optional<ApiReply> reply = co_await sending;
+    if (!self || !reply)
         co_return std::nullopt;
-    form->setSaving(false);
-    if (!result) {
-        form->showRefusal(result.error(), refusalFallback);
-        co_return std::nullopt;
-    }
-    form->closeAndClear();
-    co_return result.value().data;
+    co_return reply->data;
 }

@@ -97,8 +97,9 @@ protected:
 
     // A form's write, sent with sendForm (its spinner, a refusal kept in the form with the server's
     // message or refusalFallback): the write notice cleared first and, when the write is kept on this
-    // computer, showing queuedText. None when the form shows a refusal or the screen was closed
-    // meanwhile, so the caller goes on only with a live screen.
+    // computer, showing queuedText (nothing for an empty one: an edit whose form says all there is to
+    // say). None when the form shows a refusal or the screen was closed meanwhile, so the caller goes
+    // on only with a live screen.
     QCoro::Task<std::optional<WriteOutcome>> sendFormWrite(FormDialog *form, WriteDescriptor write,
                                                            QString refusalFallback,
                                                            QString queuedText = WriteNotice::queuedText());

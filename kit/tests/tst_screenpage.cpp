@@ -208,6 +208,14 @@ void TestScreenPage::formWriteKeptOnThisComputerSaysSo()
     QVERIFY(!m_screen->form()->isOpen());
     QVERIFY(m_screen->writeNotice()->isQueuedShown());
     QCOMPARE(m_screen->writeNotice()->text(), u"Kept here."_s);
+
+    // Without a text the notice says nothing, of this write or of the one before.
+    m_screen->form()->open();
+    auto editing = m_screen->sendFormWrite(m_screen->form(), nameWrite(), u"Could not add the name."_s, {});
+    const std::optional<WriteOutcome> edited = QuilloryTest::waitFor(std::move(editing));
+    QVERIFY(edited && edited->pending);
+    QVERIFY(!m_screen->form()->isOpen());
+    QVERIFY(m_screen->writeNotice()->isHidden());
 }
 
 void TestScreenPage::refusedFormWriteStaysInTheForm()
