@@ -8,6 +8,7 @@
 #include "kit/errorbanner.h"
 #include "kit/listrefresh.h"
 #include "kit/offlinenotice.h"
+#include "kit/pagedload.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/signindetailsdialog.h"
@@ -132,15 +133,21 @@ QCoro::Task<> StaffPage::reload(bool showLoading)
     showRefreshing(true);
     if (showLoading)
         m_grid->showLoading();
-    auto reading = loadList(api(), StaffRules::staffList());
-    ListLoad load = co_await reading;
+    auto reading = loadAllPages(api(), StaffRules::staffList());
+    PagedLoad all = co_await reading;
     if (running.screenGone())
         co_return;
     showRefreshing(false);
-    m_load = std::move(load);
+    m_load = std::move(all.firstPage);
+    m_load.records = all.records;
     m_grid->setRecords(m_load.records);
     filter();
-    errorBanner()->setMessage(m_load.error);
+    errorBanner()->setMessage(
+        all.laterPageError.isEmpty()
+            ? m_load.error
+            : u"Only %1 of the school's %2 staff members could be loaded: %3"_s.arg(m_load.records.size())
+                  .arg(all.total())
+                  .arg(all.laterPageError));
     offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
     header()->setBadge(u"%1 Personnel"_s.arg(m_load.records.size()));
 }

@@ -1,7 +1,5 @@
 #include "people/students/studentsrules.h"
 
-#include "core/prefetchplan.h"
-
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
@@ -68,21 +66,9 @@ QString cellText(const SheetRecords::Record &record, std::initializer_list<QStri
 
 } // namespace
 
-ListRequest studentsList(int page)
+ListRequest studentsList()
 {
-    // The pages the sync down's prefetch reads, so that the offline cache answers each exactly.
-    const QueryParams params = PrefetchPlan::pageParams({ { u"limit"_s, pageLimit } }, page);
-    // A later page answered with the cache's copy of the first would repeat its students.
-    return { u"/student"_s, params, u"students"_s, u"Failed to load students."_s, false, page > 1 };
-}
-
-int pagesStillToLoad(const QJsonObject &firstPageBody, qsizetype loaded)
-{
-    // A short first page is the whole list, whatever the total says; a total past any school
-    // reads no further than the prefetch does.
-    if (loaded < pageLimit)
-        return 0;
-    return PrefetchPlan::pageCount(firstPageBody, { { u"limit"_s, pageLimit } }) - 1;
+    return { u"/student"_s, { { u"limit"_s, pageLimit } }, u"students"_s, u"Failed to load students."_s };
 }
 
 ListRequest classesList()
