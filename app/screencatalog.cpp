@@ -34,8 +34,10 @@
 #include "core/authstore.h"
 #include "core/buildconfig.h"
 #include "core/mutationqueue.h"
+#include "finance/expenses/expenseseditors.h"
 #include "finance/expenses/expensespage.h"
 #include "finance/expenses/expensesrules.h"
+#include "finance/fees/feeseditors.h"
 #include "finance/fees/feespage.h"
 #include "finance/fees/feesrules.h"
 #include "finance/inventory/inventoryeditors.h"
@@ -156,6 +158,8 @@ void ScreenCatalog::describeWrites(MutationQueue &queue, WriteEditors &editors, 
     ComplaintEditors::addTo(editors);
     BranchEditors::addTo(editors);
     InventoryEditors::addTo(editors, api);
+    FeesEditors::addTo(editors, api);
+    ExpensesEditors::addTo(editors, api);
     StaffEditors::addTo(editors, auth);
     StudentsEditors::addTo(editors, api);
 }

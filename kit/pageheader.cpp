@@ -62,17 +62,30 @@ void PageHeader::resizeEvent(QResizeEvent *event)
     placeActions();
 }
 
-void PageHeader::placeActions()
+int PageHeader::widthBesideTitle() const
 {
-    // Beside the title while both fit (at 1366 px, or 150 % scale, a screen with many actions
-    // does not): then the actions take a row of their own under it, never cut off at the edge.
     const QMargins margins = layout()->contentsMargins();
     const int titleWidth = std::max(m_title->sizeHint().width()
                                         + (m_badge->isVisible() ? m_badge->sizeHint().width() + 10 : 0),
                                     MinimumSubtitleWidth);
-    const int needed
+    const int estimate
         = margins.left() + 44 + 14 + titleWidth + 14 + m_actionsBox->sizeHint().width() + margins.right();
-    const bool below = width() < needed;
+    // The layout knows better than the sum (the style sheet's paddings): once the actions have
+    // stood beside the title, what it asked for then counts too.
+    return std::max(estimate, m_widthBesideTitle);
+}
+
+void PageHeader::placeActions()
+{
+    // Beside the title while both fit (at 1366 px, or 150 % scale, a screen with many actions
+    // does not): then the actions take a row of their own under it, never cut off at the edge.
+    if (!actionsBelowTitle())
+        m_widthBesideTitle = std::max(m_widthBesideTitle, minimumSizeHint().width());
+    const int needed = widthBesideTitle();
+    // Moving the actions changes the page's height, which can bring its scroll bar and take width
+    // away, or give it back: they come back beside the title only with room to spare, so that
+    // the move cannot undo itself and the header settle nowhere.
+    const bool below = actionsBelowTitle() ? width() < needed + ReturnMargin : width() < needed;
     if (below == actionsBelowTitle())
         return;
     if (below) {
@@ -89,6 +102,7 @@ void PageHeader::placeActions()
 
 void PageHeader::setTitle(const QString &title)
 {
+    m_widthBesideTitle = 0;
     // A title may name a record the server sent (a subject, a class): never read as markup.
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
@@ -96,6 +110,7 @@ void PageHeader::setTitle(const QString &title)
 
 void PageHeader::setBadge(const QString &badge)
 {
+    m_widthBesideTitle = 0;
     m_badge->setText(badge);
     m_badge->setVisible(!badge.isEmpty());
 }
@@ -108,6 +123,7 @@ void PageHeader::setSubtitle(const QString &subtitle)
 
 void PageHeader::addAction(QWidget *action)
 {
+    m_widthBesideTitle = 0;
     m_actions->addWidget(action);
     placeActions();
 }

@@ -29,7 +29,10 @@ protected:
 private:
     // The subtitle wraps, but below this it would read a word a line.
     static constexpr int MinimumSubtitleWidth = 260;
+    // More than a scroll bar takes: the room the actions need before they come back up.
+    static constexpr int ReturnMargin = 32;
 
+    int widthBesideTitle() const;
     void placeActions();
 
     QLabel *m_title;
@@ -39,4 +42,5 @@ private:
     QHBoxLayout *m_lowerRow;
     QWidget *m_actionsBox;
     QHBoxLayout *m_actions;
+    int m_widthBesideTitle = 0;
 };

@@ -22,7 +22,7 @@ ScreenPage::ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &head
     : QWidget(parent)
     , m_api(api)
     , m_queue(queue)
-    , m_title(heading.title)
+    , m_refusalTitle(heading.title)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +35,14 @@ ScreenPage::ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &head
 QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QString &text,
                                           const QString &toolTip)
 {
-    m_refresh = Buttons::secondary(text, m_header);
+    m_header->addAction(makeRefreshAction(objectName, text, toolTip, m_header));
+    return m_refresh;
+}
+
+QPushButton *ScreenPage::makeRefreshAction(const QString &objectName, const QString &text,
+                                           const QString &toolTip, QWidget *parent)
+{
+    m_refresh = Buttons::secondary(text, parent);
     m_refresh->setObjectName(objectName);
     m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
     if (!toolTip.isEmpty()) {
@@ -43,7 +50,6 @@ QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QStri
         m_refresh->setAccessibleName(toolTip);
     }
     m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_header->addAction(m_refresh);
     return m_refresh;
 }
 
@@ -98,7 +104,7 @@ ScreenPage::LoadRunning::~LoadRunning()
 
 void ScreenPage::reportRefusal(const QString &text, const QString &title)
 {
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title.isEmpty() ? m_title : title, text,
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title.isEmpty() ? m_refusalTitle : title, text,
                                         QMessageBox::Ok, this);
     box->setObjectName(u"actionRefused"_s);
     // The server's message is shown as it was written, never as markup.
@@ -118,7 +124,7 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::sendFormWrite(FormDialog *f
     std::optional<WriteOutcome> outcome = co_await sending;
     if (!self || !outcome)
         co_return std::nullopt;
-    if (outcome->pending)
+    if (outcome->pending && !queuedText.isEmpty())
         m_written->showQueued(queuedText);
     co_return outcome;
 }
@@ -140,4 +146,17 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::runRowWrite(WriteDescriptor
     if (result.value().pending)
         m_written->showQueued(queuedText);
     co_return std::move(result).value();
+}
+
+QCoro::Task<std::optional<QJsonValue>> ScreenPage::postFromForm(FormDialog *form, QString path,
+                                                                QString refusalFallback)
+{
+    QPointer<ScreenPage> self(this);
+    Q_ASSERT(m_written);
+    m_written->clear();
+    auto sending = postForm(form, m_api, std::move(path), std::move(refusalFallback));
+    const std::optional<ApiReply> reply = co_await sending;
+    if (!self || !reply)
+        co_return std::nullopt;
+    co_return reply->data;
 }

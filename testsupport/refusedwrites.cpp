@@ -123,7 +123,8 @@ QString correctInPlace(CoreStores &stores, ScriptedHttpServer &server, const Wri
         return QStringLiteral("the correction did not keep its place and its local id");
     if (queued.first().path != refused.path)
         return QStringLiteral("the correction went to %1").arg(queued.first().path);
-    const QString carried = sentValue(queued.first().payload, correction.sent).toString();
+    // A number is compared as written: an amount of 90000 as "90000".
+    const QString carried = sentValue(queued.first().payload, correction.sent).toVariant().toString();
     if (carried != correction.carried)
         return QStringLiteral("%1 was sent as \"%2\"").arg(correction.sent, carried);
     if (queued.first().sendKey() == refused.sendKey())

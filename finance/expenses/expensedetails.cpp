@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +53,9 @@ ExpenseDetails::ExpenseDetails(QWidget *host)
     // Reasons and notes are other staff members' words.
     m_lines->setTextFormat(Qt::PlainText);
     m_lines->setWordWrap(true);
+    // The dialog takes its height from its body once, while the lines are still empty: they keep room
+    // for the six that every entry has, and a little more.
+    m_lines->setMinimumHeight(m_lines->fontMetrics().lineSpacing() * 7);
     m_noteLabel = FormFields::label(u"Note (required to reject, optional to approve)"_s, body);
     m_note = new QLineEdit(body);
     m_note->setObjectName(u"decisionNote"_s);
@@ -92,6 +97,21 @@ void ExpenseDetails::openFor(const QJsonObject &expense)
     m_close->setVisible(!pending);
     setBusy(false);
     m_modal->open();
+    // The keyboard starts where the decision is written, or on Close.
+    if (!pending) {
+        m_close->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_note->setFocus(Qt::OtherFocusReason);
+    // On a short window the body scrolls: the note comes into view once the dialog is laid out.
+    QTimer::singleShot(0, m_note, [note = m_note] {
+        for (QWidget *outer = note->parentWidget(); outer; outer = outer->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(outer)) {
+                area->ensureWidgetVisible(note);
+                return;
+            }
+        }
+    });
 }
 
 void ExpenseDetails::close()

@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 
-class QComboBox;
+class PeriodChoosers;
 class QLineEdit;
 
 // "Record School Expense", or "Edit Expense Record" for an entry: purpose, amount, section,
@@ -17,9 +17,17 @@ class ExpenseDialog final : public FormDialog
 public:
     explicit ExpenseDialog(QWidget *host);
 
-    void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms);
+    // The choosers anew, keeping a choice still offered, else the first section and the preferred
+    // session and term.
+    void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms,
+                    const QString &preferredSession, const QString &preferredTerm);
     void openForNew();
     void openFor(const QJsonObject &expense);
+    // The form of an entry (an empty id: a new one), as "Edit Expense Record" or "Record School
+    // Expense"; choices not offered stay unchosen.
+    void fill(const QString &expenseId, const ExpensesRules::ExpenseForm &form);
+    // Chooses these records where the choosers offer them, else asks for a choice.
+    void choose(const QString &sectionId, const QString &sessionId, const QString &termId);
     // Empty for a new entry.
     QString expenseId() const { return m_expenseId; }
     ExpensesRules::ExpenseForm values() const;
@@ -28,6 +36,8 @@ public:
     QLineEdit *amountField() const { return m_amount; }
 
 private:
+    // A new entry's form (an empty id) or an entry's.
+    void showAs(const QString &expenseId);
     QString problem() override;
     // The choices stay for the next entry.
     void clearFields() override;
@@ -35,7 +45,5 @@ private:
     QString m_expenseId;
     QLineEdit *m_reason;
     QLineEdit *m_amount;
-    QComboBox *m_section;
-    QComboBox *m_session;
-    QComboBox *m_term;
+    PeriodChoosers *m_period;
 };

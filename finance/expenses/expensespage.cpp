@@ -1,5 +1,6 @@
 #include "finance/expenses/expensespage.h"
 
+#include "assets/assets.h"
 #include "core/apiclient.h"
 #include "core/errortext.h"
 #include "core/mutationqueue.h"
@@ -8,10 +9,13 @@
 #include "finance/expenses/expensedialog.h"
 #include "finance/expenses/expensesrules.h"
 #include "finance/fees/feesrules.h"
+#include "finance/figurerow.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
+#include "kit/colors.h"
 #include "kit/errorbanner.h"
 #include "kit/formwrite.h"
+#include "kit/icontint.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
@@ -81,9 +85,11 @@ QList<RecordColumn> columns(const std::function<void(const QJsonObject &)> &edit
               auto *cell = new QWidget(parent);
               auto *layout = new QHBoxLayout(cell);
               layout->setContentsMargins(0, 0, 0, 0);
-              QPushButton *editButton = Buttons::secondary(u"Edit"_s, cell);
+              QPushButton *editButton = Buttons::secondary({}, cell);
               editButton->setObjectName(u"editExpenseRow"_s);
+              editButton->setIcon(IconTint::icon(Assets::icon(u"pencil"_s), Colors::indigo));
               editButton->setToolTip(u"Edit Expense"_s);
+              editButton->setAccessibleName(u"Edit Expense"_s);
               QPushButton *detailsButton = Buttons::secondary(u"Details"_s, cell);
               detailsButton->setObjectName(u"expenseRowDetails"_s);
               QObject::connect(editButton, &QPushButton::clicked, editButton, [edit, e] { edit(e); });
@@ -122,7 +128,10 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     shell->addWidget(m_written);
     m_offline = new OfflineNotice(this);
     shell->addWidget(m_offline);
-    shell->addWidget(makeSummary());
+    m_figures = new FigureRow(
+        { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }, true,
+        this);
+    shell->addWidget(m_figures);
     shell->addWidget(makeFilters());
     shell->addWidget(new WaitingStrip(m_queue, ExpensesRules::expensesListName, this));
 
@@ -134,15 +143,22 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
                                       [this](const QJsonObject &expense) { m_details->openFor(expense); }),
                               this);
     m_table->setPageSize(10);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_table->view()->setTabKeyNavigation(false);
     shell->addWidget(m_table);
     shell->contentLayout()->addStretch();
 
-    connect(m_table->view(), &QTableView::clicked, this,
-            [this](const QModelIndex &index) { m_details->openFor(m_table->recordShown(index.row())); });
+    // A row opens its details when clicked, or with Return once the arrow keys have reached it.
+    for (auto opened : { &QTableView::clicked, &QTableView::activated }) {
+        connect(m_table->view(), opened, this,
+                [this](const QModelIndex &index) { m_details->openFor(m_table->recordShown(index.row())); });
+    }
     connect(m_new, &QPushButton::clicked, m_dialog, &ExpenseDialog::openForNew);
     connect(m_dialog, &FormDialog::submitted, this, [this] { save(); });
-    connect(m_details, &ExpenseDetails::approveWanted, this, [this] { decide(true); });
-    connect(m_details, &ExpenseDetails::rejectWanted, this, [this] { decide(false); });
+    connect(m_details, &ExpenseDetails::approveWanted, this,
+            [this] { decide(ExpensesRules::Decision::Approve); });
+    connect(m_details, &ExpenseDetails::rejectWanted, this,
+            [this] { decide(ExpensesRules::Decision::Reject); });
     connect(m_details, &ExpenseDetails::editWanted, this, [this] {
         const QJsonObject expense = m_details->expense();
         m_details->close();
@@ -152,30 +168,6 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     showSummary();
     reload(true);
-}
-
-QWidget *ExpensesPage::makeSummary()
-{
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (const QString &title :
-         { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }) {
-        auto *card = new Card(row);
-        auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"mutedText"_s);
-        auto *figure = new QLabel(card);
-        figure->setObjectName(u"summaryFigure"_s);
-        auto *caption = new QLabel(card);
-        caption->setObjectName(u"mutedText"_s);
-        for (QLabel *label : { heading, figure, caption })
-            card->layout()->addWidget(label);
-        layout->addWidget(card);
-        m_figures.append(figure);
-        m_captions.append(caption);
-    }
-    return row;
 }
 
 QWidget *ExpensesPage::makeFilters()
@@ -190,8 +182,11 @@ QWidget *ExpensesPage::makeFilters()
     layout->addWidget(m_search, 1);
     m_statuses = new QButtonGroup(row);
     for (const QString &status : { u"all"_s, u"approved"_s, u"pending"_s, u"rejected"_s }) {
-        QPushButton *button = Buttons::secondary(ExpensesRules::statusText(status), row);
-        button->setObjectName(u"status-"_s + status);
+        auto *button = new QPushButton(ExpensesRules::statusText(status), row);
+        // The style sheet's filter switch: the status shown is the checked one; the arrow keys go to
+        // the others.
+        button->setObjectName(u"switchButton"_s);
+        button->setCursor(Qt::PointingHandCursor);
         button->setCheckable(true);
         button->setProperty("status", status);
         button->setChecked(status == u"all"_s);
@@ -225,18 +220,13 @@ void ExpensesPage::showSummary()
         = { summary.total, summary.approved, summary.pending, m_school.currentSession().value_or(u"—"_s) };
     const QStringList captions = { summary.entries, u"Disbursed and accounted for"_s, summary.pendingCount,
                                    m_school.currentTerm().value_or(u"No active term"_s) };
-    for (int i = 0; i < m_figures.size(); ++i) {
-        m_figures.at(i)->setText(figures.at(i));
-        m_captions.at(i)->setText(captions.at(i));
-    }
+    for (int card = 0; card < figures.size(); ++card)
+        m_figures->setFigure(card, figures.at(card), captions.at(card));
 }
 
 QStringList ExpensesPage::summaryFigures() const
 {
-    QStringList figures;
-    for (const QLabel *figure : m_figures)
-        figures.append(figure->text());
-    return figures;
+    return m_figures->figures();
 }
 
 QCoro::Task<> ExpensesPage::reload(bool showLoading)
@@ -272,7 +262,10 @@ QCoro::Task<> ExpensesPage::loadLookups()
     if (!self || !sessionsLoad.error.isEmpty() || !termsLoad.error.isEmpty() || !sectionsLoad.error.isEmpty())
         co_return;
     m_sections = sectionsLoad.records;
-    m_dialog->setChoices(m_sections, sessionsLoad.records, termsLoad.records);
+    m_dialog->setChoices(
+        m_sections, sessionsLoad.records, termsLoad.records,
+        FeesRules::preferredId(sessionsLoad.records, "session", m_school.currentSession()),
+        FeesRules::preferredTermId(termsLoad.records, m_school.currentSession(), m_school.currentTerm()));
     const QString chosen = m_section->currentData().toString();
     m_section->blockSignals(true);
     m_section->clear();
@@ -285,53 +278,51 @@ QCoro::Task<> ExpensesPage::loadLookups()
 
 QCoro::Task<> ExpensesPage::save()
 {
-    QPointer<ExpensesPage> self(this);
-    m_written->clear();
     const QString id = m_dialog->expenseId();
     const ExpensesRules::ExpenseForm form = m_dialog->values();
-    auto sending
-        = sendForm(m_dialog, m_queue, m_api,
-                   id.isEmpty() ? ExpensesRules::recordWrite(form) : ExpensesRules::editWrite(id, form),
-                   id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending) {
-        m_written->showQueued(u"Expense saved on this computer. It will sync when you are back online."_s);
-        co_return;
-    }
-    co_await reload(false);
+    return sendFormAndReload(m_dialog, m_queue, m_api,
+                             id.isEmpty() ? ExpensesRules::recordWrite(form)
+                                          : ExpensesRules::editWrite(id, form),
+                             { id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s,
+                               id.isEmpty() ? u"Expense recorded."_s : u"Expense updated."_s,
+                               u"Expense saved on this computer. It will sync when you are back online."_s },
+                             m_written, [this] { return reload(false); });
 }
 
-QCoro::Task<> ExpensesPage::decide(bool approve)
+QCoro::Task<> ExpensesPage::decide(ExpensesRules::Decision decision)
 {
     QPointer<ExpensesPage> self(this);
-    const QJsonObject expense = m_details->expense();
-    std::optional<WriteDescriptor> write = approve ? ExpensesRules::approveWrite(expense, m_details->note())
-                                                   : ExpensesRules::rejectWrite(expense, m_details->note());
-    if (!write) {
-        m_lastRefusal = u"A rejection note is required."_s;
-        MessageBox::make(QMessageBox::Warning, u"Expenses"_s, m_lastRefusal, QMessageBox::Ok, this)->open();
+    const bool approve = decision == ExpensesRules::Decision::Approve;
+    const QString note = m_details->note();
+    if (const QString problem = ExpensesRules::decisionProblem(decision, note); !problem.isEmpty()) {
+        refuse(problem);
         co_return;
     }
+    const WriteWords words { approve ? u"Could not approve expense."_s : u"Could not reject expense."_s,
+                             approve ? u"Expense approved."_s : u"Expense rejected."_s,
+                             u"Decision saved on this computer. It will sync when you are back online."_s };
+    m_written->clear();
     m_details->setBusy(true);
-    auto running = m_queue.run(m_api, *write);
+    auto running = m_queue.run(m_api, ExpensesRules::decisionWrite(decision, m_details->expense(), note));
     const WriteResult result = co_await running;
     if (!self)
         co_return;
     m_details->setBusy(false);
     if (!result) {
-        m_lastRefusal = errorText(result.error(),
-                                  approve ? u"Could not approve expense."_s : u"Could not reject expense."_s);
-        QMessageBox *box
-            = MessageBox::make(QMessageBox::Warning, u"Expenses"_s, m_lastRefusal, QMessageBox::Ok, this);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        refuse(errorText(result.error(), words.refused));
         co_return;
     }
     m_details->close();
-    if (result.value().pending)
-        m_written->showQueued(u"Decision saved on this computer. It will sync when you are back online."_s);
-    co_await reload(false);
+    auto telling = showWritten(result.value(), words, m_written, [this] { return reload(false); });
+    co_await telling;
+}
+
+void ExpensesPage::refuse(const QString &why)
+{
+    m_lastRefusal = why;
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, u"Expenses"_s, why, QMessageBox::Ok, this);
+    // The server's words.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

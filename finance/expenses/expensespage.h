@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/expenses/expensesrules.h"
 #include "kit/listload.h"
 
 #include <QCoroTask>
@@ -10,6 +11,7 @@ class ApiClient;
 class ErrorBanner;
 class ExpenseDetails;
 class ExpenseDialog;
+class FigureRow;
 class MutationQueue;
 class OfflineNotice;
 class QButtonGroup;
@@ -20,7 +22,6 @@ class QPushButton;
 class RecordTable;
 class SchoolStore;
 class WriteNotice;
-struct WriteDescriptor;
 
 // The school's outflow ledger: expenses with the school's totals, recorded and edited, and
 // approved or rejected by the heads on the server's terms.
@@ -47,13 +48,14 @@ public:
     QString lastRefusal() const { return m_lastRefusal; }
 
 private:
-    QWidget *makeSummary();
     QWidget *makeFilters();
     void applyFilter();
     void showSummary();
     QCoro::Task<> loadLookups();
     QCoro::Task<> save();
-    QCoro::Task<> decide(bool approve);
+    QCoro::Task<> decide(ExpensesRules::Decision decision);
+    // A decision not sent, or refused: a message box says why.
+    void refuse(const QString &why);
 
     ApiClient &m_api;
     MutationQueue &m_queue;
@@ -63,8 +65,7 @@ private:
     ErrorBanner *m_error;
     WriteNotice *m_written;
     OfflineNotice *m_offline;
-    QList<QLabel *> m_figures;
-    QList<QLabel *> m_captions;
+    FigureRow *m_figures;
     QLineEdit *m_search;
     QButtonGroup *m_statuses;
     QComboBox *m_section;

@@ -113,6 +113,21 @@ Summary summarise(const QJsonObject &body)
              u"%1 requisition pending"_s.arg(QLocale().toString(qint64(figure("pendingCount")))) };
 }
 
+ExpenseForm formOf(const QJsonObject &expense)
+{
+    const auto idOf = [&expense](const char *field) {
+        return text(expense.value(QLatin1String(field)).toObject(), "_id");
+    };
+    return { text(expense, "reason"), QString::number(qint64(amountOf(expense))), idOf("section"),
+             idOf("term"), idOf("session") };
+}
+
+ExpenseForm sentForm(const QJsonObject &payload)
+{
+    return { text(payload, "reason"), QString::number(qint64(amountOf(payload))), text(payload, "section"),
+             text(payload, "term"), text(payload, "session") };
+}
+
 QString expenseProblem(const ExpenseForm &form)
 {
     if (form.reason.trimmed().isEmpty())
@@ -140,27 +155,22 @@ WriteDescriptor editWrite(const QString &expenseId, const ExpenseForm &form)
     return { u"expenses"_s, u"UPDATE"_s, "PUT", u"/expenses/"_s + expenseId, payload(form), expenseId, {} };
 }
 
-WriteDescriptor approveWrite(const QJsonObject &expense, const QString &note)
+QString decisionProblem(Decision decision, const QString &note)
+{
+    if (decision == Decision::Reject && note.trimmed().isEmpty())
+        return u"A rejection note is required."_s;
+    return {};
+}
+
+WriteDescriptor decisionWrite(Decision decision, const QJsonObject &expense, const QString &note)
 {
     QJsonObject body;
     if (!note.trimmed().isEmpty())
         body.insert(u"note"_s, note.trimmed());
     const QString id = text(expense, "_id");
-    return { u"expenses"_s, u"UPDATE"_s, "PATCH", u"/expenses/approve/"_s + id, body, id, snapshot(expense) };
-}
-
-std::optional<WriteDescriptor> rejectWrite(const QJsonObject &expense, const QString &note)
-{
-    if (note.trimmed().isEmpty())
-        return std::nullopt;
-    const QString id = text(expense, "_id");
-    return WriteDescriptor { u"expenses"_s,
-                             u"UPDATE"_s,
-                             "PATCH",
-                             u"/expenses/reject/"_s + id,
-                             QJsonObject { { u"note"_s, note.trimmed() } },
-                             id,
-                             snapshot(expense) };
+    const QString path
+        = (decision == Decision::Approve ? u"/expenses/approve/"_s : u"/expenses/reject/"_s) + id;
+    return { u"expenses"_s, u"UPDATE"_s, "PATCH", path, body, id, snapshot(expense) };
 }
 
 QList<WriteKind> writeKinds()

@@ -51,12 +51,19 @@ struct ExpenseForm
     QString termId;
     QString sessionId;
 };
+// The form of a stored entry (section, term and session by their ids), and of a sent one.
+ExpenseForm formOf(const QJsonObject &expense);
+ExpenseForm sentForm(const QJsonObject &payload);
 QString expenseProblem(const ExpenseForm &form);
 WriteDescriptor recordWrite(const ExpenseForm &form);
 WriteDescriptor editWrite(const QString &expenseId, const ExpenseForm &form);
-WriteDescriptor approveWrite(const QJsonObject &expense, const QString &note);
-// None, and a message to show, when the note is empty.
-std::optional<WriteDescriptor> rejectWrite(const QJsonObject &expense, const QString &note);
+
+enum class Decision { Approve, Reject };
+// "A rejection note is required." for a rejection without a note, else empty.
+QString decisionProblem(Decision decision, const QString &note);
+// The note travels trimmed, and an approval leaves out an empty one. The expense's reason and
+// amount go with the write, for the words it waits under.
+WriteDescriptor decisionWrite(Decision decision, const QJsonObject &expense, const QString &note);
 QList<WriteKind> writeKinds();
 
 } // namespace ExpensesRules

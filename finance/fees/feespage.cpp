@@ -7,6 +7,7 @@
 #include "finance/fees/receiptdialog.h"
 #include "finance/fees/scheduledialog.h"
 #include "finance/fees/verifydialog.h"
+#include "finance/figurerow.h"
 #include "kit/buttons.h"
 #include "kit/card.h"
 #include "kit/errorbanner.h"
@@ -21,6 +22,7 @@
 #include "kit/writenotice.h"
 #include "workspace/printhost.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -91,17 +94,23 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     shell->addWidget(m_written);
     m_offline = new OfflineNotice(this);
     shell->addWidget(m_offline);
-    shell->addWidget(makeSummary());
+    m_figures = new FigureRow(
+        { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }, false,
+        this);
+    shell->addWidget(m_figures);
 
     auto *chooser = new QWidget(this);
     auto *chooserLayout = new QHBoxLayout(chooser);
     chooserLayout->setContentsMargins(0, 0, 0, 0);
-    m_transactionsView = Buttons::secondary({}, chooser);
-    m_transactionsView->setObjectName(u"transactionsView"_s);
-    m_schedulesView = Buttons::secondary({}, chooser);
-    m_schedulesView->setObjectName(u"schedulesView"_s);
+    m_transactionsView = new QPushButton(chooser);
+    m_schedulesView = new QPushButton(chooser);
+    auto *views = new QButtonGroup(chooser);
     for (QPushButton *button : { m_transactionsView, m_schedulesView }) {
+        // The style sheet's switch: the view shown is the checked one; the arrow keys go to the other.
+        button->setObjectName(u"switchButton"_s);
         button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        views->addButton(button);
         chooserLayout->addWidget(button);
     }
     chooserLayout->addStretch();
@@ -119,6 +128,8 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
         FeesCells::scheduleColumns([this](const QJsonObject &schedule) { showScheduleDetails(schedule); }),
         schedulesPane);
     m_schedules->setPageSize(10);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_schedules->view()->setTabKeyNavigation(false);
     schedulesLayout->addWidget(m_schedules);
     m_views->addWidget(schedulesPane);
     shell->addWidget(m_views);
@@ -148,27 +159,6 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     reload(true);
 }
 
-QWidget *FeesPage::makeSummary()
-{
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (const QString &title :
-         { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }) {
-        auto *card = new Card(row);
-        auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"mutedText"_s);
-        auto *figure = new QLabel(card);
-        figure->setObjectName(u"summaryFigure"_s);
-        card->layout()->addWidget(heading);
-        card->layout()->addWidget(figure);
-        layout->addWidget(card);
-        m_figures.append(figure);
-    }
-    return row;
-}
-
 QWidget *FeesPage::makeTransactionsPane()
 {
     auto *pane = new QWidget(m_views);
@@ -193,11 +183,18 @@ QWidget *FeesPage::makeTransactionsPane()
     filters->addWidget(statusLabel);
     filters->addWidget(m_status);
     layout->addLayout(filters);
+    m_partial = new QLabel(pane);
+    m_partial->setObjectName(u"mutedText"_s);
+    m_partial->setWordWrap(true);
+    m_partial->hide();
+    layout->addWidget(m_partial);
     m_transactions = new RecordTable(
         { u"Loading school fees data…"_s, u"No payment transactions yet"_s, {} },
         FeesCells::transactionColumns([this](const QJsonObject &transaction) { openReceipt(transaction); }),
         pane);
     m_transactions->setPageSize(10);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_transactions->view()->setTabKeyNavigation(false);
     layout->addWidget(m_transactions);
     connect(m_search, &QLineEdit::textChanged, this, &FeesPage::applyFilter);
     connect(m_status, &QComboBox::currentIndexChanged, this, &FeesPage::applyFilter);
@@ -224,20 +221,20 @@ void FeesPage::showSchedules(bool schedules)
 void FeesPage::showSummary()
 {
     const FeesRules::Summary summary = FeesRules::summarise(m_transactionsLoad.body, m_schedulesLoad.body);
-    m_figures.at(0)->setText(summary.revenue);
-    m_figures.at(1)->setText(summary.payments);
-    m_figures.at(2)->setText(summary.activeSchedules);
+    m_figures->setFigure(0, summary.revenue);
+    m_figures->setFigure(1, summary.payments);
+    m_figures->setFigure(2, summary.activeSchedules);
     m_transactionsView->setText(Buttons::literalText(
         u"Payment Transactions & Collections (%1)"_s.arg(m_transactionsLoad.records.size())));
     m_schedulesView->setText(u"Fee Billing Schedules (%1)"_s.arg(m_schedulesLoad.records.size()));
+    m_partial->setText(
+        FeesRules::partialListText(m_transactionsLoad.records.size(), m_transactionsLoad.body));
+    m_partial->setVisible(!m_partial->text().isEmpty());
 }
 
 QStringList FeesPage::summaryFigures() const
 {
-    QStringList figures;
-    for (const QLabel *figure : m_figures)
-        figures.append(figure->text());
-    return figures;
+    return m_figures->figures();
 }
 
 QCoro::Task<> FeesPage::reload(bool showLoading)
@@ -291,16 +288,10 @@ QCoro::Task<> FeesPage::loadLookups()
 
 void FeesPage::offerChoices()
 {
-    // A term record names its session by title, so the current term is the one of the current session.
-    QJsonArray currentTerms;
-    for (const QJsonValue &term : m_terms) {
-        if (!m_school.currentSession() || term["session"_L1].toString() == *m_school.currentSession())
-            currentTerms.append(term);
-    }
-    m_scheduleDialog->setChoices(m_sections, m_sessions, m_terms,
-                                 FeesRules::preferredId(m_sessions, "session", m_school.currentSession()),
-                                 FeesRules::preferredId(currentTerms.isEmpty() ? m_terms : currentTerms,
-                                                        "term", m_school.currentTerm()));
+    m_scheduleDialog->setChoices(
+        m_sections, m_sessions, m_terms,
+        FeesRules::preferredId(m_sessions, "session", m_school.currentSession()),
+        FeesRules::preferredTermId(m_terms, m_school.currentSession(), m_school.currentTerm()));
 }
 
 QCoro::Task<> FeesPage::verify()
@@ -321,21 +312,11 @@ QCoro::Task<> FeesPage::verify()
 
 QCoro::Task<> FeesPage::saveSchedule()
 {
-    QPointer<FeesPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(m_scheduleDialog, m_queue, m_api,
-                            FeesRules::createScheduleWrite(m_scheduleDialog->values()),
-                            u"Could not create fee schedule."_s);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending) {
-        m_written->showQueued(
-            u"Fee schedule saved on this computer. It will sync when you are back online."_s);
-        co_return;
-    }
-    m_written->showSent(u"Fee schedule created."_s);
-    co_await reload(false);
+    return sendFormAndReload(
+        m_scheduleDialog, m_queue, m_api, FeesRules::createScheduleWrite(m_scheduleDialog->values()),
+        { u"Could not create fee schedule."_s, u"Fee schedule created."_s,
+          u"Fee schedule saved on this computer. It will sync when you are back online."_s },
+        m_written, [this] { return reload(false); });
 }
 
 QCoro::Task<> FeesPage::openReceipt(QJsonObject transaction)

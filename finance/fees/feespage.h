@@ -8,6 +8,7 @@
 
 class ApiClient;
 class ErrorBanner;
+class FigureRow;
 class MutationQueue;
 class OfflineNotice;
 class PrintHost;
@@ -44,6 +45,8 @@ public:
     RecordTable *schedulesTable() const { return m_schedules; }
     QLineEdit *searchField() const { return m_search; }
     QComboBox *statusChooser() const { return m_status; }
+    // That the list holds the latest payments only, when it does.
+    QLabel *partialListNote() const { return m_partial; }
     QPushButton *verifyButton() const { return m_verify; }
     QPushButton *createButton() const { return m_create; }
     QPushButton *transactionsViewButton() const { return m_transactionsView; }
@@ -56,7 +59,6 @@ public:
     QCoro::Task<> openReceipt(QJsonObject transaction);
 
 private:
-    QWidget *makeSummary();
     QWidget *makeTransactionsPane();
     void showSummary();
     void applyFilter();
@@ -76,7 +78,7 @@ private:
     ErrorBanner *m_error;
     WriteNotice *m_written;
     OfflineNotice *m_offline;
-    QList<QLabel *> m_figures;
+    FigureRow *m_figures;
     QPushButton *m_refresh;
     QPushButton *m_verify;
     QPushButton *m_create;
@@ -85,6 +87,7 @@ private:
     QStackedWidget *m_views;
     QLineEdit *m_search;
     QComboBox *m_status;
+    QLabel *m_partial;
     RecordTable *m_transactions;
     RecordTable *m_schedules;
     VerifyDialog *m_verifyDialog;

@@ -180,9 +180,34 @@ Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedu
              locale.toString(figure(schedules, "activeCount")) + u" Active Schedules"_s };
 }
 
+QString partialListText(qsizetype shown, const QJsonObject &transactionsBody)
+{
+    const qint64 total = figure(transactionsBody.value("summary"_L1).toObject(), "transactionCount");
+    if (total <= shown)
+        return {};
+    const QLocale locale = nigerianEnglish();
+    return u"Showing the latest %1 of %2 payments; the search and the status look through these only."_s.arg(
+        locale.toString(shown), locale.toString(total));
+}
+
 bool isActive(const QJsonObject &schedule)
 {
     return schedule.value("status"_L1).toString() == "active"_L1;
+}
+
+ScheduleForm sentScheduleForm(const QJsonObject &payload)
+{
+    const auto text
+        = [&payload](const char *field) { return payload.value(QLatin1String(field)).toString(); };
+    const auto amount = [&payload](const char *field) {
+        return QString::number(qint64(std::llround(payload.value(QLatin1String(field)).toDouble())));
+    };
+    const auto date = [&text](const char *field) -> std::optional<QDate> {
+        const QDate day = QDate::fromString(text(field), Qt::ISODate);
+        return day.isValid() ? std::optional(day) : std::nullopt;
+    };
+    return { text("section"),    text("session"),  text("term"),     amount("amount"),
+             amount("lateFees"), date("openDate"), date("closeDate") };
 }
 
 QString scheduleProblem(const ScheduleForm &form)
@@ -240,11 +265,28 @@ QList<WriteKind> writeKinds()
 
 QString preferredId(const QJsonArray &records, const char *nameField, const std::optional<QString> &current)
 {
+    QString active;
     for (const QJsonValue &record : records) {
         if (current && record[QLatin1String(nameField)].toString() == *current)
             return record["_id"_L1].toString();
+        if (active.isEmpty() && record["status"_L1].toString() == "active"_L1)
+            active = record["_id"_L1].toString();
     }
+    if (!active.isEmpty())
+        return active;
     return records.isEmpty() ? QString() : records.first()["_id"_L1].toString();
+}
+
+QString preferredTermId(const QJsonArray &terms, const std::optional<QString> &currentSession,
+                        const std::optional<QString> &currentTerm)
+{
+    // A term record names its session by title.
+    QJsonArray sessionTerms;
+    for (const QJsonValue &term : terms) {
+        if (!currentSession || term["session"_L1].toString() == *currentSession)
+            sessionTerms.append(term);
+    }
+    return preferredId(sessionTerms.isEmpty() ? terms : sessionTerms, "term", currentTerm);
 }
 
 QString Verification::heading() const

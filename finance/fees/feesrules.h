@@ -56,6 +56,9 @@ struct Summary
     QString activeSchedules; // "12 Active Schedules"
 };
 Summary summarise(const QJsonObject &transactionsBody, const QJsonObject &schedulesBody);
+// Under the transactions' filters, when the list read holds fewer payments than the school has (the
+// server's count in its summary): that the rows are the latest only. Empty when it holds them all.
+QString partialListText(qsizetype shown, const QJsonObject &transactionsBody);
 
 // Schedules.
 bool isActive(const QJsonObject &schedule);
@@ -70,13 +73,21 @@ struct ScheduleForm
     std::optional<QDate> openDate;
     std::optional<QDate> closeDate;
 };
+// The form as a schedule was sent: the ids, the amounts as typed, the dates of their ISO texts.
+ScheduleForm sentScheduleForm(const QJsonObject &payload);
 // The form's one check: the problem to show, or empty.
 QString scheduleProblem(const ScheduleForm &form);
 WriteDescriptor createScheduleWrite(const ScheduleForm &form);
 QList<WriteKind> writeKinds();
 
-// The form's session and term: the school's current ones when the lists hold them, else the first.
+// A form's session or term: the school's current one when the list holds it by that name, else the
+// one the server marks active, else the first.
 QString preferredId(const QJsonArray &records, const char *nameField, const std::optional<QString> &current);
+// A form's term: the preferred one among the current session's terms (all terms when the session is
+// not known or has none). The school names its term as it is shown ("Second Term"), the list as it
+// is stored ("2nd"), so the active one usually decides.
+QString preferredTermId(const QJsonArray &terms, const std::optional<QString> &currentSession,
+                        const std::optional<QString> &currentTerm);
 
 // What a verification reply means. Only a direct answer from the server with `success` exactly
 // true is a verified payment; an answer of the offline cache is never one.

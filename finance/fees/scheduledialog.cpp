@@ -1,9 +1,9 @@
 #include "finance/fees/scheduledialog.h"
 
+#include "finance/fees/periodchoosers.h"
 #include "kit/datefield.h"
 #include "kit/formfields.h"
 #include "kit/modaldialog.h"
-#include "kit/recordchooser.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,16 +27,6 @@ QLineEdit *nairaField(QWidget *parent, const QString &objectName, const QString 
     return field;
 }
 
-void refill(QComboBox *chooser, const QString &prompt, const QJsonArray &records, const char *field,
-            const QString &preferred)
-{
-    const QString kept = RecordChooser::chosenId(chooser);
-    RecordChooser::fill(
-        chooser, prompt, records,
-        [field](const QJsonObject &record) { return record.value(QLatin1String(field)).toString(); },
-        kept.isEmpty() ? preferred : kept);
-}
-
 } // namespace
 
 ScheduleDialog::ScheduleDialog(QWidget *host)
@@ -44,12 +34,7 @@ ScheduleDialog::ScheduleDialog(QWidget *host)
 {
     modal()->setObjectName(u"scheduleDialog"_s);
     saveButton()->setObjectName(u"saveSchedule"_s);
-    m_section = new QComboBox(body());
-    m_section->setObjectName(u"scheduleSection"_s);
-    m_session = new QComboBox(body());
-    m_session->setObjectName(u"scheduleSession"_s);
-    m_term = new QComboBox(body());
-    m_term->setObjectName(u"scheduleTerm"_s);
+    m_period = new PeriodChoosers(body(), u"schedule"_s);
     m_amount = nairaField(body(), u"scheduleAmount"_s, u"85000"_s);
     m_lateFees = nairaField(body(), u"scheduleLateFees"_s, u"0"_s);
     m_openDate = new DateField(body());
@@ -58,44 +43,62 @@ ScheduleDialog::ScheduleDialog(QWidget *host)
     m_closeDate->setObjectName(u"scheduleCloseDate"_s);
 
     fields()->addWidget(FormFields::label(u"Section Division *"_s, body()));
-    fields()->addWidget(m_section);
+    fields()->addWidget(m_period->section());
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);
     const QList<std::pair<QString, QWidget *>> cells = {
-        { u"Session *"_s, m_session },       { u"Term *"_s, m_term },
-        { u"Fee Amount (₦) *"_s, m_amount }, { u"Late Penalty (₦)"_s, m_lateFees },
-        { u"Opening Date *"_s, m_openDate }, { u"Due Date *"_s, m_closeDate },
+        { u"Session *"_s, m_period->session() }, { u"Term *"_s, m_period->term() },
+        { u"Fee Amount (₦) *"_s, m_amount },     { u"Late Penalty (₦)"_s, m_lateFees },
+        { u"Opening Date *"_s, m_openDate },     { u"Due Date *"_s, m_closeDate },
     };
     for (int i = 0; i < cells.size(); ++i) {
         grid->addWidget(FormFields::label(cells.at(i).first, body()), (i / 2) * 2, i % 2);
         grid->addWidget(cells.at(i).second, (i / 2) * 2 + 1, i % 2);
     }
     fields()->addLayout(grid);
-    RecordChooser::fill(m_section, u"Select section"_s, {}, {}, {});
-    RecordChooser::fill(m_session, u"Select session"_s, {}, {}, {});
-    RecordChooser::fill(m_term, u"Select term"_s, {}, {}, {});
 }
 
 void ScheduleDialog::setChoices(const QJsonArray &sections, const QJsonArray &sessions,
                                 const QJsonArray &terms, const QString &preferredSession,
                                 const QString &preferredTerm)
 {
-    const QString firstSection = sections.isEmpty() ? QString() : sections.first()["_id"_L1].toString();
-    refill(m_section, u"Select section"_s, sections, "name", firstSection);
-    refill(m_session, u"Select session"_s, sessions, "session", preferredSession);
-    refill(m_term, u"Select term"_s, terms, "term", preferredTerm);
+    m_period->setChoices(sections, sessions, terms, preferredSession, preferredTerm);
+}
+
+QComboBox *ScheduleDialog::sectionChooser() const
+{
+    return m_period->section();
+}
+
+QComboBox *ScheduleDialog::sessionChooser() const
+{
+    return m_period->session();
+}
+
+QComboBox *ScheduleDialog::termChooser() const
+{
+    return m_period->term();
 }
 
 FeesRules::ScheduleForm ScheduleDialog::values() const
 {
-    return { RecordChooser::chosenId(m_section),
-             RecordChooser::chosenId(m_session),
-             RecordChooser::chosenId(m_term),
-             m_amount->text(),
-             m_lateFees->text(),
-             m_openDate->date(),
-             m_closeDate->date() };
+    return { m_period->sectionId(), m_period->sessionId(), m_period->termId(), m_amount->text(),
+             m_lateFees->text(),    m_openDate->date(),    m_closeDate->date() };
+}
+
+void ScheduleDialog::fill(const FeesRules::ScheduleForm &form)
+{
+    choose(form.sectionId, form.sessionId, form.termId);
+    m_amount->setText(form.amount);
+    m_lateFees->setText(form.lateFees);
+    m_openDate->setDate(form.openDate);
+    m_closeDate->setDate(form.closeDate);
+}
+
+void ScheduleDialog::choose(const QString &sectionId, const QString &sessionId, const QString &termId)
+{
+    m_period->choose(sectionId, sessionId, termId);
 }
 
 QString ScheduleDialog::problem()

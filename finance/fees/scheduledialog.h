@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 class DateField;
+class PeriodChoosers;
 class QComboBox;
 class QLineEdit;
 
@@ -21,10 +22,14 @@ public:
     void setChoices(const QJsonArray &sections, const QJsonArray &sessions, const QJsonArray &terms,
                     const QString &preferredSession, const QString &preferredTerm);
     FeesRules::ScheduleForm values() const;
+    // A schedule's form, as it was sent; choices not offered stay unchosen.
+    void fill(const FeesRules::ScheduleForm &form);
+    // Chooses these records where the choosers offer them, else asks for a choice.
+    void choose(const QString &sectionId, const QString &sessionId, const QString &termId);
 
-    QComboBox *sectionChooser() const { return m_section; }
-    QComboBox *sessionChooser() const { return m_session; }
-    QComboBox *termChooser() const { return m_term; }
+    QComboBox *sectionChooser() const;
+    QComboBox *sessionChooser() const;
+    QComboBox *termChooser() const;
     QLineEdit *amountField() const { return m_amount; }
     QLineEdit *lateFeesField() const { return m_lateFees; }
     DateField *openDateField() const { return m_openDate; }
@@ -35,9 +40,7 @@ private:
     // The choices and dates stay for the next schedule; the amounts go.
     void clearFields() override;
 
-    QComboBox *m_section;
-    QComboBox *m_session;
-    QComboBox *m_term;
+    PeriodChoosers *m_period;
     QLineEdit *m_amount;
     QLineEdit *m_lateFees;
     DateField *m_openDate;

@@ -1,6 +1,7 @@
 #include "finance/inventory/inventorypage.h"
 
 #include "assets/assets.h"
+#include "finance/figurerow.h"
 #include "finance/inventory/inventorycells.h"
 #include "finance/inventory/inventoryrules.h"
 #include "finance/inventory/itemdialog.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +56,9 @@ InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &
     shell->addWidget(m_written);
     m_offline = new OfflineNotice(this);
     shell->addWidget(m_offline);
-    shell->addWidget(makeSummary());
+    m_figures = new FigureRow({ u"Items tracked"_s, u"Total value"_s, u"Low stock"_s, u"Out of stock"_s },
+                              false, this);
+    shell->addWidget(m_figures);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"inventorySearch"_s);
@@ -82,6 +86,8 @@ InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &
                               InventoryCells::columns(actions), this);
     // Every matching item is a row: a school's register fits in the one list read.
     m_table->setPageSize(500);
+    // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
+    m_table->view()->setTabKeyNavigation(false);
     shell->addWidget(m_table);
     shell->contentLayout()->addStretch();
 
@@ -99,41 +105,18 @@ InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &
     reload(true);
 }
 
-QWidget *InventoryPage::makeSummary()
-{
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (const QString &title : { u"Items tracked"_s, u"Total value"_s, u"Low stock"_s, u"Out of stock"_s }) {
-        auto *card = new Card(row);
-        auto *heading = new QLabel(title, card);
-        heading->setObjectName(u"mutedText"_s);
-        auto *figure = new QLabel(card);
-        figure->setObjectName(u"summaryFigure"_s);
-        card->layout()->addWidget(heading);
-        card->layout()->addWidget(figure);
-        layout->addWidget(card);
-        m_figures.append(figure);
-    }
-    return row;
-}
-
 void InventoryPage::showSummary()
 {
     const InventoryRules::Summary summary = InventoryRules::summarise(m_load.records);
-    m_figures.at(0)->setText(QLocale().toString(summary.items));
-    m_figures.at(1)->setText(InventoryRules::money(summary.value));
-    m_figures.at(2)->setText(QLocale().toString(summary.lowStock));
-    m_figures.at(3)->setText(QLocale().toString(summary.outOfStock));
+    m_figures->setFigure(0, QLocale().toString(summary.items));
+    m_figures->setFigure(1, InventoryRules::money(summary.value));
+    m_figures->setFigure(2, QLocale().toString(summary.lowStock));
+    m_figures->setFigure(3, QLocale().toString(summary.outOfStock));
 }
 
 QStringList InventoryPage::summaryFigures() const
 {
-    QStringList figures;
-    for (const QLabel *figure : m_figures)
-        figures.append(figure->text());
-    return figures;
+    return m_figures->figures();
 }
 
 QCoro::Task<> InventoryPage::reload(bool showLoading)
@@ -187,17 +170,9 @@ QCoro::Task<> InventoryPage::removeItem()
 
 QCoro::Task<> InventoryPage::send(FormDialog *form, WriteDescriptor write, QString done)
 {
-    QPointer<InventoryPage> self(this);
-    m_written->clear();
-    auto sending = sendForm(form, m_queue, m_api, std::move(write), u"The change could not be saved."_s);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending) {
-        // The quantities shown stay as last read until the queue has sent the change.
-        m_written->showQueued(done + u" on this computer. It will sync when you are back online."_s);
-        co_return;
-    }
-    m_written->showSent(done + u'.');
-    co_await reload(false);
+    // A kept change is not read back: the quantities shown stay as last read until the queue has sent it.
+    return sendFormAndReload(form, m_queue, m_api, std::move(write),
+                             { u"The change could not be saved."_s, done + u'.',
+                               done + u" on this computer. It will sync when you are back online."_s },
+                             m_written, [this] { return reload(false); });
 }

@@ -8,6 +8,7 @@
 class ApiClient;
 class ConfirmDialog;
 class ErrorBanner;
+class FigureRow;
 class FormDialog;
 class ItemDialog;
 class MutationQueue;
@@ -47,7 +48,6 @@ public:
     WriteNotice *writeNotice() const { return m_written; }
 
 private:
-    QWidget *makeSummary();
     void showSummary();
     QCoro::Task<> saveItem();
     QCoro::Task<> saveStock();
@@ -63,7 +63,7 @@ private:
     ErrorBanner *m_error;
     WriteNotice *m_written;
     OfflineNotice *m_offline;
-    QList<QLabel *> m_figures;
+    FigureRow *m_figures;
     QLineEdit *m_search;
     WaitingStrip *m_waiting;
     RecordTable *m_table;

@@ -13,6 +13,8 @@
 #include "workspace/printhost.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void refusedReceiptCannotBePrinted();
     void unreachableServerGivesAProvisionalCopy();
     void scheduleFormRefusesBadDates();
+    void scheduleFormOffersTheChosenSessionsTerms();
 
 private:
     std::unique_ptr<FeesPage> openPage();
@@ -135,6 +138,9 @@ void TestFeesPage::showsTheSchoolsTotals()
              (QStringList { u"₦357,000,000"_s, u"4,203 Payments"_s, u"1 Active Schedules"_s }));
     QCOMPARE(page->transactionsViewButton()->text(),
              Buttons::literalText(u"Payment Transactions & Collections (3)"_s));
+    // The list holds the latest rows only, and says so.
+    QVERIFY(page->partialListNote()->isVisible());
+    QVERIFY(page->partialListNote()->text().startsWith(u"Showing the latest 3 of 4,203 payments"_s));
     QCOMPARE(page->schedulesViewButton()->text(), u"Fee Billing Schedules (2)"_s);
     QVERIFY(!page->createButton()->isVisible());
     QTest::mouseClick(page->schedulesViewButton(), Qt::LeftButton);
@@ -260,6 +266,47 @@ void TestFeesPage::scheduleFormRefusesBadDates()
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QCOMPARE(dialog->error(), u"The due date cannot be before the opening date."_s);
     QVERIFY(m_server->requestsTo("/schoolfees/create").isEmpty());
+}
+
+void TestFeesPage::scheduleFormOffersTheChosenSessionsTerms()
+{
+    m_server->route("GET", "/section",
+                    ScriptedResponse { 200, R"({"sections":[{"_id":"sec1","name":"Nursery"}]})" });
+    m_server->route("GET", "/session", ScriptedResponse { 200, R"({"sessions":[
+        {"_id":"s1","session":"2025/2026","status":"active"},{"_id":"s0","session":"2024/2025"}]})" });
+    m_server->route("GET", "/term", ScriptedResponse { 200, R"({"terms":[
+        {"_id":"t3","term":"3rd","session":"2025/2026"},{"_id":"t2","term":"2nd","session":"2025/2026","status":"active"},
+        {"_id":"o1","term":"1st","session":"2024/2025"},{"_id":"o2","term":"2nd","session":"2024/2025"}]})" });
+    m_server->route("POST", "/schoolfees/create", ScriptedResponse { 201, "{}" });
+    // The school names its term as it is shown, not as the list stores it.
+    m_stores->school.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    const auto page = openPage();
+    QTest::mouseClick(page->schedulesViewButton(), Qt::LeftButton);
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    ScheduleDialog *dialog = page->scheduleDialog();
+    const auto offered = [dialog] {
+        QStringList terms;
+        for (int index = 1; index < dialog->termChooser()->count(); ++index)
+            terms.append(dialog->termChooser()->itemText(index));
+        return terms;
+    };
+    QCOMPARE(dialog->sessionChooser()->currentText(), u"2025/2026"_s);
+    QCOMPARE(offered(), (QStringList { u"3rd"_s, u"2nd"_s }));
+    QCOMPARE(dialog->termChooser()->currentData().toString(), u"t2"_s);
+
+    // Another session: its own terms, and its term of the same name.
+    dialog->sessionChooser()->setCurrentIndex(dialog->sessionChooser()->findData(u"s0"_s));
+    QCOMPARE(offered(), (QStringList { u"1st"_s, u"2nd"_s }));
+    QCOMPARE(dialog->termChooser()->currentData().toString(), u"o2"_s);
+    dialog->amountField()->setText(u"85000"_s);
+    dialog->openDateField()->setDate(QDate(2025, 1, 6));
+    dialog->closeDateField()->setDate(QDate(2025, 2, 6));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->requestsTo("/schoolfees/create").isEmpty(); }, 15000));
+    const QJsonObject sent
+        = QJsonDocument::fromJson(m_server->requestsTo("/schoolfees/create").first().body).object();
+    QCOMPARE(sent.value(u"session"_s).toString(), u"s0"_s);
+    QCOMPARE(sent.value(u"term"_s).toString(), u"o2"_s);
 }
 
 QTEST_MAIN(TestFeesPage)

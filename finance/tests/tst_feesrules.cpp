@@ -157,6 +157,12 @@ void TestFeesRules::summaryCountsEveryRecordOfTheSchool()
     QCOMPARE(summary.revenue, u"₦8,500,000,000"_s);
     QCOMPARE(summary.payments, u"100,000 Payments"_s);
     QCOMPARE(summary.activeSchedules, u"12 Active Schedules"_s);
+    // The list says how much of the school's payments it holds.
+    QCOMPARE(
+        FeesRules::partialListText(200, payments),
+        u"Showing the latest 200 of 100,000 payments; the search and the status look through these only."_s);
+    QCOMPARE(FeesRules::partialListText(100000, payments), QString());
+    QCOMPARE(FeesRules::partialListText(3, {}), QString());
 }
 
 void TestFeesRules::scheduleForm_data()
@@ -208,6 +214,16 @@ void TestFeesRules::scheduleWriteSendsWholeNaira()
     QCOMPARE(payload.value("amount"_L1).toInteger(), 85000);
     QCOMPARE(payload.value("lateFees"_L1).toInteger(), 0);
     QCOMPARE(payload.value("closeDate"_L1).toString(), u"2026-04-30"_s);
+
+    // A refused schedule opens for its correction as it was typed, but the empty penalty sent as 0.
+    const FeesRules::ScheduleForm sent = FeesRules::sentScheduleForm(payload);
+    QCOMPARE(sent.sectionId, u"sec"_s);
+    QCOMPARE(sent.termId, u"ter"_s);
+    QCOMPARE(sent.amount, u"85000"_s);
+    QCOMPARE(sent.lateFees, u"0"_s);
+    QCOMPARE(sent.openDate, std::optional(QDate(2026, 4, 1)));
+    QCOMPARE(sent.closeDate, std::optional(QDate(2026, 4, 30)));
+    QCOMPARE(FeesRules::sentScheduleForm({}).openDate, std::nullopt);
 }
 
 void TestFeesRules::preferredPeriodIsTheCurrentOne()
@@ -219,6 +235,18 @@ void TestFeesRules::preferredPeriodIsTheCurrentOne()
     QCOMPARE(FeesRules::preferredId(sessions, "session", u"2025/2026"_s), u"s2"_s);
     QCOMPARE(FeesRules::preferredId(sessions, "session", std::nullopt), u"s1"_s);
     QCOMPARE(FeesRules::preferredId({}, "session", u"2025/2026"_s), QString());
+
+    // The school names its term as shown, the list as stored: the active term of the current session.
+    const QJsonArray terms = QJsonDocument::fromJson(R"([
+        {"_id":"t3","term":"3rd","session":"2025/2026","status":"inactive"},
+        {"_id":"t2","term":"2nd","session":"2025/2026","status":"active"},
+        {"_id":"o3","term":"3rd","session":"2024/2025","status":"inactive"}])")
+                                 .array();
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2025/2026"_s, u"Second Term"_s), u"t2"_s);
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2025/2026"_s, u"3rd"_s), u"t3"_s);
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2024/2025"_s, u"Third Term"_s), u"o3"_s);
+    // A session the list does not know: among all terms.
+    QCOMPARE(FeesRules::preferredTermId(terms, u"2026/2027"_s, std::nullopt), u"t2"_s);
 }
 
 void TestFeesRules::verification_data()

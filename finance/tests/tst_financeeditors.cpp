@@ -1,15 +1,15 @@
-// "Edit and send again" for the stock register's forms: a write the server refused opens in its
-// form, filled with what it sent, and the correction takes its place in the queue.
+// "Edit and send again" for the finance forms (the stock register, fee schedules, expenses and
+// their decisions): a write the server refused opens in its form, filled with what it sent, and the
+// correction takes its place in the queue.
+#include "finance/expenses/expenseseditors.h"
+#include "finance/expenses/expensesrules.h"
+#include "finance/fees/feeseditors.h"
+#include "finance/fees/feesrules.h"
 #include "finance/inventory/inventoryeditors.h"
 #include "finance/inventory/inventoryrules.h"
 #include "kit/writeeditors.h"
-#include "testsupport/corestores.h"
 #include "testsupport/refusedwrites.h"
-#include "testsupport/scriptedhttpserver.h"
-#include "testsupport/signinreply.h"
-#include "testsupport/waitfor.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,6 +21,12 @@ namespace {
 
 // What is in stock now: an issue is checked against it.
 const QByteArray items = R"({"items":[{"_id":"i1","itemName":"Chalk","unit":"boxes","quantity":40}]})";
+// What the schedule and expense forms choose from.
+const QByteArray sections
+    = R"({"sections":[{"_id":"sec1","name":"Primary"},{"_id":"sec2","name":"Secondary"}]})";
+const QByteArray sessions = R"({"sessions":[{"_id":"ses1","session":"2025/2026"}]})";
+const QByteArray terms
+    = R"({"terms":[{"_id":"t1","term":"1st","session":"2025/2026"},{"_id":"t2","term":"2nd","session":"2025/2026"}]})";
 
 } // namespace
 
@@ -35,30 +41,24 @@ private Q_SLOTS:
     void correctionTakesTheRefusedWritesPlace();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CoreStores> m_stores;
+    std::unique_ptr<QuilloryTest::EditorsFixture> m_fixture;
 };
 
 void TestFinanceEditors::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->listen());
-    m_server->route("POST", "/staff/login",
-                    ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s) });
-    m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder->path());
-    m_server->route("GET", "/inventory", ScriptedResponse { 200, items });
-    for (const WriteKind &kind : InventoryRules::writeKinds())
-        m_stores->queue.catalog().add(kind);
-    QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"director@school.test"_s, u"secret"_s)).ok());
+    m_fixture = std::make_unique<QuilloryTest::EditorsFixture>();
+    ScriptedHttpServer &server = m_fixture->server;
+    server.route("GET", "/inventory", ScriptedResponse { 200, items });
+    server.route("GET", "/section", ScriptedResponse { 200, sections });
+    server.route("GET", "/session", ScriptedResponse { 200, sessions });
+    server.route("GET", "/term", ScriptedResponse { 200, terms });
+    QVERIFY(m_fixture->start(InventoryRules::writeKinds() + FeesRules::writeKinds()
+                             + ExpensesRules::writeKinds()));
 }
 
 void TestFinanceEditors::cleanup()
 {
-    m_stores.reset();
-    m_server.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void TestFinanceEditors::correctionTakesTheRefusedWritesPlace_data()
@@ -84,15 +84,45 @@ void TestFinanceEditors::correctionTakesTheRefusedWritesPlace_data()
     QTest::newRow("issue") << InventoryRules::issueWrite(stored, u"3"_s, u"JSS 1 Gold"_s, u"Term start"_s)
                            << Correction { u"stockIssuedTo"_s, u"JSS 1 Gold"_s, u"JSS 2 Blue"_s,
                                            u"issuedTo"_s, u"JSS 2 Blue"_s };
+
+    const FeesRules::ScheduleForm schedule { u"sec1"_s, u"ses1"_s,         u"t1"_s,          u"85000"_s,
+                                             u"5000"_s, QDate(2026, 1, 5), QDate(2026, 2, 5) };
+    QTest::newRow("fee schedule, its section")
+        << FeesRules::createScheduleWrite(schedule)
+        << Correction { u"scheduleSection"_s, u"sec1"_s, u"sec2"_s, u"section"_s, u"sec2"_s };
+    QTest::newRow("fee schedule, its fee")
+        << FeesRules::createScheduleWrite(schedule)
+        << Correction { u"scheduleAmount"_s, u"85000"_s, u"90000"_s, u"amount"_s, u"90000"_s };
+    const ExpensesRules::ExpenseForm fuel { u"Generator fuel"_s, u"150000"_s, u"sec1"_s, u"t1"_s, u"ses1"_s };
+    QTest::newRow("new expense") << ExpensesRules::recordWrite(fuel)
+                                 << Correction { u"expenseReason"_s, u"Generator fuel"_s, u"Diesel"_s,
+                                                 u"reason"_s, u"Diesel"_s };
+    QTest::newRow("expense edit") << ExpensesRules::editWrite(u"e1"_s, fuel)
+                                  << Correction { u"expenseTerm"_s, u"t1"_s, u"t2"_s, u"term"_s, u"t2"_s };
+    const QJsonObject expense { { u"_id"_s, u"e1"_s },
+                                { u"reason"_s, u"Generator fuel"_s },
+                                { u"amountSpent"_s, 150000 } };
+    QTest::newRow("approval") << ExpensesRules::decisionWrite(ExpensesRules::Decision::Approve, expense,
+                                                              u"Within budget"_s)
+                              << Correction { u"decisionNote"_s, u"Within budget"_s, u"Within the budget"_s,
+                                              u"note"_s, u"Within the budget"_s };
+    QTest::newRow("rejection") << ExpensesRules::decisionWrite(ExpensesRules::Decision::Reject, expense,
+                                                               u"Too dear"_s)
+                               << Correction { u"decisionNote"_s, u"Too dear"_s, u"Get two more quotes"_s,
+                                               u"note"_s, u"Get two more quotes"_s };
 }
 
 void TestFinanceEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
     QFETCH(QuilloryTest::Correction, correction);
-    WriteEditors editors(m_stores->queue, m_stores->sync);
-    InventoryEditors::addTo(editors, m_stores->api);
-    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
+    CoreStores &stores = *m_fixture->stores;
+    WriteEditors editors(stores.queue, stores.sync);
+    InventoryEditors::addTo(editors, stores.api);
+    FeesEditors::addTo(editors, stores.api);
+    ExpensesEditors::addTo(editors, stores.api);
+    const QString problem
+        = QuilloryTest::correctInPlace(stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

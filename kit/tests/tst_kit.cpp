@@ -3,6 +3,7 @@
 #include "kit/modaldialog.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
+#include "kit/pageshell.h"
 #include "kit/paginationbar.h"
 #include "kit/softshadow.h"
 #include "kit/unsavedwork.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void discardQuestionLeavesOnlyOnDiscard();
     void pageHeaderShowsServerTextAsWritten();
     void pageHeaderActionsNeverRunOffTheEdge();
+    void pageHeaderSettlesAtEveryWidth();
     void softShadowStretchedMatchesOneDrawnWhole_data();
     void softShadowStretchedMatchesOneDrawnWhole();
 };
@@ -339,6 +342,37 @@ void TestKit::pageHeaderActionsNeverRunOffTheEdge()
 
     header.resize(2400, 120);
     QTRY_VERIFY(!header.actionsBelowTitle());
+}
+
+// In a scrolling page, a header whose actions beside the title need a little more than it guessed
+// must settle on one place for them, not move them back and forth as each move resizes the page.
+void TestKit::pageHeaderSettlesAtEveryWidth()
+{
+    QStackedWidget stack;
+    auto *other = new QWidget;
+    stack.addWidget(other);
+    auto *shell = new PageShell;
+    auto *header
+        = new PageHeader(u"★"_s, u"School Fees & Payments"_s, u"Collections, schedules and receipts"_s);
+    header->setBadge(u"2025/2026 • Second Term"_s);
+    for (const QString &text : { u"Verify Payment"_s, u"New Fee Schedule"_s, u"Refresh"_s })
+        header->addAction(new QPushButton(text));
+    shell->addWidget(header);
+    stack.addWidget(shell);
+    stack.resize(1200, 400);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    for (int width = 1100; width >= 480; width -= 1) {
+        // Made current at this width, as a tab opened in a narrow window is.
+        stack.setCurrentWidget(other);
+        stack.resize(width, 400);
+        QCoreApplication::processEvents();
+        stack.setCurrentWidget(shell);
+        QCoreApplication::processEvents();
+        const QWidget *last = header->findChildren<QPushButton *>().last();
+        const QPoint corner = last->mapTo(header, QPoint(last->width(), 0));
+        QVERIFY2(corner.x() <= header->width(), qPrintable(u"cut off at %1 px"_s.arg(width)));
+    }
 }
 
 QTEST_MAIN(TestKit)

@@ -50,12 +50,14 @@ QList<RecordColumn> AdmissionsCells::cycleColumns(const CycleActions &actions)
     return {
         { u"Cycle Title"_s, [](const QJsonObject &cycle) { return field(cycle, "title"); }, {}, true },
         { u"Academic Session"_s, sessionText, {}, false },
+        // The figures keep their width; the title and the dates share what is left.
         { u"Application Fee"_s,
           [](const QJsonObject &cycle) { return feeText(cycle.value("applicationFee"_L1)); },
           {},
-          false },
+          false,
+          true },
         { u"Active Period"_s, periodText, {}, false },
-        { u"Applications"_s, applicationsText, {}, false },
+        { u"Applications"_s, applicationsText, {}, false, true },
         { u"Portal Status"_s,
           {},
           [](const QJsonObject &cycle, QWidget *parent) {
