@@ -1,6 +1,5 @@
 #include "kit/recordtable.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QTableView>
