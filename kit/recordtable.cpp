@@ -50,6 +50,21 @@ void RecordTable::setRecords(const QJsonArray &records)
 
 void RecordTable::setMatcher(RecordFilterModel::Matcher matcher)
 {
+    if (!matcher)
+        setTextMatcher({});
+    else
+        setTextMatcher([matcher = std::move(matcher)](const QJsonObject &record, const QStringList &) {
+            return matcher(record);
+        });
+}
+
+void RecordTable::setSearchTexts(RecordTableModel::SearchTexts searchTexts)
+{
+    m_model->setSearchTexts(std::move(searchTexts));
+}
+
+void RecordTable::setTextMatcher(RecordFilterModel::TextMatcher matcher)
+{
     m_filter->setMatcher(std::move(matcher));
     showPage(1);
 }

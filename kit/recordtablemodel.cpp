@@ -9,6 +9,12 @@ RecordTableModel::RecordTableModel(QList<RecordColumn> columns, QObject *parent)
     , m_columns(std::move(columns))
 { }
 
+void RecordTableModel::setSearchTexts(SearchTexts searchTexts)
+{
+    m_searchTextsOf = std::move(searchTexts);
+    workOutSearchTexts();
+}
+
 void RecordTableModel::setRecords(const QJsonArray &records)
 {
     beginResetModel();
@@ -16,7 +22,18 @@ void RecordTableModel::setRecords(const QJsonArray &records)
     m_records.reserve(records.size());
     for (const QJsonValue &record : records)
         m_records.append(record.toObject());
+    workOutSearchTexts();
     endResetModel();
+}
+
+void RecordTableModel::workOutSearchTexts()
+{
+    m_searchTexts.clear();
+    if (!m_searchTextsOf)
+        return;
+    m_searchTexts.reserve(m_records.size());
+    for (const QJsonObject &record : std::as_const(m_records))
+        m_searchTexts.append(m_searchTextsOf(record));
 }
 
 QJsonObject RecordTableModel::record(int row) const
@@ -71,7 +88,7 @@ RecordFilterModel::RecordFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 { }
 
-void RecordFilterModel::setMatcher(Matcher matcher)
+void RecordFilterModel::setMatcher(TextMatcher matcher)
 {
     m_matcher = std::move(matcher);
     invalidateFilter();
@@ -82,7 +99,7 @@ bool RecordFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) con
     if (!m_matcher)
         return true;
     const auto *records = qobject_cast<const RecordTableModel *>(sourceModel());
-    return records && m_matcher(records->record(sourceRow));
+    return records && m_matcher(records->record(sourceRow), records->searchTexts(sourceRow));
 }
 
 PageWindowModel::PageWindowModel(RecordTableModel *records, RecordFilterModel *filter, QObject *parent)

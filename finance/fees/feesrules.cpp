@@ -18,26 +18,6 @@ QueryParams limit(int count)
     return { { u"limit"_s, count } };
 }
 
-const QLatin1String nameFields[] = { "firstName"_L1, "middleName"_L1, "lastName"_L1 };
-
-// Whether the payer's name, as studentName gives it, holds text. The name joins its parts with
-// single spaces, so a text with no space can only lie inside one part: a search need not build
-// every payer's name again.
-bool nameHolds(const QJsonObject &transaction, const QString &text)
-{
-    if (text.contains(u' '))
-        return studentName(transaction).contains(text, Qt::CaseInsensitive);
-    const QJsonObject student = transaction.value("studentId"_L1).toObject();
-    bool named = false;
-    for (const QLatin1String field : nameFields) {
-        const QString part = student.value(field).toString().trimmed();
-        if (part.contains(text, Qt::CaseInsensitive))
-            return true;
-        named = named || !part.isEmpty();
-    }
-    return !named && studentName(transaction).contains(text, Qt::CaseInsensitive);
-}
-
 QString pointerText(const QJsonValue &record, const char *field)
 {
     const QString text = record.toObject().value(QLatin1String(field)).toString();
@@ -115,8 +95,8 @@ QString studentName(const QJsonObject &transaction)
 {
     const QJsonObject student = transaction.value("studentId"_L1).toObject();
     QStringList parts;
-    for (const QLatin1String field : nameFields) {
-        const QString part = student.value(field).toString().trimmed();
+    for (const char *field : { "firstName", "middleName", "lastName" }) {
+        const QString part = student.value(QLatin1String(field)).toString().trimmed();
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -156,13 +136,26 @@ StatusPill::Tone transactionTone(const QString &status)
     return status == "pending"_L1 ? StatusPill::Tone::Warning : StatusPill::Tone::Negative;
 }
 
+QStringList transactionSearchTexts(const QJsonObject &transaction)
+{
+    return { studentName(transaction), transaction.value("reference"_L1).toString() };
+}
+
 bool matchesTransaction(const QJsonObject &transaction, const QString &search, const QString &status)
+{
+    return matchesTransaction(transaction, transactionSearchTexts(transaction), search, status);
+}
+
+bool matchesTransaction(const QJsonObject &transaction, const QStringList &searchTexts, const QString &search,
+                        const QString &status)
 {
     if (status != "ALL"_L1 && transaction.value("status"_L1).toString() != status)
         return false;
     const QString text = search.trimmed();
-    return text.isEmpty() || nameHolds(transaction, text)
-        || transaction.value("reference"_L1).toString().contains(text, Qt::CaseInsensitive);
+    return text.isEmpty()
+        || std::any_of(searchTexts.begin(), searchTexts.end(), [&text](const QString &searched) {
+               return searched.contains(text, Qt::CaseInsensitive);
+           });
 }
 
 bool hasReceipt(const QJsonObject &transaction)

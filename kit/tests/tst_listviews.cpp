@@ -117,6 +117,7 @@ private Q_SLOTS:
     void rowsKeepTheirWidgetsForTheRecordsTheyShow();
     void keptWidgetsKeepTheirColumnWideAndTheirTabOrder();
     void theChosenRowFollowsItsRecord();
+    void searchTextsAreWorkedOutOncePerList();
 };
 
 void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
@@ -494,6 +495,41 @@ void TestListViews::theChosenRowFollowsItsRecord()
     table.setMatcher([](const QJsonObject &record) { return nameOf(record).endsWith(u'7'); });
     QVERIFY(!view->currentIndex().isValid());
     QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+}
+
+void TestListViews::searchTextsAreWorkedOutOncePerList()
+{
+    RecordTable table(texts, pupilColumns());
+    table.setPageSize(10);
+    int worked = 0;
+    table.setSearchTexts([&worked](const QJsonObject &record) {
+        ++worked;
+        return QStringList { nameOf(record),
+                             record.value("active"_L1).toBool() ? u"active"_s : u"resting"_s };
+    });
+    table.setRecords(pupils(30));
+    QCOMPARE(worked, 30);
+
+    const auto searchFor = [&table](const QString &search) {
+        table.setTextMatcher([search](const QJsonObject &, const QStringList &searched) {
+            return searched.filter(search, Qt::CaseInsensitive).size() > 0;
+        });
+    };
+    searchFor(u"RESTING"_s);
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0001"_s);
+    searchFor(u"pupil 003"_s);
+    QCOMPARE(table.rowsShown(), 1);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0030"_s);
+    QCOMPARE(worked, 30);
+
+    // New records are searched by their own texts.
+    table.setRecords(pupils(3));
+    QCOMPARE(worked, 33);
+    QCOMPARE(table.rowsShown(), 0);
+    searchFor(u"active"_s);
+    QCOMPARE(table.rowsShown(), 1);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0002"_s);
 }
 
 QTEST_MAIN(TestListViews)

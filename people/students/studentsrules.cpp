@@ -12,22 +12,7 @@ namespace {
 
 QString textOf(const QJsonObject &record, const QString &field)
 {
-    const QJsonValue value = record.value(field);
-    // Most fields are text: read without a turn through QVariant, which a search pays per student.
-    return (value.isString() ? value.toString() : value.toVariant().toString()).trimmed();
-}
-
-const QString nameFields[] = { u"firstName"_s, u"middleName"_s, u"lastName"_s };
-
-// Whether the full name holds text. The name joins its parts with single spaces, so a text with
-// no space can only lie inside one part: a search need not build every student's name again.
-bool nameHolds(const QJsonObject &student, const QString &text)
-{
-    if (text.contains(u' '))
-        return fullName(student).contains(text, Qt::CaseInsensitive);
-    return std::any_of(std::begin(nameFields), std::end(nameFields), [&](const QString &field) {
-        return textOf(student, field).contains(text, Qt::CaseInsensitive);
-    });
+    return record.value(field).toVariant().toString().trimmed();
 }
 
 QString classIdOf(const QJsonObject &student)
@@ -120,7 +105,7 @@ QString classLabel(const QJsonObject &schoolClass)
 QString fullName(const QJsonObject &student)
 {
     QStringList parts;
-    for (const QString &field : nameFields) {
+    for (const QString &field : { u"firstName"_s, u"middleName"_s, u"lastName"_s }) {
         if (const QString part = textOf(student, field); !part.isEmpty())
             parts.append(part);
     }
@@ -180,15 +165,26 @@ Profile profile(const QJsonObject &student)
              orNotAvailable(guardianPhone(student)) };
 }
 
+QStringList searchTexts(const QJsonObject &student)
+{
+    return { fullName(student), textOf(student, u"registrationNumber"_s) };
+}
+
 bool matches(const QJsonObject &student, const Filter &filter)
+{
+    return matches(student, searchTexts(student), filter);
+}
+
+bool matches(const QJsonObject &student, const QStringList &searchTexts, const Filter &filter)
 {
     if (filter.classId != "ALL"_L1 && classIdOf(student) != filter.classId)
         return false;
     if (filter.gender != "ALL"_L1 && student.value("gender"_L1).toString().toLower() != filter.gender)
         return false;
     const QString search = filter.search.trimmed();
-    return search.isEmpty() || nameHolds(student, search)
-        || textOf(student, u"registrationNumber"_s).contains(search, Qt::CaseInsensitive);
+    return search.isEmpty()
+        || std::any_of(searchTexts.begin(), searchTexts.end(),
+                       [&search](const QString &text) { return text.contains(search, Qt::CaseInsensitive); });
 }
 
 QJsonArray filtered(const QJsonArray &students, const Filter &filter)
