@@ -89,16 +89,21 @@ protected:
     void reportRefusal(const QString &text, const QString &title = {});
 
     // A form's write, sent with sendForm (its spinner, a refusal kept in the form with the server's
-    // message or refusalFallback): the write notice cleared first and, when the write is kept on this
-    // computer, showing queuedText. None when the form shows a refusal or the screen was closed
-    // meanwhile, so the caller goes on only with a live screen.
+    // message or refusalFallback): the write notice cleared first, then saying where the write went
+    // (showWritten). None when the form shows a refusal or the screen was closed meanwhile, so the
+    // caller goes on only with a live screen.
     QCoro::Task<std::optional<WriteOutcome>> sendFormWrite(FormDialog *form, WriteDescriptor write,
                                                            QString refusalFallback,
-                                                           QString queuedText = WriteNotice::queuedText());
+                                                           QString queuedText = WriteNotice::queuedText(),
+                                                           QString sentText = {});
     // A row action's write (activate, delete: no form) through the queue, as sendFormWrite, with a
     // refusal reported in the refusal box.
     QCoro::Task<std::optional<WriteOutcome>> runRowWrite(WriteDescriptor write, QString refusalFallback,
-                                                         QString queuedText = WriteNotice::queuedText());
+                                                         QString queuedText = WriteNotice::queuedText(),
+                                                         QString sentText = {});
+    // The write notice after a write of the screen: queuedText when it is kept on this computer, else
+    // sentText (nothing when that is empty; what the write did is then the screen's to tell).
+    void showWritten(const WriteOutcome &outcome, const QString &queuedText, const QString &sentText);
 
 private:
     ApiClient &m_api;
