@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     QWidget window;
     // Pictures never open a browser.
     SubscriptionPage page(
-        client.api, client.school, [](const QUrl &) { return true; }, &window);
+        client.api, client.queue, client.school, [](const QUrl &) { return true; }, &window);
     window.resize(1366, 768);
     page.resize(1366, 768);
     window.show();
