@@ -34,7 +34,7 @@ const QList<Entry> &allEntries()
         { QStringLiteral("/school-settings"), {}, {} },
         { QStringLiteral("/exam-settings"), {}, {} },
         { QStringLiteral("/attendance/my-classes"), {}, { QStringLiteral("teacher") } },
-        { QStringLiteral("/staff"), limit(300), headsAnd({ QStringLiteral("admin-officer") }) },
+        { QStringLiteral("/staff"), limit(300), headsAnd({ QStringLiteral("admin-officer") }), true },
         { QStringLiteral("/staff"),
           { { QStringLiteral("staffType"), QStringLiteral("teacher") }, { QStringLiteral("limit"), 300 } },
           headsAnd({ QStringLiteral("admin-officer") }) },

@@ -1,5 +1,6 @@
 #include "kit/formdialog.h"
 
+#include "core/errortext.h"
 #include "kit/buttons.h"
 #include "kit/buttonspinner.h"
 #include "kit/datefield.h"
@@ -96,6 +97,11 @@ void FormDialog::showError(const QString &message)
     m_error->setText(message);
     if (!message.isEmpty())
         m_modal->ensureVisible(m_error);
+}
+
+void FormDialog::showRefusal(const ApiFailure &failure, const QString &fallback)
+{
+    showError(errorText(failure, fallback));
 }
 
 QString FormDialog::error() const

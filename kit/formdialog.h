@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+struct ApiFailure;
 class ButtonSpinner;
 class QLabel;
 class QPushButton;
@@ -32,6 +33,9 @@ public:
     bool isSaving() const;
     void showError(const QString &message);
     QString error() const;
+    // A refused save: the server's message, else fallback. A form that shows more of a refusal
+    // (the lines an import's rows were refused for) says so here.
+    virtual void showRefusal(const ApiFailure &failure, const QString &fallback);
     // After a save that was sent or kept on this computer.
     void closeAndClear();
 

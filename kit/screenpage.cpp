@@ -22,7 +22,7 @@ ScreenPage::ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &head
     : QWidget(parent)
     , m_api(api)
     , m_queue(queue)
-    , m_title(heading.title)
+    , m_refusalTitle(heading.title)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +35,14 @@ ScreenPage::ScreenPage(ApiClient &api, MutationQueue &queue, const Heading &head
 QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QString &text,
                                           const QString &toolTip)
 {
-    m_refresh = Buttons::secondary(text, m_header);
+    m_header->addAction(makeRefreshAction(objectName, text, toolTip, m_header));
+    return m_refresh;
+}
+
+QPushButton *ScreenPage::makeRefreshAction(const QString &objectName, const QString &text,
+                                           const QString &toolTip, QWidget *parent)
+{
+    m_refresh = Buttons::secondary(text, parent);
     m_refresh->setObjectName(objectName);
     m_refresh->setIcon(IconTint::icon(Assets::icon(u"refresh"_s), Colors::indigo));
     if (!toolTip.isEmpty()) {
@@ -43,7 +50,6 @@ QPushButton *ScreenPage::addRefreshAction(const QString &objectName, const QStri
         m_refresh->setAccessibleName(toolTip);
     }
     m_refreshSpinner = new ButtonSpinner(m_refresh);
-    m_header->addAction(m_refresh);
     return m_refresh;
 }
 
@@ -98,7 +104,7 @@ ScreenPage::LoadRunning::~LoadRunning()
 
 void ScreenPage::reportRefusal(const QString &text, const QString &title)
 {
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title.isEmpty() ? m_title : title, text,
+    QMessageBox *box = MessageBox::make(QMessageBox::Warning, title.isEmpty() ? m_refusalTitle : title, text,
                                         QMessageBox::Ok, this);
     box->setObjectName(u"actionRefused"_s);
     // The server's message is shown as it was written, never as markup.
@@ -143,8 +149,23 @@ ScreenPage::runRowWrite(WriteDescriptor write, QString refusalFallback, QString 
 void ScreenPage::showWritten(const WriteOutcome &outcome, const QString &queuedText, const QString &sentText)
 {
     Q_ASSERT(m_written);
-    if (outcome.pending)
-        m_written->showQueued(queuedText);
-    else if (!sentText.isEmpty())
+    if (outcome.pending) {
+        if (!queuedText.isEmpty())
+            m_written->showQueued(queuedText);
+    } else if (!sentText.isEmpty()) {
         m_written->showSent(sentText);
+    }
+}
+
+QCoro::Task<std::optional<QJsonValue>> ScreenPage::postFromForm(FormDialog *form, QString path,
+                                                                QString refusalFallback)
+{
+    QPointer<ScreenPage> self(this);
+    Q_ASSERT(m_written);
+    m_written->clear();
+    auto sending = postForm(form, m_api, std::move(path), std::move(refusalFallback));
+    const std::optional<ApiReply> reply = co_await sending;
+    if (!self || !reply)
+        co_return std::nullopt;
+    co_return reply->data;
 }

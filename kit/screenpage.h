@@ -4,6 +4,7 @@
 #include "kit/writenotice.h"
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,6 +59,10 @@ protected:
     // connects its click.
     QPushButton *addRefreshAction(const QString &objectName, const QString &text,
                                   const QString &toolTip = {});
+    // The same action for a screen whose header has no room left for it: the screen places it in
+    // parent (beside its filters). It turns as the header's does.
+    QPushButton *makeRefreshAction(const QString &objectName, const QString &text, const QString &toolTip,
+                                   QWidget *parent);
     // The header's primary action with the plus icon ("Add Class Arm"), after the actions added so far.
     QPushButton *addCreateAction(const QString &objectName, const QString &text);
     // While running, the refresh action turns and cannot be clicked.
@@ -87,6 +92,8 @@ protected:
     // A failed action in a box that does not block (the screen may be closed while it is up): the text
     // as plain text, under the screen's title unless another is given. The box is named "actionRefused".
     void reportRefusal(const QString &text, const QString &title = {});
+    // The title of the refusal box where the header's is too long for a box ("Admissions").
+    void setRefusalTitle(const QString &title) { m_refusalTitle = title; }
 
     // A form's write, sent with sendForm (its spinner, a refusal kept in the form with the server's
     // message or refusalFallback): the write notice cleared first, then saying where the write went
@@ -102,13 +109,21 @@ protected:
                                                          QString queuedText = WriteNotice::queuedText(),
                                                          QString sentText = {});
     // The write notice after a write of the screen: queuedText when it is kept on this computer, else
-    // sentText (nothing when that is empty; what the write did is then the screen's to tell).
+    // sentText; nothing for an empty one (an edit whose form says all there is to say, or a sent write
+    // whose effect the screen tells itself).
     void showWritten(const WriteOutcome &outcome, const QString &queuedText, const QString &sentText);
+    // A form's request that is of use only when the server answers it now, so it is never queued (a
+    // password reset, whose temporary password the server issues): POSTed to path with the form's
+    // spinner, a failure kept in the form (the server's message, else refusalFallback), the form closed
+    // and cleared once answered, the write notice cleared first. The reply's body; none when the form
+    // shows the failure or the screen was closed meanwhile.
+    QCoro::Task<std::optional<QJsonValue>> postFromForm(FormDialog *form, QString path,
+                                                        QString refusalFallback);
 
 private:
     ApiClient &m_api;
     MutationQueue &m_queue;
-    QString m_title;
+    QString m_refusalTitle;
     PageShell *m_shell;
     PageHeader *m_header;
     QPushButton *m_refresh = nullptr;

@@ -22,7 +22,7 @@ public:
     // Reads the workbook at path into the preview; the form error says when it cannot.
     virtual void readFile(const QString &path) = 0;
     // A refusal of the import: the server's message (else fallback) and each line it listed.
-    void showRefusal(const ApiFailure &failure, const QString &fallback);
+    void showRefusal(const ApiFailure &failure, const QString &fallback) override;
 
     QTableWidget *preview() const { return m_preview; }
     QLabel *skippedList() const { return m_skipped; }

@@ -1,4 +1,6 @@
+#include "core/prefetchplan.h"
 #include "kit/listload.h"
+#include "kit/pagedload.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/waitfor.h"
@@ -6,6 +8,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,8 @@ private Q_SLOTS:
     void anotherPagesCopyIsNoAnswerForAnExactRequest_data();
     void anotherPagesCopyIsNoAnswerForAnExactRequest();
     void firstListFromTheCacheIsTheOneNoticed();
+    void pagedListIsReadWhole_data();
+    void pagedListIsReadWhole();
 
 private:
     ListLoad load(const ListRequest &request)
@@ -246,6 +252,52 @@ void TestListLoad::firstListFromTheCacheIsTheOneNoticed()
 
     QCOMPARE(firstFromOfflineCache({ &fresh, &fresh }), nullptr);
     QCOMPARE(firstFromOfflineCache({ &fresh, &cachedLate, &cachedEarly }), &cachedLate);
+}
+
+void TestListLoad::pagedListIsReadWhole_data()
+{
+    QTest::addColumn<int>("pupils"); // how many the school has, three a page
+    QTest::addColumn<qint64>("total"); // what the first page says
+    QTest::addColumn<int>("failingPage"); // 0: none
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("read");
+    QTest::newRow("one short page") << 2 << qint64(2) << 0 << 1 << 2;
+    QTest::newRow("exactly one page") << 3 << qint64(3) << 0 << 1 << 3;
+    QTest::newRow("three pages and a bit") << 10 << qint64(10) << 0 << 4 << 10;
+    QTest::newRow("no total") << 10 << qint64(-1) << 0 << 1 << 3;
+    QTest::newRow("a short page with a large total") << 2 << qint64(900) << 0 << 1 << 2;
+    QTest::newRow("a total past any school")
+        << 1000 << (qint64(1) << 40) << 0 << PrefetchPlan::maximumPages << 3 * PrefetchPlan::maximumPages;
+    QTest::newRow("the third page fails") << 10 << qint64(10) << 3 << 3 << 6;
+}
+
+void TestListLoad::pagedListIsReadWhole()
+{
+    QFETCH(int, pupils);
+    QFETCH(qint64, total);
+    QFETCH(int, failingPage);
+    QFETCH(int, requests);
+    QFETCH(int, read);
+    m_server->route("GET", "/pupils", [=](const RecordedRequest &request) -> ScriptedResponse {
+        const QUrlQuery query(QUrl(QString::fromLatin1(request.target)));
+        const int page = query.hasQueryItem(u"page"_s) ? query.queryItemValue(u"page"_s).toInt() : 1;
+        if (page == failingPage)
+            return json(500, R"({"message":"The page could not be read."})");
+        QJsonArray records;
+        for (int index = (page - 1) * 3; index < std::min(page * 3, pupils); ++index)
+            records.append(QJsonObject { { u"name"_s, u"Pupil %1"_s.arg(index + 1) } });
+        QJsonObject body { { u"data"_s, records } };
+        if (total >= 0)
+            body.insert(u"total"_s, total);
+        return { 200, QJsonDocument(body).toJson() };
+    });
+    const ListRequest first { u"/pupils"_s, { { u"limit"_s, 3 } }, u"data"_s, u"Failed to load pupils."_s };
+    const PagedLoad all = QuilloryTest::waitFor(loadAllPages(m_stores->api, first));
+    QCOMPARE(m_server->requestsTo("/pupils").size(), requests);
+    QCOMPARE(all.records.size(), read);
+    QCOMPARE(names(all.records).value(read - 1), u"Pupil %1"_s.arg(read));
+    QCOMPARE(all.laterPageError.isEmpty(), failingPage == 0);
+    QVERIFY(all.firstPage.error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestListLoad)

@@ -2,14 +2,20 @@
 // sent against the real queue and a scripted server, their refusals shown where they belong.
 #include "kit/errorbanner.h"
 #include "kit/listload.h"
+#include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/screenpage.h"
+#include "kit/tests/linesimport.h"
 #include "kit/tests/nameform.h"
 #include "testsupport/corestores.h"
 #include "testsupport/scriptedhttpserver.h"
 #include "testsupport/waitfor.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,24 +28,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A screen with one list and one form, built as the screens are.
+// A screen with one list, one form and an import, built as the screens are; its refresh action in
+// the header or, where the header is full, beside its filters.
 class NamesScreen final : public ScreenPage
 {
 public:
-    NamesScreen(ApiClient &api, MutationQueue &queue)
+    enum class Refresh { InHeader, BesideFilters };
+
+    NamesScreen(ApiClient &api, MutationQueue &queue, Refresh refresh = Refresh::InHeader)
         : ScreenPage(api, queue, { u"▦"_s, u"Names & Places"_s, u"Every name we know"_s }, nullptr)
         , m_form(new NameForm(this))
+        , m_import(new LinesImport(this))
     {
-        addRefreshAction(u"refreshNames"_s, {}, u"Refresh names"_s);
+        if (refresh == Refresh::InHeader) {
+            addRefreshAction(u"refreshNames"_s, {}, u"Refresh names"_s);
+        } else {
+            auto *filters = new QWidget(this);
+            auto *row = new QHBoxLayout(filters);
+            row->addWidget(new QLineEdit(filters), 1);
+            row->addWidget(makeRefreshAction(u"refreshNames"_s, u"Refresh"_s, u"Refresh names"_s, filters));
+            shell()->addWidget(filters);
+        }
         addErrorBanner();
         addWriteNotice();
         shell()->contentLayout()->addStretch();
     }
 
+    using ScreenPage::postFromForm;
     using ScreenPage::runRowWrite;
     using ScreenPage::sendFormWrite;
+    using ScreenPage::setRefusalTitle;
 
     NameForm *form() const { return m_form; }
+    LinesImport *import() const { return m_import; }
     const ListLoad &shown() const { return m_shown; }
 
     // gone: set when the answer came back to a closed screen.
@@ -61,6 +82,7 @@ public:
 
 private:
     NameForm *m_form;
+    LinesImport *m_import;
     ListLoad m_shown;
 };
 
@@ -89,12 +111,16 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void readsAreCountedUntilShown();
+    void refreshBesideTheFiltersTurnsAsInTheHeader();
     void answerToAClosedScreenTouchesNothing();
     void formWriteEndsAsTheNoticeSays_data();
     void formWriteEndsAsTheNoticeSays();
     void formWriteAnsweredAfterTheScreenClosedGoesNoFurther();
+    void refusedImportListsItsLinesInTheForm();
     void refusedRowWriteIsReportedAsWritten();
+    void refusalBoxTakesTheScreensShortTitle();
     void rowWriteAnsweredAfterTheScreenClosedGoesNoFurther();
+    void requestThatNeedsTheServerIsNeverKept();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -140,6 +166,26 @@ void TestScreenPage::readsAreCountedUntilShown()
     QVERIFY(!gone);
 }
 
+void TestScreenPage::refreshBesideTheFiltersTurnsAsInTheHeader()
+{
+    m_screen
+        = std::make_unique<NamesScreen>(m_stores->api, m_stores->queue, NamesScreen::Refresh::BesideFilters);
+    m_screen->show();
+    QPushButton *refresh = m_screen->refreshButton();
+    QVERIFY(refresh);
+    QVERIFY(!m_screen->header()->isAncestorOf(refresh));
+    QCOMPARE(refresh->text(), u"Refresh"_s);
+    QCOMPARE(refresh->accessibleName(), u"Refresh names"_s);
+
+    m_server->route("GET", "/name", ScriptedResponse { 200, R"({"names":[]})" });
+    bool gone = false;
+    auto loading = m_screen->load(&gone);
+    QVERIFY(!refresh->isEnabled());
+    QuilloryTest::waitFor(std::move(loading));
+    QVERIFY(refresh->isEnabled());
+    QCOMPARE(refresh->text(), u"Refresh"_s);
+}
+
 void TestScreenPage::answerToAClosedScreenTouchesNothing()
 {
     m_server->route("GET", "/name",
@@ -155,21 +201,25 @@ void TestScreenPage::formWriteEndsAsTheNoticeSays_data()
 {
     QTest::addColumn<int>("status"); // 0: no server
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("queuedText");
     QTest::addColumn<QString>("sentText");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<QString>("formSays");
     QTest::addColumn<QString>("noticeSays");
     QTest::addColumn<int>("waiting");
 
-    QTest::newRow("sent") << 201 << QByteArray("{}") << u"Name added."_s << true << QString()
-                          << u"Name added."_s << 0;
+    const QString kept = u"Kept here."_s;
+    const QString added = u"Name added."_s;
+    QTest::newRow("sent") << 201 << QByteArray("{}") << kept << added << true << QString() << added << 0;
     QTest::newRow("sent, nothing to say")
-        << 201 << QByteArray("{}") << QString() << true << QString() << QString() << 0;
-    QTest::newRow("kept") << 0 << QByteArray() << u"Name added."_s << true << QString() << u"Kept here."_s
-                          << 1;
-    QTest::newRow("refused") << 422 << QByteArray(R"({"message":"Ada is taken."})") << u"Name added."_s
-                             << false << u"Ada is taken."_s << QString() << 0;
-    QTest::newRow("refused without a message") << 500 << QByteArray("{}") << u"Name added."_s << false
+        << 201 << QByteArray("{}") << kept << QString() << true << QString() << QString() << 0;
+    QTest::newRow("kept") << 0 << QByteArray() << kept << added << true << QString() << kept << 1;
+    // An edit whose form says all there is to say: nothing of this write or of the one before.
+    QTest::newRow("kept, nothing to say")
+        << 0 << QByteArray() << QString() << added << true << QString() << QString() << 1;
+    QTest::newRow("refused") << 422 << QByteArray(R"({"message":"Ada is taken."})") << kept << added << false
+                             << u"Ada is taken."_s << QString() << 0;
+    QTest::newRow("refused without a message") << 500 << QByteArray("{}") << kept << added << false
                                                << u"Could not add the name."_s << QString() << 0;
 }
 
@@ -177,6 +227,7 @@ void TestScreenPage::formWriteEndsAsTheNoticeSays()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
+    QFETCH(QString, queuedText);
     QFETCH(QString, sentText);
     QFETCH(bool, closed);
     QFETCH(QString, formSays);
@@ -193,7 +244,7 @@ void TestScreenPage::formWriteEndsAsTheNoticeSays()
     form->field()->setText(u"Ada"_s);
 
     auto sending
-        = m_screen->sendFormWrite(form, nameWrite(), u"Could not add the name."_s, u"Kept here."_s, sentText);
+        = m_screen->sendFormWrite(form, nameWrite(), u"Could not add the name."_s, queuedText, sentText);
     const std::optional<WriteOutcome> outcome = QuilloryTest::waitFor(std::move(sending));
     // An outcome is the caller's cue to read its lists again; a refusal gives none.
     QCOMPARE(outcome.has_value(), closed);
@@ -207,7 +258,7 @@ void TestScreenPage::formWriteEndsAsTheNoticeSays()
     QCOMPARE(m_screen->writeNotice()->isVisible(), !noticeSays.isEmpty());
     if (!noticeSays.isEmpty())
         QCOMPARE(m_screen->writeNotice()->text(), noticeSays);
-    QCOMPARE(m_screen->writeNotice()->isQueuedShown(), waiting > 0);
+    QCOMPARE(m_screen->writeNotice()->isQueuedShown(), waiting > 0 && !noticeSays.isEmpty());
     QCOMPARE(m_stores->queue.mutations().size(), waiting);
     // A refusal stays in the form, never in the box.
     QVERIFY(!refusalBox(*m_screen));
@@ -224,6 +275,21 @@ void TestScreenPage::formWriteAnsweredAfterTheScreenClosedGoesNoFurther()
     // The write itself went through.
     QCOMPARE(m_server->requestsTo("/name/create").size(), 1);
     QVERIFY(m_stores->queue.mutations().isEmpty());
+}
+
+void TestScreenPage::refusedImportListsItsLinesInTheForm()
+{
+    m_server->route(
+        "POST", "/name/create",
+        ScriptedResponse { 409, R"({"message":"1 row was refused.","errors":["Row 2: Bola is taken"]})" });
+    m_screen->import()->open();
+    m_screen->import()->readFile(u"Ada\nBola"_s);
+    auto sending = m_screen->sendFormWrite(m_screen->import(), nameWrite(), u"Could not import the names."_s);
+    QVERIFY(!QuilloryTest::waitFor(std::move(sending)));
+    QVERIFY(m_screen->import()->isOpen());
+    QCOMPARE(m_screen->import()->error(), u"1 row was refused."_s);
+    QCOMPARE(m_screen->import()->refusalList()->text(), u"• Row 2: Bola is taken"_s);
+    QCOMPARE(m_screen->import()->m_read, 2);
 }
 
 void TestScreenPage::refusedRowWriteIsReportedAsWritten()
@@ -246,6 +312,16 @@ void TestScreenPage::refusedRowWriteIsReportedAsWritten()
     QVERIFY(m_screen->writeNotice()->isHidden());
 }
 
+void TestScreenPage::refusalBoxTakesTheScreensShortTitle()
+{
+    m_screen->setRefusalTitle(u"Names"_s);
+    m_server->route("POST", "/name/create", refusal("Ada is locked."));
+    auto sending = m_screen->runRowWrite(nameWrite(), u"Could not add the name."_s);
+    QVERIFY(!QuilloryTest::waitFor(std::move(sending)));
+    QVERIFY(refusalBox(*m_screen));
+    QCOMPARE(refusalBox(*m_screen)->windowTitle(), u"Names"_s);
+}
+
 void TestScreenPage::rowWriteAnsweredAfterTheScreenClosedGoesNoFurther()
 {
     m_server->route("POST", "/name/create", refusal("Ada is locked.", 100));
@@ -255,6 +331,35 @@ void TestScreenPage::rowWriteAnsweredAfterTheScreenClosedGoesNoFurther()
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
                          [](const QWidget *window) { return qobject_cast<const QMessageBox *>(window); }));
+}
+
+void TestScreenPage::requestThatNeedsTheServerIsNeverKept()
+{
+    m_screen->writeNotice()->showSent(u"An earlier write went through."_s);
+    m_server->route("POST", "/name/n1/reset", refusal("<b>Ada</b> has no password."));
+    m_screen->form()->open();
+    auto refused = m_screen->postFromForm(m_screen->form(), u"/name/n1/reset"_s, u"Could not reset."_s);
+    QVERIFY(!QuilloryTest::waitFor(std::move(refused)));
+    QVERIFY(m_screen->form()->isOpen());
+    QCOMPARE(m_screen->form()->error(), u"<b>Ada</b> has no password."_s);
+    QVERIFY(m_screen->writeNotice()->isHidden());
+
+    m_server->route("POST", "/name/n1/reset",
+                    ScriptedResponse { 200, R"({"temporaryPassword":"Tq4mZp8w"})" });
+    auto answered = m_screen->postFromForm(m_screen->form(), u"/name/n1/reset"_s, u"Could not reset."_s);
+    const std::optional<QJsonValue> reply = QuilloryTest::waitFor(std::move(answered));
+    QVERIFY(reply);
+    QCOMPARE(reply->toObject().value(u"temporaryPassword"_s).toString(), u"Tq4mZp8w"_s);
+    QVERIFY(!m_screen->form()->isOpen());
+
+    // Without a connection the failure stays in the form as well: nothing waits to be sent later.
+    m_server->close();
+    m_screen->form()->open();
+    auto unanswered = m_screen->postFromForm(m_screen->form(), u"/name/n1/reset"_s, u"Could not reset."_s);
+    QVERIFY(!QuilloryTest::waitFor(std::move(unanswered)));
+    QVERIFY(m_screen->form()->isOpen());
+    QVERIFY(!m_screen->form()->error().isEmpty());
+    QVERIFY(m_stores->queue.mutations().isEmpty());
 }
 
 QTEST_MAIN(TestScreenPage)

@@ -1,14 +1,10 @@
 #include "people/admissions/admissionspage.h"
 
-#include "core/apiclient.h"
-#include "core/errortext.h"
 #include "core/mutationqueue.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
 #include "kit/listrefresh.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
@@ -65,34 +61,23 @@ QWidget *withStrip(WaitingStrip *strip, QWidget *list, QWidget *parent)
 
 AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school,
                                PrintHost &printHost, QJsonObject user, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"✎"_s, u"Applications and Admissions"_s,
+                   u"Admission cycles, applicants' dossiers and acceptance letters"_s },
+                 parent)
     , m_school(school)
     , m_user(std::move(user))
 {
     setObjectName(u"admissionsPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header = new PageHeader(u"✎"_s, u"Applications and Admissions"_s,
-                                  u"Admission cycles, applicants' dossiers and acceptance letters"_s, this);
-    m_refresh = Buttons::secondary(u"Refresh"_s, header);
-    m_refresh->setObjectName(u"refreshAdmissions"_s);
-    m_newCycle = Buttons::primary(u"New Admission Cycle"_s, header);
+    setRefusalTitle(u"Admissions"_s);
+    QPushButton *refreshing = addRefreshAction(u"refreshAdmissions"_s, u"Refresh"_s);
+    m_newCycle = Buttons::primary(u"New Admission Cycle"_s, header());
     m_newCycle->setObjectName(u"newCycle"_s);
-    header->addAction(m_refresh);
-    header->addAction(m_newCycle);
-    shell->addWidget(header);
+    header()->addAction(m_newCycle);
 
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    addErrorBanner();
+    addWriteNotice();
+    addOfflineNotice();
 
     auto *switchRow = new QHBoxLayout;
     auto *panes = new QButtonGroup(this);
@@ -101,13 +86,13 @@ AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore
     switchRow->addWidget(m_cyclesSwitch);
     switchRow->addWidget(m_applicantsSwitch);
     switchRow->addStretch();
-    shell->contentLayout()->addLayout(switchRow);
+    shell()->contentLayout()->addLayout(switchRow);
 
     m_panes = new QStackedWidget(this);
     m_panes->addWidget(makeCyclesPane());
     m_panes->addWidget(makeApplicantsPane());
-    shell->addWidget(m_panes);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_panes);
+    shell()->contentLayout()->addStretch();
 
     m_cycleDialog = new NewCycleDialog(this);
     m_declineDialog = new DeclineDialog(this);
@@ -118,12 +103,7 @@ AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore
 
     connect(m_cyclesSwitch, &QPushButton::clicked, this, [this] { setPane(Pane::Cycles); });
     connect(m_applicantsSwitch, &QPushButton::clicked, this, [this] { setPane(Pane::Applicants); });
-    connect(m_refresh, &QPushButton::clicked, this, [this] {
-        if (m_cycle.isEmpty())
-            reloadCycles(false);
-        else
-            reloadApplicants(false);
-    });
+    connect(refreshing, &QPushButton::clicked, this, [this] { refresh(); });
     connect(m_newCycle, &QPushButton::clicked, m_cycleDialog, &FormDialog::open);
     connect(m_cycleDialog, &FormDialog::submitted, this, [this] { saveCycle(); });
     connect(m_declineDialog, &FormDialog::submitted, this, [this] { decline(); });
@@ -141,9 +121,9 @@ AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore
         openEnrolment(applicant);
     });
     connect(m_enrolment, &FormDialog::submitted, this, [this] { enrol(); });
-    auto *refresh
-        = new ListRefresh(m_queue, m_school, { AdmissionsRules::cyclesList().path, u"/admission"_s }, this);
-    connect(refresh, &ListRefresh::reloadWanted, this, [this] {
+    auto *listRefresh
+        = new ListRefresh(queue, m_school, { AdmissionsRules::cyclesList().path, u"/admission"_s }, this);
+    connect(listRefresh, &ListRefresh::reloadWanted, this, [this] {
         reloadCycles(false);
         if (!m_cycle.isEmpty())
             reloadApplicants(false);
@@ -157,7 +137,7 @@ AdmissionsPage::AdmissionsPage(ApiClient &api, MutationQueue &queue, SchoolStore
 
 QWidget *AdmissionsPage::makeCyclesPane()
 {
-    m_cyclesWaiting = new WaitingStrip(m_queue, AdmissionsRules::cyclesListName, this);
+    m_cyclesWaiting = new WaitingStrip(queue(), AdmissionsRules::cyclesListName, this);
     m_cyclesTable = new RecordTable(
         { u"Loading admission cycles…"_s, u"No admission cycles yet"_s,
           u"Create one to start accepting online applications."_s },
@@ -197,7 +177,7 @@ QWidget *AdmissionsPage::makeApplicantsPane()
     }
     statuses->addStretch();
     layout->addLayout(statuses);
-    m_applicantsWaiting = new WaitingStrip(m_queue, AdmissionsRules::applicantsListName, pane);
+    m_applicantsWaiting = new WaitingStrip(queue(), AdmissionsRules::applicantsListName, pane);
     layout->addWidget(m_applicantsWaiting);
     m_applicantsTable = new RecordTable(
         { u"Loading applicants…"_s, u"No applicants found"_s,
@@ -250,9 +230,9 @@ void AdmissionsPage::showCounts()
 
 void AdmissionsPage::showErrors()
 {
-    m_error->setMessage(firstError({ &m_cyclesLoad, &m_applicantsLoad }));
+    errorBanner()->setMessage(firstError({ &m_cyclesLoad, &m_applicantsLoad }));
     const ListLoad *cached = firstFromOfflineCache({ &m_cyclesLoad, &m_applicantsLoad });
-    m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
+    offlineNotice()->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
 }
 
 void AdmissionsPage::filterApplicants()
@@ -263,41 +243,48 @@ void AdmissionsPage::filterApplicants()
         [search, status](const QJsonObject &a) { return AdmissionsRules::matches(a, search, status); });
 }
 
-QCoro::Task<> AdmissionsPage::reloadCycles(bool showLoading)
+QCoro::Task<> AdmissionsPage::refresh()
 {
     QPointer<AdmissionsPage> self(this);
-    ++m_loadsRunning;
+    showRefreshing(true);
+    auto reloading = m_cycle.isEmpty() ? reloadCycles(false) : reloadApplicants(false);
+    co_await reloading;
+    if (!self)
+        co_return;
+    showRefreshing(false);
+}
+
+QCoro::Task<> AdmissionsPage::reloadCycles(bool showLoading)
+{
+    const LoadRunning running(this);
     m_cyclesLoad.error.clear();
     showErrors();
     if (showLoading)
         m_cyclesTable->showLoading();
-    auto reading = loadList(m_api, AdmissionsRules::cyclesList());
+    auto reading = loadList(api(), AdmissionsRules::cyclesList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_cyclesLoad = std::move(load);
     m_cyclesTable->setRecords(m_cyclesLoad.records);
     showErrors();
     showCounts();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> AdmissionsPage::reloadApplicants(bool showLoading)
 {
-    QPointer<AdmissionsPage> self(this);
     const QString cycleId = m_cycle.value("_id"_L1).toString();
     if (cycleId.isEmpty())
         co_return;
-    ++m_loadsRunning;
+    const LoadRunning running(this);
     m_applicantsLoad.error.clear();
     showErrors();
     if (showLoading)
         m_applicantsTable->showLoading();
-    auto reading = loadList(m_api, AdmissionsRules::applicantsList(cycleId));
+    auto reading = loadList(api(), AdmissionsRules::applicantsList(cycleId));
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
-    --m_loadsRunning;
     // A cycle chosen meanwhile has its own load under way.
     if (cycleId != m_cycle.value("_id"_L1).toString())
         co_return;
@@ -312,47 +299,30 @@ QCoro::Task<> AdmissionsPage::reloadApplicants(bool showLoading)
 
 QCoro::Task<> AdmissionsPage::loadSessions()
 {
-    QPointer<AdmissionsPage> self(this);
-    ++m_loadsRunning;
-    auto reading = loadList(m_api, AdmissionsRules::sessionsList());
+    const LoadRunning running(this);
+    auto reading = loadList(api(), AdmissionsRules::sessionsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     // Without sessions the form's session list stays empty and its check says so.
     m_cycleDialog->setSessions(load.records);
-    --m_loadsRunning;
 }
 
 QCoro::Task<> AdmissionsPage::saveCycle()
 {
-    QPointer<AdmissionsPage> self(this);
-    m_written->clear();
-    auto sending
-        = sendForm(m_cycleDialog, m_queue, m_api, AdmissionsRules::openCycleWrite(m_cycleDialog->values()),
-                   u"Could not create admission cycle."_s);
+    auto sending = sendFormWrite(m_cycleDialog, AdmissionsRules::openCycleWrite(m_cycleDialog->values()),
+                                 u"Could not create admission cycle."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending)
-        m_written->showQueued();
-    co_await reloadCycles(false);
+    if (outcome)
+        co_await reloadCycles(false);
 }
 
 QCoro::Task<> AdmissionsPage::toggleCycle(QJsonObject cycle)
 {
-    QPointer<AdmissionsPage> self(this);
-    m_written->clear();
-    auto sending = m_queue.run(m_api, AdmissionsRules::cycleStatusWrite(cycle));
-    WriteResult result = co_await sending;
-    if (!self)
-        co_return;
-    if (!result) {
-        reportFailure(errorText(result.error(), u"Could not update cycle status."_s));
-        co_return;
-    }
-    if (result.value().pending)
-        m_written->showQueued();
-    co_await reloadCycles(false);
+    auto sending = runRowWrite(AdmissionsRules::cycleStatusWrite(cycle), u"Could not update cycle status."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (outcome)
+        co_await reloadCycles(false);
 }
 
 QCoro::Task<> AdmissionsPage::approve()
@@ -360,16 +330,14 @@ QCoro::Task<> AdmissionsPage::approve()
     QPointer<AdmissionsPage> self(this);
     const QJsonObject applicant = m_dossier->applicant();
     m_dossier->setBusy(true);
-    auto sending = m_queue.run(m_api, AdmissionsRules::decisionWrite(applicant, u"approved"_s, {}));
-    WriteResult result = co_await sending;
+    auto sending = runRowWrite(AdmissionsRules::decisionWrite(applicant, u"approved"_s, {}),
+                               u"Could not update application status."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
     if (!self)
         co_return;
     m_dossier->setBusy(false);
-    if (!result) {
-        reportFailure(errorText(result.error(), u"Could not update application status."_s));
-        co_return;
-    }
-    showDecision(applicant, result.value(), u"approved"_s, u"Application approved after review"_s);
+    if (outcome)
+        showDecision(applicant, *outcome, u"approved"_s, u"Application approved after review"_s);
 }
 
 QCoro::Task<> AdmissionsPage::decline()
@@ -379,9 +347,9 @@ QCoro::Task<> AdmissionsPage::decline()
     const QString reason = m_declineDialog->reason();
     m_dossier->setBusy(true);
     // A refusal stays in the dialog with the reason as typed.
-    auto sending = sendForm(m_declineDialog, m_queue, m_api,
-                            AdmissionsRules::decisionWrite(applicant, u"rejected"_s, reason),
-                            u"Could not update application status."_s);
+    auto sending
+        = sendFormWrite(m_declineDialog, AdmissionsRules::decisionWrite(applicant, u"rejected"_s, reason),
+                        u"Could not update application status."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
     if (!self)
         co_return;
@@ -395,8 +363,8 @@ void AdmissionsPage::showDecision(const QJsonObject &applicant, const WriteOutco
 {
     const bool shown
         = m_dossier->isOpen() && m_dossier->applicant().value("_id"_L1) == applicant.value("_id"_L1);
+    // Kept on this computer, the write notice says so; the dossier shows the decision waiting.
     if (outcome.pending) {
-        m_written->showQueued();
         if (shown)
             m_dossier->show(applicant, status);
         return;
@@ -414,18 +382,16 @@ void AdmissionsPage::showDecision(const QJsonObject &applicant, const WriteOutco
 // classes are read (the offline cache answers without a connection).
 QCoro::Task<> AdmissionsPage::openEnrolment(QJsonObject applicant)
 {
-    QPointer<AdmissionsPage> self(this);
-    m_written->clear();
+    const LoadRunning running(this);
+    writeNotice()->clear();
     m_enrolment->fillEnrolment(AdmissionsRules::enrolmentValues(applicant, m_classes));
     m_enrolment->open();
     // What the application cannot say: the school's own registration number comes first.
     m_enrolment->field(u"registrationNumber"_s)->setFocus();
-    ++m_loadsRunning;
-    auto reading = loadList(m_api, StudentsRules::classesList());
+    auto reading = loadList(api(), StudentsRules::classesList());
     const ListLoad classes = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
-    --m_loadsRunning;
     if (!classes.error.isEmpty())
         co_return;
     m_classes = StudentsRules::flatClasses(classes.records);
@@ -437,31 +403,22 @@ QCoro::Task<> AdmissionsPage::openEnrolment(QJsonObject applicant)
 
 QCoro::Task<> AdmissionsPage::enrol()
 {
-    QPointer<AdmissionsPage> self(this);
     const StudentsRules::Enrolment values = m_enrolment->values();
-    auto sending = sendForm(m_enrolment, m_queue, m_api, StudentsRules::enrolWrite(values, m_classes),
-                            u"Could not enroll student."_s);
+    auto sending = sendFormWrite(m_enrolment, StudentsRules::enrolWrite(values, m_classes),
+                                 u"Could not enroll student."_s, EnrolmentOutcome::queuedText);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    EnrolmentOutcome::show(*outcome, values, m_school, *m_written, *m_signInDetails);
+    if (outcome)
+        EnrolmentOutcome::show(*outcome, values, m_school, *m_signInDetails);
 }
 
 void AdmissionsPage::openDossier(const QJsonObject &applicant)
 {
     m_dossier->show(
         applicant,
-        AdmissionsRules::waitingDecision(m_queue.mutations(), applicant.value("_id"_L1).toString()));
+        AdmissionsRules::waitingDecision(queue().mutations(), applicant.value("_id"_L1).toString()));
 }
 
 void AdmissionsPage::openLetter(const QJsonObject &applicant)
 {
     m_letter->show(applicant, AdmissionsRules::letterSchoolName(m_user, m_school.school()));
-}
-
-void AdmissionsPage::reportFailure(const QString &text)
-{
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, u"Admissions"_s, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }

@@ -1,21 +1,15 @@
 #pragma once
 
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
-#include <QWidget>
 
-#include <functional>
-
-class ApiClient;
 class DeclineDialog;
 class DossierDialog;
-class ErrorBanner;
 class LetterDialog;
-class MutationQueue;
 class NewCycleDialog;
-class OfflineNotice;
 class PrintHost;
 class QLabel;
 class QLineEdit;
@@ -26,12 +20,10 @@ class SchoolStore;
 class SignInDetailsDialog;
 class StudentFormDialog;
 class WaitingStrip;
-class WriteNotice;
-struct WriteOutcome;
 
 // Admission cycles and their applicants: cycles opened, closed and reopened; each applicant's
 // dossier with the school's decision; and the acceptance letter of an accepted candidate.
-class AdmissionsPage final : public QWidget
+class AdmissionsPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -44,7 +36,6 @@ public:
 
     QCoro::Task<> reloadCycles(bool showLoading);
     QCoro::Task<> reloadApplicants(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
 
     Pane pane() const;
     void setPane(Pane pane);
@@ -58,7 +49,6 @@ public:
     QPushButton *cyclesSwitch() const { return m_cyclesSwitch; }
     QPushButton *applicantsSwitch() const { return m_applicantsSwitch; }
     QPushButton *newCycleButton() const { return m_newCycle; }
-    QPushButton *refreshButton() const { return m_refresh; }
     NewCycleDialog *cycleDialog() const { return m_cycleDialog; }
     DeclineDialog *declineDialog() const { return m_declineDialog; }
     DossierDialog *dossier() const { return m_dossier; }
@@ -67,9 +57,6 @@ public:
     // from the application, and the new sign-in details handed over.
     StudentFormDialog *enrolmentDialog() const { return m_enrolment; }
     SignInDetailsDialog *signInDetailsDialog() const { return m_signInDetails; }
-    WriteNotice *writeNotice() const { return m_written; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
 
 private:
     QWidget *makeCyclesPane();
@@ -79,6 +66,8 @@ private:
     void filterApplicants();
     void openDossier(const QJsonObject &applicant);
     void openLetter(const QJsonObject &applicant);
+    // The refresh action's reload: the chosen cycle's applicants, else the cycles.
+    QCoro::Task<> refresh();
     QCoro::Task<> loadSessions();
     QCoro::Task<> saveCycle();
     QCoro::Task<> toggleCycle(QJsonObject cycle);
@@ -89,18 +78,11 @@ private:
     // After a decision was sent or kept: the dossier shows what the server recorded, or that it waits.
     void showDecision(const QJsonObject &applicant, const WriteOutcome &outcome, const QString &status,
                       const QString &notes);
-    void reportFailure(const QString &text);
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     QJsonObject m_user;
 
-    QPushButton *m_refresh;
     QPushButton *m_newCycle;
-    ErrorBanner *m_error;
-    WriteNotice *m_written;
-    OfflineNotice *m_offline;
     QPushButton *m_cyclesSwitch;
     QPushButton *m_applicantsSwitch;
     QStackedWidget *m_panes;
@@ -123,5 +105,4 @@ private:
     QJsonArray m_classes;
     ListLoad m_cyclesLoad;
     ListLoad m_applicantsLoad;
-    int m_loadsRunning = 0;
 };

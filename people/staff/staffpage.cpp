@@ -1,17 +1,14 @@
 #include "people/staff/staffpage.h"
 
-#include "core/apiclient.h"
-#include "core/errortext.h"
 #include "core/mutationqueue.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
 #include "kit/cardgrid.h"
 #include "kit/confirmdialog.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
 #include "kit/listrefresh.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
+#include "kit/pagedload.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/signindetailsdialog.h"
@@ -29,53 +26,37 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QJsonObject user,
                      QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"☷"_s, u"Staff & Faculty Directory"_s,
+                   u"Teaching faculty, department heads, bursary accounts, and administrative officers"_s },
+                 parent)
     , m_school(school)
     , m_user(std::move(user))
 {
     setObjectName(u"staffPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    m_header = new PageHeader(
-        u"☷"_s, u"Staff & Faculty Directory"_s,
-        u"Teaching faculty, department heads, bursary accounts, and administrative officers"_s, this);
-    m_refresh = Buttons::secondary(u"Refresh"_s, m_header);
-    m_refresh->setObjectName(u"refreshStaff"_s);
-    m_refresh->setToolTip(u"Refresh staff"_s);
-    m_export = Buttons::secondary(u"Export XLSX"_s, m_header);
+    setRefusalTitle(u"Staff directory"_s);
+    QPushButton *refresh = addRefreshAction(u"refreshStaff"_s, u"Refresh"_s, u"Refresh staff"_s);
+    m_export = Buttons::secondary(u"Export XLSX"_s, header());
     m_export->setObjectName(u"exportStaff"_s);
-    m_import = Buttons::secondary(u"Bulk Upload"_s, m_header);
+    m_import = Buttons::secondary(u"Bulk Upload"_s, header());
     m_import->setObjectName(u"bulkUploadStaff"_s);
-    m_add = Buttons::primary(u"Add Staff Member"_s, m_header);
+    m_add = Buttons::primary(u"Add Staff Member"_s, header());
     m_add->setObjectName(u"addStaff"_s);
     m_add->setEnabled(!StaffRules::offeredRoles(m_user).isEmpty());
     m_import->setEnabled(m_add->isEnabled());
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_export);
-    m_header->addAction(m_import);
-    m_header->addAction(m_add);
-    shell->addWidget(m_header);
+    header()->addAction(m_export);
+    header()->addAction(m_import);
+    header()->addAction(m_add);
 
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    addErrorBanner();
+    addWriteNotice();
+    addOfflineNotice();
 
     auto *filters = new QHBoxLayout;
     m_search = new QLineEdit(this);
@@ -90,9 +71,9 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
     filters->addWidget(m_search, 1);
     filters->addWidget(new QLabel(u"Role Filter:"_s, this));
     filters->addWidget(m_role);
-    shell->contentLayout()->addLayout(filters);
-    m_waiting = new WaitingStrip(m_queue, StaffRules::staffListName, this);
-    shell->addWidget(m_waiting);
+    shell()->contentLayout()->addLayout(filters);
+    m_waiting = new WaitingStrip(queue, StaffRules::staffListName, this);
+    shell()->addWidget(m_waiting);
 
     m_dialog = new StaffDialog(this, m_user);
     m_importDialog = new StaffImportDialog(this);
@@ -117,10 +98,10 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
         },
         3, this);
     m_grid->setPageSize(9, { 9, 18, 36 });
-    shell->addWidget(m_grid);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_grid);
+    shell()->contentLayout()->addStretch();
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(false); });
+    connect(refresh, &QPushButton::clicked, this, [this] { reload(false); });
     connect(m_add, &QPushButton::clicked, m_dialog, &StaffDialog::openForNew);
     connect(m_export, &QPushButton::clicked, this, &StaffPage::onExportClicked);
     connect(m_import, &QPushButton::clicked, m_importDialog, &FormDialog::open);
@@ -132,8 +113,8 @@ StaffPage::StaffPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, 
     connect(m_dialog, &FormDialog::submitted, this, [this] { saveStaff(); });
     connect(m_statusDialog, &FormDialog::submitted, this, [this] { toggleStatus(); });
     connect(m_resetDialog, &FormDialog::submitted, this, [this] { resetPassword(); });
-    auto *refresh = new ListRefresh(m_queue, m_school, { StaffRules::staffList().path }, this);
-    connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
+    auto *listRefresh = new ListRefresh(queue, m_school, { StaffRules::staffList().path }, this);
+    connect(listRefresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     reload(true);
 }
 
@@ -147,40 +128,44 @@ void StaffPage::filter()
 
 QCoro::Task<> StaffPage::reload(bool showLoading)
 {
-    QPointer<StaffPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
+    showRefreshing(true);
     if (showLoading)
         m_grid->showLoading();
-    auto reading = loadList(m_api, StaffRules::staffList());
-    ListLoad load = co_await reading;
-    if (!self)
+    auto reading = loadAllPages(api(), StaffRules::staffList());
+    PagedLoad all = co_await reading;
+    if (running.screenGone())
         co_return;
-    m_load = std::move(load);
+    showRefreshing(false);
+    m_load = std::move(all.firstPage);
+    m_load.records = all.records;
     m_grid->setRecords(m_load.records);
     filter();
-    m_error->setMessage(m_load.error);
-    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
-    m_header->setBadge(u"%1 Personnel"_s.arg(m_load.records.size()));
-    --m_loadsRunning;
+    errorBanner()->setMessage(
+        all.laterPageError.isEmpty()
+            ? m_load.error
+            : u"Only %1 of the school's %2 staff members could be loaded: %3"_s.arg(m_load.records.size())
+                  .arg(all.total())
+                  .arg(all.laterPageError));
+    offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    header()->setBadge(u"%1 Personnel"_s.arg(m_load.records.size()));
 }
 
 QCoro::Task<> StaffPage::saveStaff()
 {
-    QPointer<StaffPage> self(this);
     const StaffRules::StaffForm form = m_dialog->values();
     const QString id = m_dialog->staffId();
-    m_written->clear();
-    auto sending = sendForm(m_dialog, m_queue, m_api,
-                            id.isEmpty() ? StaffRules::createWrite(form) : StaffRules::updateWrite(id, form),
-                            u"Could not save staff member."_s);
+    auto sending = sendFormWrite(
+        m_dialog, id.isEmpty() ? StaffRules::createWrite(form) : StaffRules::updateWrite(id, form),
+        u"Could not save staff member."_s,
+        id.isEmpty()
+            ? u"Saved on this computer. The account is created, and its temporary password shown, when you are back online."_s
+            : QString());
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
-    if (id.isEmpty() && outcome->pending) {
-        m_written->showQueued(
-            u"Saved on this computer. The account is created, and its temporary password shown, when you are back online."_s);
-    } else if (id.isEmpty() && outcome->reply) {
+    if (id.isEmpty() && outcome->reply) {
         showCredentials(SignInDetails::fromReply(outcome->reply->data,
                                                  form.firstName.trimmed() + u' ' + form.surname.trimmed(),
                                                  form.email.trimmed()));
@@ -190,16 +175,12 @@ QCoro::Task<> StaffPage::saveStaff()
 
 QCoro::Task<> StaffPage::toggleStatus()
 {
-    QPointer<StaffPage> self(this);
     const QJsonObject staff = m_statusDialog->record();
-    m_written->clear();
-    auto sending = sendForm(m_statusDialog, m_queue, m_api, StaffRules::statusWrite(staff),
-                            u"Could not update staff status."_s);
+    auto sending
+        = sendFormWrite(m_statusDialog, StaffRules::statusWrite(staff), u"Could not update staff status."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
-    if (outcome->pending)
-        m_written->showQueued();
     // A change kept on this computer is not yet the member's status.
     if (!outcome->pending && m_profile->staff().value("_id"_L1) == staff.value("_id"_L1))
         m_profile->setStatus(StaffRules::toggledStatus(staff));
@@ -208,26 +189,17 @@ QCoro::Task<> StaffPage::toggleStatus()
 
 QCoro::Task<> StaffPage::saveImport()
 {
-    QPointer<StaffPage> self(this);
-    m_written->clear();
-    m_importDialog->setSaving(true);
-    auto sending = m_queue.run(m_api, StaffRules::importWrite(m_importDialog->rows()));
-    const WriteResult result = co_await sending;
-    if (!self)
+    auto sending = sendFormWrite(m_importDialog, StaffRules::importWrite(m_importDialog->rows()),
+                                 u"Bulk staff import failed."_s,
+                                 u"Import saved on this computer. It will run when you are back online; the "
+                                 "temporary passwords will then be shown, once."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!outcome)
         co_return;
-    m_importDialog->setSaving(false);
-    if (!result) {
-        m_importDialog->showRefusal(result.error(), u"Bulk staff import failed."_s);
-        co_return;
-    }
-    m_importDialog->closeAndClear();
-    if (result.value().pending) {
-        m_written->showQueued(u"Import saved on this computer. It will run when you are back online; the "
-                              "temporary passwords will then be shown, once."_s);
-    } else {
-        const QJsonObject reply = result.value().reply->data.toObject();
+    if (!outcome->pending) {
+        const QJsonObject reply = outcome->reply->data.toObject();
         if (reply.contains("createdCount"_L1))
-            m_written->showSent(u"%1 staff imported."_s.arg(reply.value("createdCount"_L1).toInteger()));
+            writeNotice()->showSent(u"%1 staff imported."_s.arg(reply.value("createdCount"_L1).toInteger()));
         showCredentials(SignInDetails::fromReply(reply));
     }
     co_await reload(false);
@@ -255,9 +227,9 @@ void StaffPage::onExportClicked()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
         if (const std::optional<QString> problem = exportDirectory(path))
-            showMessage(problem.value());
+            reportRefusal(problem.value());
         else
-            m_written->showSent(u"Directory of %1 staff saved."_s.arg(filteredStaff().size()));
+            writeNotice()->showSent(u"Directory of %1 staff saved."_s.arg(filteredStaff().size()));
     });
     dialog->open();
 }
@@ -271,7 +243,7 @@ void StaffPage::askReset(const QJsonObject &staff)
 {
     // A temporary password is of use only when the server issues it now.
     if (m_school.isOfflineMode()) {
-        showMessage(u"Resetting a password needs an internet connection."_s);
+        reportRefusal(u"Resetting a password needs an internet connection."_s);
         return;
     }
     m_resetDialog->ask(u"Reset the password for %1? Their current password will stop working."_s.arg(
@@ -281,39 +253,24 @@ void StaffPage::askReset(const QJsonObject &staff)
 
 QCoro::Task<> StaffPage::resetPassword()
 {
-    QPointer<StaffPage> self(this);
     const QJsonObject staff = m_resetDialog->record();
-    m_resetDialog->setSaving(true);
-    auto sending = m_api.post(u"/staff/%1/reset-password"_s.arg(staff.value("_id"_L1).toString()), {});
-    const ApiResult result = co_await sending;
-    if (!self)
+    auto sending
+        = postFromForm(m_resetDialog, u"/staff/%1/reset-password"_s.arg(staff.value("_id"_L1).toString()),
+                       u"Could not reset the password."_s);
+    const std::optional<QJsonValue> reply = co_await sending;
+    if (!reply)
         co_return;
-    m_resetDialog->setSaving(false);
-    if (!result) {
-        m_resetDialog->showError(errorText(result.error(), u"Could not reset the password."_s));
+    const QList<SignInDetails> details
+        = SignInDetails::fromReply(*reply, StaffRules::fullName(staff), staff.value("email"_L1).toString());
+    if (details.isEmpty()) {
+        const QString message = reply->toObject().value("message"_L1).toString();
+        writeNotice()->showSent(message.isEmpty() ? u"Password reset."_s : message);
         co_return;
     }
-    m_resetDialog->closeAndClear();
-    const QJsonObject reply = result.value().data.toObject();
-    const QList<SignInDetails> details
-        = SignInDetails::fromReply(reply, StaffRules::fullName(staff), staff.value("email"_L1).toString());
-    if (details.isEmpty())
-        m_written->showSent(reply.value("message"_L1).toString().isEmpty()
-                                ? u"Password reset."_s
-                                : reply.value("message"_L1).toString());
-    else
-        showCredentials(details);
+    showCredentials(details);
 }
 
 void StaffPage::showCredentials(const QList<SignInDetails> &details)
 {
     m_signInDetails->show(details, u"New sign-in details"_s, u"Email / staff ID"_s);
-}
-
-void StaffPage::showMessage(const QString &text)
-{
-    QMessageBox *box
-        = MessageBox::make(QMessageBox::Information, u"Staff directory"_s, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }

@@ -2,35 +2,27 @@
 
 #include "core/signindetails.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
-#include <QWidget>
 
 #include <optional>
 
-class ApiClient;
 class CardGrid;
 class ConfirmDialog;
-class ErrorBanner;
-class MutationQueue;
-class OfflineNotice;
-class PageHeader;
 class QComboBox;
 class QLineEdit;
-class QMessageBox;
-class QPushButton;
 class SchoolStore;
 class SignInDetailsDialog;
 class StaffDialog;
 class StaffImportDialog;
 class StaffProfileDialog;
 class WaitingStrip;
-class WriteNotice;
 
 // The staff directory: the school's staff as cards with search and a role filter; members
 // added, edited, activated or deactivated, and their passwords reset, by those the server lets.
-class StaffPage final : public QWidget
+class StaffPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -40,7 +32,6 @@ public:
               QWidget *parent = nullptr);
 
     QCoro::Task<> reload(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
 
     CardGrid *grid() const { return m_grid; }
     QLineEdit *searchField() const { return m_search; }
@@ -53,8 +44,6 @@ public:
     StaffProfileDialog *profileDialog() const { return m_profile; }
     ConfirmDialog *statusDialog() const { return m_statusDialog; }
     ConfirmDialog *resetDialog() const { return m_resetDialog; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    WriteNotice *writeNotice() const { return m_written; }
     // The last sign-in details shown, one line each.
     SignInDetailsDialog *signInDetailsDialog() const { return m_signInDetails; }
 
@@ -73,21 +62,13 @@ private:
     QCoro::Task<> resetPassword();
     // A temporary password goes to the user once, in a box they close when handed over.
     void showCredentials(const QList<SignInDetails> &details);
-    void showMessage(const QString &text);
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     QJsonObject m_user;
 
-    PageHeader *m_header;
-    QPushButton *m_refresh;
     QPushButton *m_export;
     QPushButton *m_import;
     QPushButton *m_add;
-    ErrorBanner *m_error;
-    WriteNotice *m_written;
-    OfflineNotice *m_offline;
     QLineEdit *m_search;
     QComboBox *m_role;
     WaitingStrip *m_waiting;
@@ -99,5 +80,4 @@ private:
     ConfirmDialog *m_resetDialog;
     SignInDetailsDialog *m_signInDetails;
     ListLoad m_load;
-    int m_loadsRunning = 0;
 };

@@ -3,21 +3,17 @@
 #include "core/mutationqueue.h"
 #include "core/schoolstore.h"
 #include "kit/signindetailsdialog.h"
-#include "kit/writenotice.h"
 
 using namespace Qt::StringLiterals;
 
 namespace EnrolmentOutcome {
 
 void show(const WriteOutcome &outcome, const StudentsRules::Enrolment &values, SchoolStore &school,
-          WriteNotice &notice, SignInDetailsDialog &handOver)
+          SignInDetailsDialog &handOver)
 {
     school.incrementStudentCount();
-    if (outcome.pending) {
-        notice.showQueued(u"Saved on this computer. The student is enrolled when you are back online; "
-                          "the sign-in details will then be shown here, once."_s);
+    if (outcome.pending)
         return;
-    }
     const QJsonObject named { { u"firstName"_s, values.firstName.trimmed() },
                               { u"lastName"_s, values.lastName.trimmed() },
                               { u"registrationNumber"_s, values.registrationNumber.trimmed() } };

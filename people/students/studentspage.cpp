@@ -1,18 +1,14 @@
 #include "people/students/studentspage.h"
 
-#include "core/apiclient.h"
-#include "core/errortext.h"
 #include "core/schoolstore.h"
 #include "kit/buttons.h"
 #include "kit/confirmdialog.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
-#include "kit/recordchooser.h"
 #include "kit/recordtable.h"
 #include "kit/signindetailsdialog.h"
 #include "kit/waitingstrip.h"
@@ -35,59 +31,42 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString title = QStringLiteral("Student Directory");
-
-} // namespace
-
 StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"☺"_s, u"Student Directory"_s,
+                   u"Comprehensive student profiles, admissions, and academic placements"_s },
+                 parent)
     , m_school(school)
 {
     setObjectName(u"studentsPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    m_header = new PageHeader(u"☺"_s, title,
-                              u"Comprehensive student profiles, admissions, and academic placements"_s, this);
     const QList<std::pair<QString, QString>> actions {
         { u"exportRoster"_s, u"Export XLSX"_s },        { u"bulkUpload"_s, u"Bulk Upload"_s },
         { u"promote"_s, u"Promote / Demote"_s },        { u"graduate"_s, u"Graduate"_s },
         { u"enrolStudent"_s, u"Enroll New Student"_s },
     };
     for (const auto &[name, text] : actions) {
-        QPushButton *button = name == u"enrolStudent"_s ? Buttons::primary(text, m_header)
-                                                        : Buttons::secondary(text, m_header);
+        QPushButton *button = name == u"enrolStudent"_s ? Buttons::primary(text, header())
+                                                        : Buttons::secondary(text, header());
         button->setObjectName(name);
         // Six actions share the header: each keeps its whole label, however narrow the window.
         button->setMinimumWidth(button->sizeHint().width());
-        m_header->addAction(button);
+        header()->addAction(button);
     }
-    shell->addWidget(m_header);
-    shell->addWidget(makeFilters());
+    shell()->addWidget(makeFilters());
 
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    addErrorBanner();
+    addOfflineNotice();
     m_partial = new QLabel(this);
     m_partial->setObjectName(u"partialNotice"_s);
     m_partial->setWordWrap(true);
     m_partial->hide();
-    shell->addWidget(m_partial);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_waiting = new WaitingStrip(m_queue, StudentsRules::studentsListName, this);
-    shell->addWidget(m_waiting);
+    shell()->addWidget(m_partial);
+    addWriteNotice();
+    m_waiting = new WaitingStrip(queue, StudentsRules::studentsListName, this);
+    shell()->addWidget(m_waiting);
 
     m_table = new RecordTable(
         { u"Loading student directory…"_s, u"No students match your query. Try resetting filters."_s, {} },
@@ -97,8 +76,8 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
                                 [this](const QJsonObject &s) { toggleStatus(s); } }),
         this);
     m_table->setPageSize(10, { 10, 25, 50, 100 });
-    shell->addWidget(m_table);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_table);
+    shell()->contentLayout()->addStretch();
 
     m_studentDialog = new StudentFormDialog(this);
     m_promotionDialog = new ClassMoveDialog(ClassMoveDialog::Kind::Promotion, this);
@@ -128,7 +107,7 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     connect(m_importDialog, &FormDialog::submitted, this, [this] { saveImport(); });
     connect(m_promotionDialog, &FormDialog::submitted, this, [this] { promote(); });
     connect(m_graduationDialog, &FormDialog::submitted, this, &StudentsPage::askGraduation);
-    auto *refresh = new ListRefresh(m_queue, m_school, { u"/student"_s }, this);
+    auto *refresh = new ListRefresh(queue, m_school, { u"/student"_s }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { loadStudents(false); });
 
     reloadAll(true);
@@ -157,9 +136,7 @@ QWidget *StudentsPage::makeFilters()
     layout->addWidget(m_classFilter);
     layout->addWidget(m_genderFilter);
     // Beside the filters: the header's row is full with the directory's five actions.
-    QPushButton *refresh = Buttons::secondary(u"Refresh"_s, row);
-    refresh->setObjectName(u"refreshStudents"_s);
-    refresh->setToolTip(u"Refresh Directory"_s);
+    QPushButton *refresh = makeRefreshAction(u"refreshStudents"_s, u"Refresh"_s, u"Refresh Directory"_s, row);
     layout->addWidget(refresh);
     connect(refresh, &QPushButton::clicked, this, [this] { reloadAll(false); });
     connect(m_search, &QLineEdit::textChanged, this, &StudentsPage::applyFilter);
@@ -170,7 +147,7 @@ QWidget *StudentsPage::makeFilters()
 
 QPushButton *StudentsPage::headerButton(const QString &objectName) const
 {
-    return m_header->findChild<QPushButton *>(objectName);
+    return header()->findChild<QPushButton *>(objectName);
 }
 
 void StudentsPage::applyFilter()
@@ -191,43 +168,44 @@ QJsonArray StudentsPage::filteredStudents() const
 QCoro::Task<> StudentsPage::reloadAll(bool showLoading)
 {
     QPointer<StudentsPage> self(this);
+    showRefreshing(true);
     auto students = loadStudents(showLoading);
     auto classes = loadClasses();
     auto sessions = loadSessions();
     co_await students;
     co_await classes;
     co_await sessions;
+    if (!self)
+        co_return;
+    showRefreshing(false);
 }
 
 QCoro::Task<> StudentsPage::loadStudents(bool showLoading)
 {
-    QPointer<StudentsPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
     if (showLoading)
         m_table->showLoading();
-    auto reading = loadAllStudents(m_api);
+    auto reading = loadAllStudents(api());
     AllStudents all = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_firstPage = std::move(all.firstPage);
     m_students = all.students;
     m_partial->setText(all.missing);
     m_partial->setVisible(!all.missing.isEmpty());
-    m_error->setMessage(m_firstPage.error);
-    m_offline->showFor(m_firstPage.fromOfflineCache, m_firstPage.cachedAt);
+    errorBanner()->setMessage(m_firstPage.error);
+    offlineNotice()->showFor(m_firstPage.fromOfflineCache, m_firstPage.cachedAt);
     m_table->setRecords(m_students);
     showLists();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> StudentsPage::loadClasses()
 {
-    QPointer<StudentsPage> self(this);
-    ++m_loadsRunning;
-    auto reading = loadList(m_api, StudentsRules::classesList());
+    const LoadRunning running(this);
+    auto reading = loadList(api(), StudentsRules::classesList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     // A class list that fails leaves the choosers empty; the directory still works.
     m_classes = StudentsRules::flatClasses(load.records);
@@ -244,84 +222,62 @@ QCoro::Task<> StudentsPage::loadClasses()
     m_studentDialog->setClasses(m_classes);
     m_importDialog->setClasses(m_classes);
     showLists();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> StudentsPage::loadSessions()
 {
-    QPointer<StudentsPage> self(this);
-    ++m_loadsRunning;
-    auto reading = loadList(m_api, StudentsRules::sessionsList());
+    const LoadRunning running(this);
+    auto reading = loadList(api(), StudentsRules::sessionsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_sessions = load.records;
     showLists();
-    --m_loadsRunning;
 }
 
 void StudentsPage::showLists()
 {
-    m_header->setBadge(u"%1 Total"_s.arg(m_students.size()));
+    header()->setBadge(u"%1 Total"_s.arg(m_students.size()));
     m_promotionDialog->setLists(m_students, m_classes, m_sessions);
     m_graduationDialog->setLists(m_students, m_classes, m_sessions);
 }
 
-void StudentsPage::reportRefusal(const QString &boxTitle, const QString &text)
-{
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, boxTitle, text, QMessageBox::Ok, this);
-    box->setObjectName(u"studentActionRefused"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 QCoro::Task<> StudentsPage::saveStudent()
 {
-    QPointer<StudentsPage> self(this);
-    m_written->clear();
     const StudentsRules::Enrolment values = m_studentDialog->values();
     const QString studentId = m_studentDialog->studentId();
     const bool enrolling = studentId.isEmpty();
     WriteDescriptor write = enrolling ? StudentsRules::enrolWrite(values, m_classes)
                                       : StudentsRules::editWrite(studentId, values, m_classes);
     auto sending
-        = sendForm(m_studentDialog, m_queue, m_api, std::move(write),
-                   enrolling ? u"Could not enroll student."_s : u"Could not update student record."_s);
+        = sendFormWrite(m_studentDialog, std::move(write),
+                        enrolling ? u"Could not enroll student."_s : u"Could not update student record."_s,
+                        enrolling ? EnrolmentOutcome::queuedText : QString());
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
     if (enrolling)
-        EnrolmentOutcome::show(*outcome, values, m_school, *m_written, *m_signInDetails);
+        EnrolmentOutcome::show(*outcome, values, m_school, *m_signInDetails);
     co_await loadStudents(false);
 }
 
 QCoro::Task<> StudentsPage::saveImport()
 {
-    QPointer<StudentsPage> self(this);
-    m_written->clear();
     const WriteDescriptor write = StudentsRules::importWrite(m_importDialog->rows());
     const qsizetype sent = write.payload.toArray().size();
-    m_importDialog->setSaving(true);
-    auto sending = m_queue.run(m_api, write);
-    WriteResult result = co_await sending;
-    if (!self)
+    auto sending = sendFormWrite(m_importDialog, write, u"Bulk admission failed."_s,
+                                 u"Import saved on this computer. It will run when you are back online; the "
+                                 "sign-in details will then be shown here, once."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (!outcome)
         co_return;
-    m_importDialog->setSaving(false);
-    if (!result) {
-        m_importDialog->showRefusal(result.error(), u"Bulk admission failed."_s);
-        co_return;
-    }
-    m_importDialog->closeAndClear();
-    if (result.value().pending) {
-        m_written->showQueued(u"Import saved on this computer. It will run when you are back online; the "
-                              "sign-in details will then be shown here, once."_s);
-    } else {
-        const QJsonValue reply = result.value().reply->data;
+    if (!outcome->pending) {
+        const QJsonValue reply = outcome->reply->data;
         const QJsonObject body = reply.toObject();
         const qint64 created
             = body.value("createdCount"_L1)
                   .toInteger(body.value("data"_L1).toObject().value("createdCount"_L1).toInteger(sent));
-        m_written->showSent(u"%1 students admitted."_s.arg(created));
+        writeNotice()->showSent(u"%1 students admitted."_s.arg(created));
         m_signInDetails->show(SignInDetails::fromReply(reply), u"New sign-in details"_s,
                               EnrolmentOutcome::loginLabel);
     }
@@ -330,18 +286,14 @@ QCoro::Task<> StudentsPage::saveImport()
 
 QCoro::Task<> StudentsPage::promote()
 {
-    QPointer<StudentsPage> self(this);
-    auto sending = sendForm(
-        m_promotionDialog, m_queue, m_api,
+    auto sending = sendFormWrite(
+        m_promotionDialog,
         StudentsRules::promoteWrite(m_promotionDialog->sessionId(), m_promotionDialog->fromClassId(),
                                     m_promotionDialog->toClassId(), m_promotionDialog->excluded()),
         u"Promotion failed."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
-        co_return;
-    if (outcome->pending)
-        m_written->showQueued();
-    co_await loadStudents(false);
+    if (outcome)
+        co_await loadStudents(false);
 }
 
 void StudentsPage::askGraduation()
@@ -362,42 +314,31 @@ void StudentsPage::askGraduation()
 
 QCoro::Task<> StudentsPage::graduate()
 {
-    QPointer<StudentsPage> self(this);
     const QStringList ids = m_graduationDialog->included();
-    auto sending = sendForm(m_graduationDialog, m_queue, m_api,
-                            StudentsRules::graduateWrite(m_graduationDialog->fromClassId(), ids),
-                            u"Could not graduate students."_s);
+    auto sending = sendFormWrite(
+        m_graduationDialog, StudentsRules::graduateWrite(m_graduationDialog->fromClassId(), ids),
+        u"Could not graduate students."_s, u"Graduation saved on this computer; it will sync when online."_s);
     const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!self || !outcome)
+    if (!outcome)
         co_return;
-    if (outcome->pending)
-        m_written->showQueued(u"Graduation saved on this computer; it will sync when online."_s);
-    else
-        m_written->showSent(u"%1 student(s) graduated."_s.arg(ids.size()));
+    if (!outcome->pending)
+        writeNotice()->showSent(u"%1 student(s) graduated."_s.arg(ids.size()));
     co_await loadStudents(false);
 }
 
 QCoro::Task<> StudentsPage::toggleStatus(QJsonObject student)
 {
-    QPointer<StudentsPage> self(this);
-    auto sending = m_queue.run(m_api, StudentsRules::statusWrite(student));
-    WriteResult result = co_await sending;
-    if (!self)
-        co_return;
-    if (!result) {
-        reportRefusal(title, errorText(result.error(), u"Could not update student status."_s));
-        co_return;
-    }
-    if (result.value().pending)
-        m_written->showQueued();
-    co_await loadStudents(false);
+    auto sending = runRowWrite(StudentsRules::statusWrite(student), u"Could not update student status."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    if (outcome)
+        co_await loadStudents(false);
 }
 
 void StudentsPage::askReset(const QJsonObject &student)
 {
     // A temporary password is of use only when the server issues it now.
     if (m_school.isOfflineMode()) {
-        reportRefusal(title, u"Resetting a password needs an internet connection."_s);
+        reportRefusal(u"Resetting a password needs an internet connection."_s);
         return;
     }
     m_resetDialog->ask(u"Reset the portal password for %1 %2?"_s.arg(student.value("firstName"_L1).toString(),
@@ -407,24 +348,17 @@ void StudentsPage::askReset(const QJsonObject &student)
 
 QCoro::Task<> StudentsPage::resetPassword()
 {
-    QPointer<StudentsPage> self(this);
     const QJsonObject student = m_resetDialog->record();
-    m_written->clear();
-    m_resetDialog->setSaving(true);
-    auto sending = m_api.post(u"/student/%1/reset-password"_s.arg(student.value("_id"_L1).toString()), {});
-    const ApiResult result = co_await sending;
-    if (!self)
+    auto sending
+        = postFromForm(m_resetDialog, u"/student/%1/reset-password"_s.arg(student.value("_id"_L1).toString()),
+                       u"Could not reset the password."_s);
+    const std::optional<QJsonValue> reply = co_await sending;
+    if (!reply)
         co_return;
-    m_resetDialog->setSaving(false);
-    if (!result) {
-        m_resetDialog->showError(errorText(result.error(), u"Could not reset the password."_s));
-        co_return;
-    }
-    m_resetDialog->closeAndClear();
-    const QList<SignInDetails> details = StudentsRules::signInDetails(result.value().data, student);
+    const QList<SignInDetails> details = StudentsRules::signInDetails(*reply, student);
     if (details.isEmpty()) {
-        const QString message = result.value().data.toObject().value("message"_L1).toString();
-        m_written->showSent(message.isEmpty() ? u"Password reset."_s : message);
+        const QString message = reply->toObject().value("message"_L1).toString();
+        writeNotice()->showSent(message.isEmpty() ? u"Password reset."_s : message);
         co_return;
     }
     m_signInDetails->show(details, u"New sign-in details"_s, EnrolmentOutcome::loginLabel);
@@ -440,9 +374,9 @@ void StudentsPage::onExportClicked()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
         if (const std::optional<QString> problem = exportRoster(path))
-            reportRefusal(u"Export XLSX"_s, *problem);
+            reportRefusal(*problem, u"Export XLSX"_s);
         else
-            m_written->showSent(u"Roster of %1 students saved."_s.arg(filteredStudents().size()));
+            writeNotice()->showSent(u"Roster of %1 students saved."_s.arg(filteredStudents().size()));
     });
     dialog->open();
 }

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 #include "people/students/studentsrules.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
-class ApiClient;
 class ClassMoveDialog;
 class ConfirmDialog;
-class ErrorBanner;
-class MutationQueue;
-class OfflineNotice;
-class PageHeader;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class RecordTable;
 class SchoolStore;
 class SignInDetailsDialog;
@@ -24,12 +18,11 @@ class StudentFormDialog;
 class StudentImportDialog;
 class StudentProfileDialog;
 class WaitingStrip;
-class WriteNotice;
 
 // The student directory: every student of the school (paged through the server's list until
 // its total is loaded), searched and filtered in memory; enrolment, edits, status, promotion,
 // graduation, password resets, import from a spreadsheet and the roster export.
-class StudentsPage final : public QWidget
+class StudentsPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -38,7 +31,6 @@ public:
 
     // Loads the students, the classes and the sessions; showLoading puts the loading face up.
     QCoro::Task<> reloadAll(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
     const QJsonArray &students() const { return m_students; }
     QJsonArray filteredStudents() const;
     // Writes the roster of the filtered list; the error when it could not be written.
@@ -49,9 +41,6 @@ public:
     QComboBox *classFilter() const { return m_classFilter; }
     QComboBox *genderFilter() const { return m_genderFilter; }
     QLabel *partialNotice() const { return m_partial; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
-    WriteNotice *writeNotice() const { return m_written; }
     StudentFormDialog *studentDialog() const { return m_studentDialog; }
     ClassMoveDialog *promotionDialog() const { return m_promotionDialog; }
     ClassMoveDialog *graduationDialog() const { return m_graduationDialog; }
@@ -65,7 +54,6 @@ private:
     QWidget *makeFilters();
     void applyFilter();
     void showLists();
-    void reportRefusal(const QString &title, const QString &text);
     void onExportClicked();
     // A reset needs the server now, and asks first.
     void askReset(const QJsonObject &student);
@@ -82,18 +70,12 @@ private:
     QCoro::Task<> toggleStatus(QJsonObject student);
     QCoro::Task<> resetPassword();
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
 
-    PageHeader *m_header;
     QLineEdit *m_search;
     QComboBox *m_classFilter;
     QComboBox *m_genderFilter;
-    ErrorBanner *m_error;
-    OfflineNotice *m_offline;
     QLabel *m_partial;
-    WriteNotice *m_written;
     WaitingStrip *m_waiting;
     RecordTable *m_table;
     StudentFormDialog *m_studentDialog;
@@ -108,5 +90,4 @@ private:
     QJsonArray m_classes;
     QJsonArray m_sessions;
     ListLoad m_firstPage;
-    int m_loadsRunning = 0;
 };

@@ -66,21 +66,9 @@ QString cellText(const SheetRecords::Record &record, std::initializer_list<QStri
 
 } // namespace
 
-ListRequest studentsList(int page)
+ListRequest studentsList()
 {
-    QueryParams params { { u"limit"_s, pageLimit } };
-    if (page > 1)
-        params.append({ u"page"_s, page });
-    // A later page answered with the cache's copy of the first would repeat its students.
-    return { u"/student"_s, params, u"students"_s, u"Failed to load students."_s, false, page > 1 };
-}
-
-int pagesStillToLoad(const QJsonObject &firstPageBody, qsizetype loaded)
-{
-    const qint64 total = firstPageBody.value("total"_L1).toInteger(-1);
-    if (total <= loaded || loaded < pageLimit)
-        return 0;
-    return int((total - 1) / pageLimit);
+    return { u"/student"_s, { { u"limit"_s, pageLimit } }, u"students"_s, u"Failed to load students."_s };
 }
 
 ListRequest classesList()

@@ -18,9 +18,7 @@ namespace StudentsRules {
 // Students come a page of this size at a time until the school's total is loaded; the
 // first page has the sync down's parameters, so the offline cache answers it exactly.
 constexpr int pageLimit = 500;
-ListRequest studentsList(int page);
-// How many more pages the school's total needs after `loaded` students; 0 when none.
-int pagesStillToLoad(const QJsonObject &firstPageBody, qsizetype loaded);
+ListRequest studentsList();
 ListRequest classesList();
 ListRequest sessionsList();
 // The class list reply's groups made one list of classes, in order.

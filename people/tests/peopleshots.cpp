@@ -6,7 +6,6 @@
 #include "kit/cardgrid.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
 #include "people/admissions/admissionspage.h"
 #include "people/admissions/declinedialog.h"
 #include "people/admissions/dossierdialog.h"
@@ -17,60 +16,42 @@
 #include "people/staff/staffpage.h"
 #include "people/staff/staffprofiledialog.h"
 #include "people/tests/admissionsdriver.h"
-#include "server/tests/demoserver.h"
 #include "spreadsheet/xlsxwriting.h"
-#include "testsupport/corestores.h"
+#include "testsupport/shotrig.h"
 #include "testsupport/waitfor.h"
 #include "workspace/printhost.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: peopleshots <folder> [width height]\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: peopleshots <folder> [width height]\n"))
+        return failed;
     const QSize size = argc >= 4
         ? QSize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt())
         : QSize(1280, 820);
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    CoreStores *client = rig.signIn(u"director"_s);
+    if (!client)
         return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    QuilloryTest::waitFor(client.sync.syncDown());
-    const auto save = [&folder](QWidget &page, const QString &name) {
+    QuilloryTest::waitFor(client->sync.syncDown());
+    const auto save = [&rig](QWidget &page, const QString &name) {
         QTest::qWait(300);
-        QApplication::processEvents();
-        page.grab().save(folder.filePath(name));
+        rig.save(page, name);
     };
 
     PrintHost printHost(nullptr);
-    AdmissionsPage page(client.api, client.queue, client.school, printHost,
-                        client.auth.user().value_or(QJsonObject()));
+    AdmissionsPage page(client->api, client->queue, client->school, printHost,
+                        client->auth.user().value_or(QJsonObject()));
     page.resize(size);
     page.show();
-    AdmissionsDriver::settle(page);
+    ShotRig::settle(page, 0);
     save(page, u"admissions-cycles.png"_s);
     AdmissionsDriver::viewApplicants(page, u"2025/2026 Mid-Session Admissions"_s);
     save(page, u"admissions-applicants.png"_s);
@@ -102,11 +83,10 @@ int main(int argc, char *argv[])
     save(page, u"admissions-new-cycle.png"_s);
     page.cycleDialog()->closeAndClear();
 
-    StaffPage staff(client.api, client.queue, client.school, client.auth.user().value_or(QJsonObject()));
+    StaffPage staff(client->api, client->queue, client->school, client->auth.user().value_or(QJsonObject()));
     staff.resize(size.width(), size.height() + 80);
     staff.show();
-    if (!QTest::qWaitFor([&staff] { return staff.loadsRunning() == 0; }, 15000))
-        return 1;
+    ShotRig::settle(staff, 0);
     save(staff, u"staff-directory.png"_s);
     staff.addButton()->click();
     save(staff, u"staff-form.png"_s);
@@ -119,7 +99,8 @@ int main(int argc, char *argv[])
     staff.profileDialog()->close();
     staff.searchField()->clear();
 
-    const QString sheet = clientFolder.filePath(u"new staff.xlsx"_s);
+    QTemporaryDir sheets;
+    const QString sheet = sheets.filePath(u"new staff.xlsx"_s);
     const std::optional<QString> unwritten = Spreadsheet::writeWorkbook(
         sheet, u"Staff"_s,
         { { u"Full Name"_s, u"Staff ID"_s, u"Email"_s, u"Phone"_s, u"Gender"_s, u"Role"_s },

@@ -3,60 +3,38 @@
 // preview and the sign-in details dialog as PNG.
 //     studentsshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "kit/signindetailsdialog.h"
-#include "kit/theme.h"
 #include "people/students/studentformdialog.h"
 #include "people/students/studentimportdialog.h"
 #include "people/students/studentprofiledialog.h"
 #include "people/students/studentspage.h"
-#include "server/tests/demoserver.h"
 #include "spreadsheet/xlsxwriting.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: studentsshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
-        return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: studentsshots <folder>\n"))
+        return failed;
+    CoreStores *client = rig.signIn(u"director"_s);
+    if (!client)
         return 1;
 
-    StudentsPage page(client.api, client.queue, client.school);
+    StudentsPage page(client->api, client->queue, client->school);
     page.resize(1366, 768);
     page.show();
-    const auto settle
-        = [&page] { return QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 20000); };
     const auto save = [&](const QString &name) {
         QTest::qWait(200);
-        page.grab().save(folder.filePath(name));
+        rig.save(page, name);
     };
-    if (!settle())
-        return 1;
+    ShotRig::settle(page, 0);
     save(u"students.png"_s);
 
     page.profileDialog()->showFor(page.students().first().toObject());
@@ -104,6 +82,5 @@ int main(int argc, char *argv[])
         u"New sign-in details"_s, u"Reg. number"_s);
     save(u"students-sign-in-details.png"_s);
     page.signInDetailsDialog()->doneButton()->click();
-    server.terminate();
     return 0;
 }

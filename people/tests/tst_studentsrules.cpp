@@ -88,8 +88,6 @@ private Q_SLOTS:
     void filterKeepsTheMatchingStudents_data();
     void filterKeepsTheMatchingStudents();
     void promotionCountsActiveStudentsOnly();
-    void laterPagesAreLoadedUntilTheTotal_data();
-    void laterPagesAreLoadedUntilTheTotal();
     void enrolmentTrimsTheRegistrationNumber();
     void importRowReadsHeadingsAndMatchesClasses_data();
     void importRowReadsHeadingsAndMatchesClasses();
@@ -141,31 +139,6 @@ void TestStudentsRules::promotionCountsActiveStudentsOnly()
     QCOMPARE(StudentsRules::promotedCount(students, u"c1"_s, { u"4"_s }), 2); // a graduate is no exclusion
     QCOMPARE(StudentsRules::promotedCount(students, u"c2"_s, {}), 0);
     QCOMPARE(StudentsRules::promotionSourceLabel(classes.at(0).toObject(), students), u"JSS1 A (2)"_s);
-}
-
-void TestStudentsRules::laterPagesAreLoadedUntilTheTotal_data()
-{
-    QTest::addColumn<qint64>("total");
-    QTest::addColumn<int>("loaded");
-    QTest::addColumn<int>("pages");
-    QTest::newRow("one page") << qint64(320) << 320 << 0;
-    QTest::newRow("exactly one full page") << qint64(500) << 500 << 0;
-    QTest::newRow("five thousand") << qint64(5000) << 500 << 9;
-    QTest::newRow("one more") << qint64(501) << 500 << 1;
-    QTest::newRow("no total sent") << qint64(-1) << 500 << 0;
-}
-
-void TestStudentsRules::laterPagesAreLoadedUntilTheTotal()
-{
-    QFETCH(qint64, total);
-    QFETCH(int, loaded);
-    QFETCH(int, pages);
-    QJsonObject body;
-    if (total >= 0)
-        body.insert(u"total"_s, total);
-    QCOMPARE(StudentsRules::pagesStillToLoad(body, loaded), pages);
-    QVERIFY(!StudentsRules::studentsList(1).exactOnly);
-    QVERIFY(StudentsRules::studentsList(2).exactOnly);
 }
 
 void TestStudentsRules::enrolmentTrimsTheRegistrationNumber()
