@@ -104,7 +104,7 @@ void ScreenCatalog::registerAll(ScreenRegistry &screens)
         return new InventoryPage(services.api, services.queue, services.school);
     });
     screens.add(ScreenId::Subscription, [](const ScreenServices &services, const QString &) {
-        return new SubscriptionPage(services.api, services.school);
+        return new SubscriptionPage(services.api, services.queue, services.school);
     });
     screens.add(ScreenId::Complaints, [](const ScreenServices &services, const QString &) {
         const QString role = services.auth.user().value_or(QJsonObject {}).value(u"staffType").toString();

@@ -2,7 +2,6 @@
 
 #include "core/apiclient.h"
 #include "kit/formdialog.h"
-#include "kit/writenotice.h"
 
 #include <QPointer>
 
@@ -45,31 +44,4 @@ QCoro::Task<std::optional<ApiReply>> postForm(FormDialog *form, ApiClient &api, 
     return sendInForm<ApiReply>(
         form, [&api, path = std::move(path)]() mutable { return api.post(std::move(path), {}); },
         std::move(refusalFallback));
-}
-
-QCoro::Task<> showWritten(WriteOutcome outcome, WriteWords words, WriteNotice *notice, PageReload reload)
-{
-    if (outcome.pending) {
-        notice->showQueued(words.queued);
-        co_return;
-    }
-    if (words.sent.isEmpty())
-        notice->clear();
-    else
-        notice->showSent(words.sent);
-    auto reloading = reload();
-    co_await reloading;
-}
-
-QCoro::Task<> sendFormAndReload(FormDialog *form, MutationQueue &queue, ApiClient &api, WriteDescriptor write,
-                                WriteWords words, WriteNotice *notice, PageReload reload)
-{
-    QPointer<WriteNotice> page(notice);
-    notice->clear();
-    auto sending = sendForm(form, queue, api, std::move(write), words.refused);
-    const std::optional<WriteOutcome> outcome = co_await sending;
-    if (!page || !outcome)
-        co_return;
-    auto telling = showWritten(*outcome, std::move(words), notice, std::move(reload));
-    co_await telling;
 }

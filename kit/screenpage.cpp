@@ -115,7 +115,7 @@ void ScreenPage::reportRefusal(const QString &text, const QString &title)
 
 QCoro::Task<std::optional<WriteOutcome>> ScreenPage::sendFormWrite(FormDialog *form, WriteDescriptor write,
                                                                    QString refusalFallback,
-                                                                   QString queuedText)
+                                                                   QString queuedText, QString sentText)
 {
     QPointer<ScreenPage> self(this);
     Q_ASSERT(m_written);
@@ -124,13 +124,12 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::sendFormWrite(FormDialog *f
     std::optional<WriteOutcome> outcome = co_await sending;
     if (!self || !outcome)
         co_return std::nullopt;
-    if (outcome->pending && !queuedText.isEmpty())
-        m_written->showQueued(queuedText);
+    showWritten(*outcome, queuedText, sentText);
     co_return outcome;
 }
 
-QCoro::Task<std::optional<WriteOutcome>> ScreenPage::runRowWrite(WriteDescriptor write,
-                                                                 QString refusalFallback, QString queuedText)
+QCoro::Task<std::optional<WriteOutcome>>
+ScreenPage::runRowWrite(WriteDescriptor write, QString refusalFallback, QString queuedText, QString sentText)
 {
     QPointer<ScreenPage> self(this);
     Q_ASSERT(m_written);
@@ -143,9 +142,19 @@ QCoro::Task<std::optional<WriteOutcome>> ScreenPage::runRowWrite(WriteDescriptor
         reportRefusal(errorText(result.error(), refusalFallback));
         co_return std::nullopt;
     }
-    if (result.value().pending)
-        m_written->showQueued(queuedText);
+    showWritten(result.value(), queuedText, sentText);
     co_return std::move(result).value();
+}
+
+void ScreenPage::showWritten(const WriteOutcome &outcome, const QString &queuedText, const QString &sentText)
+{
+    Q_ASSERT(m_written);
+    if (outcome.pending) {
+        if (!queuedText.isEmpty())
+            m_written->showQueued(queuedText);
+    } else if (!sentText.isEmpty()) {
+        m_written->showSent(sentText);
+    }
 }
 
 QCoro::Task<std::optional<QJsonValue>> ScreenPage::postFromForm(FormDialog *form, QString path,

@@ -96,17 +96,22 @@ protected:
     void setRefusalTitle(const QString &title) { m_refusalTitle = title; }
 
     // A form's write, sent with sendForm (its spinner, a refusal kept in the form with the server's
-    // message or refusalFallback): the write notice cleared first and, when the write is kept on this
-    // computer, showing queuedText (nothing for an empty one: an edit whose form says all there is to
-    // say). None when the form shows a refusal or the screen was closed meanwhile, so the caller goes
-    // on only with a live screen.
+    // message or refusalFallback): the write notice cleared first, then saying where the write went
+    // (showWritten). None when the form shows a refusal or the screen was closed meanwhile, so the
+    // caller goes on only with a live screen.
     QCoro::Task<std::optional<WriteOutcome>> sendFormWrite(FormDialog *form, WriteDescriptor write,
                                                            QString refusalFallback,
-                                                           QString queuedText = WriteNotice::queuedText());
+                                                           QString queuedText = WriteNotice::queuedText(),
+                                                           QString sentText = {});
     // A row action's write (activate, delete: no form) through the queue, as sendFormWrite, with a
     // refusal reported in the refusal box.
     QCoro::Task<std::optional<WriteOutcome>> runRowWrite(WriteDescriptor write, QString refusalFallback,
-                                                         QString queuedText = WriteNotice::queuedText());
+                                                         QString queuedText = WriteNotice::queuedText(),
+                                                         QString sentText = {});
+    // The write notice after a write of the screen: queuedText when it is kept on this computer, else
+    // sentText; nothing for an empty one (an edit whose form says all there is to say, or a sent write
+    // whose effect the screen tells itself).
+    void showWritten(const WriteOutcome &outcome, const QString &queuedText, const QString &sentText);
     // A form's request that is of use only when the server answers it now, so it is never queued (a
     // password reset, whose temporary password the server issues): POSTed to path with the form's
     // spinner, a failure kept in the form (the server's message, else refusalFallback), the form closed

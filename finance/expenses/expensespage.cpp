@@ -3,7 +3,6 @@
 #include "assets/assets.h"
 #include "core/apiclient.h"
 #include "core/errortext.h"
-#include "core/mutationqueue.h"
 #include "core/schoolstore.h"
 #include "finance/expenses/expensedetails.h"
 #include "finance/expenses/expensedialog.h"
@@ -11,20 +10,16 @@
 #include "finance/fees/feesrules.h"
 #include "finance/figurerow.h"
 #include "kit/buttons.h"
-#include "kit/card.h"
 #include "kit/colors.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
 #include "kit/icontint.h"
 #include "kit/listrefresh.h"
-#include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
 #include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/recordtable.h"
 #include "kit/statuspill.h"
 #include "kit/waitingstrip.h"
-#include "kit/writenotice.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -105,35 +100,26 @@ QList<RecordColumn> columns(const std::function<void(const QJsonObject &)> &edit
 } // namespace
 
 ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(
+        api, queue,
+        { u"₦"_s, u"School Expenses"_s,
+          u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s },
+        parent)
     , m_school(school)
 {
     setObjectName(u"expensesPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-    auto *header = new PageHeader(
-        u"₦"_s, u"School Expenses"_s,
-        u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
-    m_new = Buttons::primary(u"New Expense"_s, header);
+    m_new = Buttons::primary(u"New Expense"_s, header());
     m_new->setObjectName(u"newExpense"_s);
-    header->addAction(m_new);
-    shell->addWidget(header);
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    header()->addAction(m_new);
+    addErrorBanner();
+    addWriteNotice();
+    addOfflineNotice();
     m_figures = new FigureRow(
         { u"Total Recorded"_s, u"Approved Outflow"_s, u"Pending Approvals"_s, u"Active Period"_s }, true,
         this);
-    shell->addWidget(m_figures);
-    shell->addWidget(makeFilters());
-    shell->addWidget(new WaitingStrip(m_queue, ExpensesRules::expensesListName, this));
+    shell()->addWidget(m_figures);
+    shell()->addWidget(makeFilters());
+    shell()->addWidget(new WaitingStrip(queue, ExpensesRules::expensesListName, this));
 
     m_dialog = new ExpenseDialog(this);
     m_details = new ExpenseDetails(this);
@@ -145,8 +131,8 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
     m_table->setPageSize(10);
     // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
     m_table->view()->setTabKeyNavigation(false);
-    shell->addWidget(m_table);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_table);
+    shell()->contentLayout()->addStretch();
 
     // A row opens its details when clicked, or with Return once the arrow keys have reached it.
     for (auto opened : { &QTableView::clicked, &QTableView::activated }) {
@@ -164,7 +150,7 @@ ExpensesPage::ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
         m_details->close();
         m_dialog->openFor(expense);
     });
-    auto *refresh = new ListRefresh(m_queue, school, { ExpensesRules::expensesList().path }, this);
+    auto *refresh = new ListRefresh(queue, school, { ExpensesRules::expensesList().path }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
     showSummary();
     reload(true);
@@ -231,31 +217,29 @@ QStringList ExpensesPage::summaryFigures() const
 
 QCoro::Task<> ExpensesPage::reload(bool showLoading)
 {
-    QPointer<ExpensesPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
     if (showLoading)
         m_table->showLoading();
     auto lookups = loadLookups();
-    auto reading = loadList(m_api, ExpensesRules::expensesList());
+    auto reading = loadList(api(), ExpensesRules::expensesList());
     ListLoad load = co_await reading;
     co_await lookups;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_load = std::move(load);
     m_table->setRecords(m_load.records);
-    m_error->setMessage(m_load.error);
-    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    errorBanner()->setMessage(m_load.error);
+    offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
     showSummary();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> ExpensesPage::loadLookups()
 {
     QPointer<ExpensesPage> self(this);
-    auto sessions = loadList(m_api, FeesRules::sessionsList());
-    auto terms = loadList(m_api, FeesRules::termsList());
-    auto sections = loadList(m_api, FeesRules::sectionsList());
+    auto sessions = loadList(api(), FeesRules::sessionsList());
+    auto terms = loadList(api(), FeesRules::termsList());
+    auto sections = loadList(api(), FeesRules::sectionsList());
     const ListLoad sessionsLoad = co_await sessions;
     const ListLoad termsLoad = co_await terms;
     const ListLoad sectionsLoad = co_await sections;
@@ -280,13 +264,15 @@ QCoro::Task<> ExpensesPage::save()
 {
     const QString id = m_dialog->expenseId();
     const ExpensesRules::ExpenseForm form = m_dialog->values();
-    return sendFormAndReload(m_dialog, m_queue, m_api,
-                             id.isEmpty() ? ExpensesRules::recordWrite(form)
-                                          : ExpensesRules::editWrite(id, form),
-                             { id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s,
-                               id.isEmpty() ? u"Expense recorded."_s : u"Expense updated."_s,
-                               u"Expense saved on this computer. It will sync when you are back online."_s },
-                             m_written, [this] { return reload(false); });
+    auto sending = sendFormWrite(
+        m_dialog, id.isEmpty() ? ExpensesRules::recordWrite(form) : ExpensesRules::editWrite(id, form),
+        id.isEmpty() ? u"Could not record expense."_s : u"Could not update expense."_s,
+        u"Expense saved on this computer. It will sync when you are back online."_s,
+        id.isEmpty() ? u"Expense recorded."_s : u"Expense updated."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    // A kept expense is not read back: the list would be the same, and the waiting strip shows it.
+    if (outcome && !outcome->pending)
+        co_await reload(false);
 }
 
 QCoro::Task<> ExpensesPage::decide(ExpensesRules::Decision decision)
@@ -298,31 +284,27 @@ QCoro::Task<> ExpensesPage::decide(ExpensesRules::Decision decision)
         refuse(problem);
         co_return;
     }
-    const WriteWords words { approve ? u"Could not approve expense."_s : u"Could not reject expense."_s,
-                             approve ? u"Expense approved."_s : u"Expense rejected."_s,
-                             u"Decision saved on this computer. It will sync when you are back online."_s };
-    m_written->clear();
+    writeNotice()->clear();
     m_details->setBusy(true);
-    auto running = m_queue.run(m_api, ExpensesRules::decisionWrite(decision, m_details->expense(), note));
+    auto running = queue().run(api(), ExpensesRules::decisionWrite(decision, m_details->expense(), note));
     const WriteResult result = co_await running;
     if (!self)
         co_return;
     m_details->setBusy(false);
     if (!result) {
-        refuse(errorText(result.error(), words.refused));
+        refuse(errorText(result.error(),
+                         approve ? u"Could not approve expense."_s : u"Could not reject expense."_s));
         co_return;
     }
     m_details->close();
-    auto telling = showWritten(result.value(), words, m_written, [this] { return reload(false); });
-    co_await telling;
+    showWritten(result.value(), u"Decision saved on this computer. It will sync when you are back online."_s,
+                approve ? u"Expense approved."_s : u"Expense rejected."_s);
+    if (!result.value().pending)
+        co_await reload(false);
 }
 
 void ExpensesPage::refuse(const QString &why)
 {
     m_lastRefusal = why;
-    QMessageBox *box = MessageBox::make(QMessageBox::Warning, u"Expenses"_s, why, QMessageBox::Ok, this);
-    // The server's words.
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    reportRefusal(why, u"Expenses"_s);
 }

@@ -2,18 +2,14 @@
 
 #include "finance/expenses/expensesrules.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QWidget>
 
-class ApiClient;
-class ErrorBanner;
 class ExpenseDetails;
 class ExpenseDialog;
 class FigureRow;
-class MutationQueue;
-class OfflineNotice;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -21,11 +17,10 @@ class QLineEdit;
 class QPushButton;
 class RecordTable;
 class SchoolStore;
-class WriteNotice;
 
 // The school's outflow ledger: expenses with the school's totals, recorded and edited, and
 // approved or rejected by the heads on the server's terms.
-class ExpensesPage final : public QWidget
+class ExpensesPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -33,7 +28,6 @@ public:
     ExpensesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent = nullptr);
 
     QCoro::Task<> reload(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
 
     // "Total Recorded", "Approved Outflow", "Pending Approvals", "Active Period", as shown.
     QStringList summaryFigures() const;
@@ -57,14 +51,9 @@ private:
     // A decision not sent, or refused: a message box says why.
     void refuse(const QString &why);
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
 
     QPushButton *m_new;
-    ErrorBanner *m_error;
-    WriteNotice *m_written;
-    OfflineNotice *m_offline;
     FigureRow *m_figures;
     QLineEdit *m_search;
     QButtonGroup *m_statuses;
@@ -75,5 +64,4 @@ private:
     ListLoad m_load;
     QJsonArray m_sections;
     QString m_lastRefusal;
-    int m_loadsRunning = 0;
 };

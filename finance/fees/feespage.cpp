@@ -9,9 +9,7 @@
 #include "finance/fees/verifydialog.h"
 #include "finance/figurerow.h"
 #include "kit/buttons.h"
-#include "kit/card.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
 #include "kit/listrefresh.h"
 #include "kit/messagebox.h"
 #include "kit/offlinenotice.h"
@@ -19,7 +17,6 @@
 #include "kit/pageshell.h"
 #include "kit/recordtable.h"
 #include "kit/waitingstrip.h"
-#include "kit/writenotice.h"
 #include "workspace/printhost.h"
 
 #include <QButtonGroup>
@@ -59,22 +56,16 @@ QString detailsText(const QJsonObject &schedule)
 
 FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, PrintHost &printHost,
                    QJsonValue userSchool, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(api, queue,
+                 { u"₦"_s, u"School Fees & Collections"_s,
+                   u"Paystack collections, billing schedules, and reference verification"_s },
+                 parent)
     , m_school(school)
     , m_printHost(printHost)
     , m_userSchool(std::move(userSchool))
 {
     setObjectName(u"feesPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header
-        = new PageHeader(u"₦"_s, u"School Fees & Collections"_s,
-                         u"Paystack collections, billing schedules, and reference verification"_s, this);
+    PageHeader *header = this->header();
     header->setBadge(periodBadge(school));
     m_refresh = Buttons::secondary(u"↻"_s, header);
     m_refresh->setObjectName(u"refreshFees"_s);
@@ -86,18 +77,13 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     m_create->setObjectName(u"createSchedule"_s);
     for (QPushButton *button : { m_refresh, m_verify, m_create })
         header->addAction(button);
-    shell->addWidget(header);
-
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    addErrorBanner();
+    addWriteNotice();
+    addOfflineNotice();
     m_figures = new FigureRow(
         { u"Total Revenue Collected"_s, u"Transactions Recorded"_s, u"Active Billing Schedules"_s }, false,
         this);
-    shell->addWidget(m_figures);
+    shell()->addWidget(m_figures);
 
     auto *chooser = new QWidget(this);
     auto *chooserLayout = new QHBoxLayout(chooser);
@@ -114,14 +100,14 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
         chooserLayout->addWidget(button);
     }
     chooserLayout->addStretch();
-    shell->addWidget(chooser);
+    shell()->addWidget(chooser);
 
     m_views = new QStackedWidget(this);
     m_views->addWidget(makeTransactionsPane());
     auto *schedulesPane = new QWidget(m_views);
     auto *schedulesLayout = new QVBoxLayout(schedulesPane);
     schedulesLayout->setContentsMargins(0, 0, 0, 0);
-    schedulesLayout->addWidget(new WaitingStrip(m_queue, FeesRules::schedulesListName, schedulesPane));
+    schedulesLayout->addWidget(new WaitingStrip(queue, FeesRules::schedulesListName, schedulesPane));
     m_schedules = new RecordTable(
         { u"Loading school fees data…"_s, u"No fee schedules yet"_s,
           u"Create a billing schedule for a section/term/session."_s },
@@ -132,8 +118,8 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     m_schedules->view()->setTabKeyNavigation(false);
     schedulesLayout->addWidget(m_schedules);
     m_views->addWidget(schedulesPane);
-    shell->addWidget(m_views);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_views);
+    shell()->contentLayout()->addStretch();
 
     m_verifyDialog = new VerifyDialog(this);
     m_scheduleDialog = new ScheduleDialog(this);
@@ -151,7 +137,7 @@ FeesPage::FeesPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, Pr
     connect(m_scheduleDialog, &FormDialog::submitted, this, [this] { saveSchedule(); });
     connect(m_receiptDialog, &ReceiptDialog::printRequested, this, &FeesPage::printReceipt);
     auto *refresh = new ListRefresh(
-        m_queue, school, { FeesRules::schedulesList().path, FeesRules::transactionsList().path }, this);
+        queue, school, { FeesRules::schedulesList().path, FeesRules::transactionsList().path }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
 
     showSchedules(false);
@@ -241,38 +227,36 @@ QStringList FeesPage::summaryFigures() const
 
 QCoro::Task<> FeesPage::reload(bool showLoading)
 {
-    QPointer<FeesPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
     if (showLoading) {
         m_transactions->showLoading();
         m_schedules->showLoading();
     }
     auto lookups = loadLookups();
-    auto readingTransactions = loadList(m_api, FeesRules::transactionsList());
-    auto readingSchedules = loadList(m_api, FeesRules::schedulesList());
+    auto readingTransactions = loadList(api(), FeesRules::transactionsList());
+    auto readingSchedules = loadList(api(), FeesRules::schedulesList());
     ListLoad transactions = co_await readingTransactions;
     ListLoad schedules = co_await readingSchedules;
     co_await lookups;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_transactionsLoad = std::move(transactions);
     m_schedulesLoad = std::move(schedules);
     m_transactions->setRecords(m_transactionsLoad.records);
     m_schedules->setRecords(m_schedulesLoad.records);
-    m_error->setMessage(firstError({ &m_schedulesLoad, &m_transactionsLoad }));
+    errorBanner()->setMessage(firstError({ &m_schedulesLoad, &m_transactionsLoad }));
     const ListLoad *cached = firstFromOfflineCache({ &m_transactionsLoad, &m_schedulesLoad });
-    m_offline->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
+    offlineNotice()->showFor(cached != nullptr, cached ? cached->cachedAt : std::nullopt);
     showSummary();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> FeesPage::loadLookups()
 {
     QPointer<FeesPage> self(this);
-    auto sessions = loadList(m_api, FeesRules::sessionsList());
-    auto terms = loadList(m_api, FeesRules::termsList());
-    auto sections = loadList(m_api, FeesRules::sectionsList());
+    auto sessions = loadList(api(), FeesRules::sessionsList());
+    auto terms = loadList(api(), FeesRules::termsList());
+    auto sections = loadList(api(), FeesRules::sectionsList());
     const ListLoad sessionsLoad = co_await sessions;
     const ListLoad termsLoad = co_await terms;
     const ListLoad sectionsLoad = co_await sections;
@@ -301,7 +285,7 @@ QCoro::Task<> FeesPage::verify()
     QPointer<FeesPage> self(this);
     const QString reference = m_verifyDialog->reference();
     m_verifyDialog->setVerifying(true);
-    auto asking = m_api.get(FeesRules::verifyPath, { { { u"reference"_s, reference } } });
+    auto asking = api().get(FeesRules::verifyPath, { { { u"reference"_s, reference } } });
     const ApiResult result = co_await asking;
     if (!self)
         co_return;
@@ -314,11 +298,15 @@ QCoro::Task<> FeesPage::verify()
 
 QCoro::Task<> FeesPage::saveSchedule()
 {
-    return sendFormAndReload(
-        m_scheduleDialog, m_queue, m_api, FeesRules::createScheduleWrite(m_scheduleDialog->values()),
-        { u"Could not create fee schedule."_s, u"Fee schedule created."_s,
-          u"Fee schedule saved on this computer. It will sync when you are back online."_s },
-        m_written, [this] { return reload(false); });
+    auto sending
+        = sendFormWrite(m_scheduleDialog, FeesRules::createScheduleWrite(m_scheduleDialog->values()),
+                        u"Could not create fee schedule."_s,
+                        u"Fee schedule saved on this computer. It will sync when you are back online."_s,
+                        u"Fee schedule created."_s);
+    const std::optional<WriteOutcome> outcome = co_await sending;
+    // A kept schedule is not read back: the lists would be the same, and the waiting strip shows it.
+    if (outcome && !outcome->pending)
+        co_await reload(false);
 }
 
 QCoro::Task<> FeesPage::openReceipt(QJsonObject transaction)
@@ -326,7 +314,7 @@ QCoro::Task<> FeesPage::openReceipt(QJsonObject transaction)
     QPointer<FeesPage> self(this);
     const ReceiptRules::Receipt copy = ReceiptRules::fallbackCopy(transaction, m_userSchool);
     const int opening = m_receiptDialog->openFor(copy);
-    auto asking = m_api.get(u"/payment/receipt/"_s + transaction.value("_id"_L1).toString());
+    auto asking = api().get(u"/payment/receipt/"_s + transaction.value("_id"_L1).toString());
     const ApiResult result = co_await asking;
     if (!self)
         co_return;

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
-#include <QWidget>
 
-class ApiClient;
-class ErrorBanner;
 class FigureRow;
-class MutationQueue;
-class OfflineNotice;
 class PrintHost;
 class QComboBox;
 class QLabel;
@@ -22,11 +18,10 @@ class RecordTable;
 class ScheduleDialog;
 class SchoolStore;
 class VerifyDialog;
-class WriteNotice;
 
 // School fees and collections: every payment with the school's totals, the fee schedules and a
 // new one, the verification of a payment reference and the receipt of a verified payment.
-class FeesPage final : public QWidget
+class FeesPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -36,7 +31,6 @@ public:
              QJsonValue userSchool, QWidget *parent = nullptr);
 
     QCoro::Task<> reload(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
 
     // "Total Revenue Collected", "Transactions Recorded", "Active Billing Schedules", as shown.
     QStringList summaryFigures() const;
@@ -54,7 +48,6 @@ public:
     VerifyDialog *verifyDialog() const { return m_verifyDialog; }
     ScheduleDialog *scheduleDialog() const { return m_scheduleDialog; }
     ReceiptDialog *receiptDialog() const { return m_receiptDialog; }
-    ErrorBanner *errorBanner() const { return m_error; }
     // The receipt of a transaction row, as its button opens it.
     QCoro::Task<> openReceipt(QJsonObject transaction);
 
@@ -69,15 +62,10 @@ private:
     QCoro::Task<> verify();
     QCoro::Task<> saveSchedule();
 
-    ApiClient &m_api;
-    MutationQueue &m_queue;
     SchoolStore &m_school;
     PrintHost &m_printHost;
     QJsonValue m_userSchool;
 
-    ErrorBanner *m_error;
-    WriteNotice *m_written;
-    OfflineNotice *m_offline;
     FigureRow *m_figures;
     QPushButton *m_refresh;
     QPushButton *m_verify;
@@ -98,5 +86,4 @@ private:
     QJsonArray m_sessions;
     QJsonArray m_terms;
     QJsonArray m_sections;
-    int m_loadsRunning = 0;
 };

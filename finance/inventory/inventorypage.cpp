@@ -1,21 +1,14 @@
 #include "finance/inventory/inventorypage.h"
 
-#include "assets/assets.h"
 #include "finance/figurerow.h"
 #include "finance/inventory/inventorycells.h"
 #include "finance/inventory/inventoryrules.h"
 #include "finance/inventory/itemdialog.h"
 #include "finance/inventory/stockdialog.h"
-#include "kit/buttons.h"
-#include "kit/card.h"
-#include "kit/colors.h"
 #include "kit/confirmdialog.h"
 #include "kit/errorbanner.h"
-#include "kit/formwrite.h"
-#include "kit/icontint.h"
 #include "kit/listrefresh.h"
 #include "kit/offlinenotice.h"
-#include "kit/pageheader.h"
 #include "kit/pageshell.h"
 #include "kit/recordtable.h"
 #include "kit/waitingstrip.h"
@@ -24,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,41 +24,26 @@
 using namespace Qt::StringLiterals;
 
 InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
-    , m_queue(queue)
+    : ScreenPage(
+        api, queue,
+        { u"▣"_s, u"Inventory"_s, u"Textbooks, uniforms, lab equipment and other school property"_s }, parent)
 {
     setObjectName(u"inventoryPage"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header = new PageHeader(u"▣"_s, u"Inventory"_s,
-                                  u"Textbooks, uniforms, lab equipment and other school property"_s, this);
-    m_add = Buttons::primary(u" Add item"_s, header);
-    m_add->setObjectName(u"addItem"_s);
-    m_add->setIcon(IconTint::icon(Assets::icon(u"plus"_s), Colors::surface));
-    header->addAction(m_add);
-    shell->addWidget(header);
-
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_written = new WriteNotice(this);
-    shell->addWidget(m_written);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    m_add = addCreateAction(u"addItem"_s, u" Add item"_s);
+    addErrorBanner();
+    addWriteNotice();
+    addOfflineNotice();
     m_figures = new FigureRow({ u"Items tracked"_s, u"Total value"_s, u"Low stock"_s, u"Out of stock"_s },
                               false, this);
-    shell->addWidget(m_figures);
+    shell()->addWidget(m_figures);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"inventorySearch"_s);
     m_search->setPlaceholderText(u"Search item or location…"_s);
     m_search->setClearButtonEnabled(true);
-    shell->addWidget(m_search);
-    m_waiting = new WaitingStrip(m_queue, InventoryRules::itemsListName, this);
-    shell->addWidget(m_waiting);
+    shell()->addWidget(m_search);
+    m_waiting = new WaitingStrip(queue, InventoryRules::itemsListName, this);
+    shell()->addWidget(m_waiting);
 
     m_itemDialog = new ItemDialog(this);
     m_stockDialog = new StockDialog(this);
@@ -88,8 +65,8 @@ InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &
     m_table->setPageSize(500);
     // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
     m_table->view()->setTabKeyNavigation(false);
-    shell->addWidget(m_table);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_table);
+    shell()->contentLayout()->addStretch();
 
     connect(m_add, &QPushButton::clicked, this, [this] { m_itemDialog->openForNew(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -98,7 +75,7 @@ InventoryPage::InventoryPage(ApiClient &api, MutationQueue &queue, SchoolStore &
     connect(m_itemDialog, &FormDialog::submitted, this, [this] { saveItem(); });
     connect(m_stockDialog, &FormDialog::submitted, this, [this] { saveStock(); });
     connect(m_deleteDialog, &FormDialog::submitted, this, [this] { removeItem(); });
-    auto *refresh = new ListRefresh(m_queue, school, { InventoryRules::itemsList().path }, this);
+    auto *refresh = new ListRefresh(queue, school, { InventoryRules::itemsList().path }, this);
     connect(refresh, &ListRefresh::reloadWanted, this, [this] { reload(false); });
 
     showSummary();
@@ -121,22 +98,20 @@ QStringList InventoryPage::summaryFigures() const
 
 QCoro::Task<> InventoryPage::reload(bool showLoading)
 {
-    QPointer<InventoryPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
     if (showLoading)
         m_table->showLoading();
-    auto reading = loadList(m_api, InventoryRules::itemsList());
+    auto reading = loadList(api(), InventoryRules::itemsList());
     ListLoad load = co_await reading;
-    if (!self)
+    if (running.screenGone())
         co_return;
     // A failure empties the list, under the banner.
     m_load = std::move(load);
     m_table->setRecords(m_load.records);
-    m_error->setMessage(m_load.error);
-    m_offline->showFor(m_load.fromOfflineCache, m_load.cachedAt);
+    errorBanner()->setMessage(m_load.error);
+    offlineNotice()->showFor(m_load.fromOfflineCache, m_load.cachedAt);
     showSummary();
-    --m_loadsRunning;
 }
 
 QCoro::Task<> InventoryPage::saveItem()
@@ -170,9 +145,11 @@ QCoro::Task<> InventoryPage::removeItem()
 
 QCoro::Task<> InventoryPage::send(FormDialog *form, WriteDescriptor write, QString done)
 {
+    auto sending
+        = sendFormWrite(form, std::move(write), u"The change could not be saved."_s,
+                        done + u" on this computer. It will sync when you are back online."_s, done + u'.');
+    const std::optional<WriteOutcome> outcome = co_await sending;
     // A kept change is not read back: the quantities shown stay as last read until the queue has sent it.
-    return sendFormAndReload(form, m_queue, m_api, std::move(write),
-                             { u"The change could not be saved."_s, done + u'.',
-                               done + u" on this computer. It will sync when you are back online."_s },
-                             m_written, [this] { return reload(false); });
+    if (outcome && !outcome->pending)
+        co_await reload(false);
 }

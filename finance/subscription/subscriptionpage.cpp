@@ -67,9 +67,12 @@ QList<RecordColumn> ledgerColumns()
 
 } // namespace
 
-SubscriptionPage::SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpener opener, QWidget *parent)
-    : QWidget(parent)
-    , m_api(api)
+SubscriptionPage::SubscriptionPage(ApiClient &api, MutationQueue &queue, SchoolStore &school,
+                                   LinkOpener opener, QWidget *parent)
+    : ScreenPage(api, queue,
+                 { u"♛"_s, u"School Subscription"_s,
+                   u"Your school's plan, branch coverage and renewal, with its Paystack payment ledger"_s },
+                 parent)
     , m_school(school)
     , m_opener(opener ? std::move(opener)
                       : LinkOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
@@ -80,14 +83,7 @@ SubscriptionPage::SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpen
         "QLabel#planPeriod { color: #6B7280; font-size: 8pt; font-weight: 600; }"
         "QLabel#statusHeading, QLabel#planTitle { color: #1E1B4B; font-size: 12pt; font-weight: 700; }"
         "QLabel#subscriptionFee { color: #1E1B4B; font-size: 16pt; font-weight: 700; }"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new PageShell(this);
-    layout->addWidget(shell);
-
-    auto *header = new PageHeader(
-        u"♛"_s, u"School Subscription"_s,
-        u"Your school's plan, branch coverage and renewal, with its Paystack payment ledger"_s, this);
+    PageHeader *header = this->header();
     m_refresh = Buttons::secondary(u"↻ Refresh"_s, header);
     m_refresh->setObjectName(u"refreshSubscription"_s);
     m_verify = Buttons::secondary(u"Verify Payment"_s, header);
@@ -96,11 +92,8 @@ SubscriptionPage::SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpen
     m_renew->setObjectName(u"renewSubscription"_s);
     for (QPushButton *button : { m_refresh, m_verify, m_renew })
         header->addAction(button);
-    shell->addWidget(header);
-    m_error = new ErrorBanner(this);
-    shell->addWidget(m_error);
-    m_offline = new OfflineNotice(this);
-    shell->addWidget(m_offline);
+    addErrorBanner();
+    addOfflineNotice();
 
     m_faces = new QStackedWidget(this);
     auto *loading = new QLabel(u"Loading subscription status…"_s, m_faces);
@@ -120,8 +113,8 @@ SubscriptionPage::SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpen
     contentLayout->addWidget(m_plans);
     contentLayout->addWidget(makeLedger());
     m_faces->addWidget(content);
-    shell->addWidget(m_faces);
-    shell->contentLayout()->addStretch();
+    shell()->addWidget(m_faces);
+    shell()->contentLayout()->addStretch();
 
     m_verifyDialog = new VerifySubscriptionDialog(this);
     m_renewDialog = new RenewDialog(this);
@@ -198,28 +191,26 @@ QWidget *SubscriptionPage::makeLedger()
 
 QCoro::Task<> SubscriptionPage::reload(bool showLoading)
 {
-    QPointer<SubscriptionPage> self(this);
-    ++m_loadsRunning;
-    m_error->setMessage({});
+    const LoadRunning running(this);
+    errorBanner()->setMessage({});
     if (showLoading)
         m_faces->setCurrentIndex(0);
-    auto readingStatus = m_api.get(SubscriptionRules::statusPath);
-    auto readingPlans = m_api.get(SubscriptionRules::plansPath);
-    auto readingLedger = loadList(m_api, SubscriptionRules::transactionsList());
+    auto readingStatus = api().get(SubscriptionRules::statusPath);
+    auto readingPlans = api().get(SubscriptionRules::plansPath);
+    auto readingLedger = loadList(api(), SubscriptionRules::transactionsList());
     const ApiResult status = co_await readingStatus;
     const ApiResult plans = co_await readingPlans;
     const ListLoad ledger = co_await readingLedger;
-    if (!self)
+    if (running.screenGone())
         co_return;
     m_status = SubscriptionRules::statusOf(status);
     m_plansLoaded = SubscriptionRules::plansOf(plans);
     m_ledger->setRecords(ledger.records);
-    m_error->setMessage(ledger.error);
-    m_offline->showFor(ledger.fromOfflineCache, ledger.cachedAt);
+    errorBanner()->setMessage(ledger.error);
+    offlineNotice()->showFor(ledger.fromOfflineCache, ledger.cachedAt);
     showStatus();
     showPlans();
     m_faces->setCurrentIndex(1);
-    --m_loadsRunning;
 }
 
 void SubscriptionPage::showStatus()
@@ -287,7 +278,7 @@ void SubscriptionPage::openRenewal()
 
 void SubscriptionPage::openCheckout()
 {
-    if (!m_link || !SubscriptionRules::isTrustedCheckout(m_link->address, m_api.baseUrl())) {
+    if (!m_link || !SubscriptionRules::isTrustedCheckout(m_link->address, api().baseUrl())) {
         m_renewDialog->showError(
             u"This payment link is not a trusted checkout address, so it was not opened."_s);
         return;
@@ -300,7 +291,7 @@ QCoro::Task<> SubscriptionPage::generateLink()
 {
     QPointer<SubscriptionPage> self(this);
     m_renewDialog->setGenerating(true);
-    auto sending = m_api.post(SubscriptionRules::generatePath, QJsonValue(QJsonObject {}));
+    auto sending = api().post(SubscriptionRules::generatePath, QJsonValue(QJsonObject {}));
     const ApiResult result = co_await sending;
     if (!self)
         co_return;
@@ -313,7 +304,7 @@ QCoro::Task<> SubscriptionPage::generateLink()
         = SubscriptionRules::paymentLinkOf(result.value().payload());
     if (!link)
         co_return;
-    if (!SubscriptionRules::isTrustedCheckout(link->address, m_api.baseUrl())) {
+    if (!SubscriptionRules::isTrustedCheckout(link->address, api().baseUrl())) {
         m_renewDialog->showError(
             u"The server sent a payment link that is not a trusted checkout address, so it "
             "is not offered."_s);
@@ -329,7 +320,7 @@ QCoro::Task<> SubscriptionPage::verify()
     QPointer<SubscriptionPage> self(this);
     const QString reference = m_verifyDialog->reference();
     m_verifyDialog->setVerifying(true);
-    auto asking = m_api.get(SubscriptionRules::verifyPath, { { { u"reference"_s, reference } } });
+    auto asking = api().get(SubscriptionRules::verifyPath, { { { u"reference"_s, reference } } });
     const ApiResult result = co_await asking;
     if (!self)
         co_return;

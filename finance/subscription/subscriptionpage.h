@@ -2,19 +2,16 @@
 
 #include "finance/subscription/subscriptionrules.h"
 #include "kit/listload.h"
+#include "kit/screenpage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class ApiClient;
-class ErrorBanner;
-class OfflineNotice;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -28,7 +25,7 @@ class VerifySubscriptionDialog;
 // The school's subscription: its plan and coverage, the plans on offer, the payment ledger, a
 // payment link for renewal and the verification of a payment reference. Nothing here is queued:
 // links and verifications only make sense online.
-class SubscriptionPage final : public QWidget
+class SubscriptionPage final : public ScreenPage
 {
     Q_OBJECT
 
@@ -36,10 +33,10 @@ public:
     // Hands a checkout address to the system's browser; tests give one that only records it.
     using LinkOpener = std::function<bool(const QUrl &)>;
 
-    SubscriptionPage(ApiClient &api, SchoolStore &school, LinkOpener opener = {}, QWidget *parent = nullptr);
+    SubscriptionPage(ApiClient &api, MutationQueue &queue, SchoolStore &school, LinkOpener opener = {},
+                     QWidget *parent = nullptr);
 
     QCoro::Task<> reload(bool showLoading);
-    int loadsRunning() const { return m_loadsRunning; }
 
     // The status card as shown: state, heading, message, branches, renewal, fee, fee detail.
     QStringList statusTexts() const;
@@ -48,13 +45,10 @@ public:
     int outlinedPlan() const { return m_outlined; }
     RecordTable *ledger() const { return m_ledger; }
     QLineEdit *searchField() const { return m_search; }
-    QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *verifyButton() const { return m_verify; }
     QPushButton *renewButton() const { return m_renew; }
     VerifySubscriptionDialog *verifyDialog() const { return m_verifyDialog; }
     RenewDialog *renewDialog() const { return m_renewDialog; }
-    ErrorBanner *errorBanner() const { return m_error; }
-    OfflineNotice *offlineNotice() const { return m_offline; }
 
 private:
     QWidget *makeStatusCard();
@@ -66,12 +60,9 @@ private:
     QCoro::Task<> verify();
     QCoro::Task<> generateLink();
 
-    ApiClient &m_api;
     SchoolStore &m_school;
     LinkOpener m_opener;
 
-    ErrorBanner *m_error;
-    OfflineNotice *m_offline;
     QStackedWidget *m_faces;
     QPushButton *m_refresh;
     QPushButton *m_verify;
@@ -89,5 +80,4 @@ private:
     QJsonArray m_plansLoaded;
     int m_outlined = -1;
     std::optional<SubscriptionRules::PaymentLink> m_link;
-    int m_loadsRunning = 0;
 };

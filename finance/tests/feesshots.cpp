@@ -9,58 +9,37 @@
 #include "finance/fees/scheduledialog.h"
 #include "finance/fees/verifydialog.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 #include "workspace/printhost.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: feesshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
-        return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"finance-officer"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: feesshots <folder>\n"))
+        return failed;
+    CoreStores *client = rig.signIn(u"finance-officer"_s);
+    if (!client)
         return 1;
     const auto settle = [](const FeesPage &page) {
         return QTest::qWaitFor([&page] { return page.loadsRunning() == 0; }, 15000);
     };
     // The window, as the dialogs open on it.
-    const auto save = [&folder](QWidget &window, const QString &name) {
+    const auto save = [&rig](QWidget &window, const QString &name) {
         QTest::qWait(300);
-        QApplication::processEvents();
-        window.grab().save(folder.filePath(name));
+        rig.save(window, name);
     };
 
     QWidget window;
     PrintHost printHost(&window);
-    FeesPage page(client.api, client.queue, client.school, printHost, QJsonValue(), &window);
+    FeesPage page(client->api, client->queue, client->school, printHost, QJsonValue(), &window);
     window.resize(1366, 768);
     page.resize(1366, 768);
     window.show();
@@ -80,9 +59,10 @@ int main(int argc, char *argv[])
     page.receiptDialog()->close();
 
     // A seeded payment the gateway was paid for but nobody has verified yet.
-    for (const QJsonValue &row : server.api()
+    for (const QJsonValue &row : rig.server()
+                                     .api()
                                      .get(u"/payment/get-all-school-fees-transaction?limit=200"_s,
-                                          server.tokenFor(u"finance-officer"_s))
+                                          rig.server().tokenFor(u"finance-officer"_s))
                                      .at(u"data"_s)
                                      .toArray()) {
         if (row[u"status"_s].toString() != u"pending"_s)
@@ -108,7 +88,7 @@ int main(int argc, char *argv[])
     page.scheduleDialog()->closeAndClear();
     page.hide();
 
-    ExpensesPage expenses(client.api, client.queue, client.school, &window);
+    ExpensesPage expenses(client->api, client->queue, client->school, &window);
     expenses.resize(1366, 768);
     expenses.show();
     if (!QTest::qWaitFor([&expenses] { return expenses.loadsRunning() == 0; }, 15000))

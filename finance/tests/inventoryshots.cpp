@@ -7,50 +7,29 @@
 #include "finance/tests/inventorydriver.h"
 #include "kit/modaldialog.h"
 #include "kit/recordtable.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: inventoryshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: inventoryshots <folder>\n"))
+        return failed;
+    CoreStores *client = rig.signIn(u"finance-officer"_s);
+    if (!client)
         return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"finance-officer"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    const auto save = [&folder](QWidget &page, const QString &name) {
+    const auto save = [&rig](QWidget &page, const QString &name) {
         QTest::qWait(300);
-        QApplication::processEvents();
-        page.grab().save(folder.filePath(name));
+        rig.save(page, name);
     };
 
-    InventoryPage page(client.api, client.queue, client.school);
+    InventoryPage page(client->api, client->queue, client->school);
     page.resize(1280, 820);
     page.show();
     InventoryDriver::settle(page);

@@ -3,51 +3,30 @@
 //     subscriptionshots <folder>      (with QT_QPA_PLATFORM=offscreen)
 #include "finance/subscription/renewdialog.h"
 #include "finance/subscription/subscriptionpage.h"
-#include "kit/theme.h"
-#include "server/tests/demoserver.h"
-#include "testsupport/corestores.h"
-#include "testsupport/waitfor.h"
+#include "testsupport/shotrig.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    Theme::apply(application);
-    if (argc < 2) {
-        std::fputs("usage: subscriptionshots <folder>\n", stderr);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DemoServer server;
-    if (!server.start()) {
-        std::fputs(qPrintable(server.log()), stderr);
+    ShotRig rig(argc, argv);
+    if (const int failed = rig.start("usage: subscriptionshots <folder>\n"))
+        return failed;
+    CoreStores *client = rig.signIn(u"director"_s);
+    if (!client)
         return 1;
-    }
-    QTemporaryDir clientFolder;
-    CoreStores client(QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(server.port())), clientFolder.path());
-    QuilloryTest::waitFor(client.cache.hydrate());
-    auto signingIn = client.auth.login(server.emailFor(u"director"_s), DemoServer::testPassword());
-    if (!QuilloryTest::waitFor(std::move(signingIn)).ok())
-        return 1;
-    const auto save = [&folder](QWidget &window, const QString &name) {
+    const auto save = [&rig](QWidget &window, const QString &name) {
         QTest::qWait(300);
-        QApplication::processEvents();
-        window.grab().save(folder.filePath(name));
+        rig.save(window, name);
     };
 
     QWidget window;
     // Pictures never open a browser.
     SubscriptionPage page(
-        client.api, client.school, [](const QUrl &) { return true; }, &window);
+        client->api, client->queue, client->school, [](const QUrl &) { return true; }, &window);
     window.resize(1366, 768);
     page.resize(1366, 768);
     window.show();

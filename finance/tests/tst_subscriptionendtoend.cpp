@@ -58,7 +58,7 @@ void TestSubscriptionEndToEnd::initTestCase()
     m_window->resize(1366, 768);
     m_window->show();
     m_page = std::make_unique<SubscriptionPage>(
-        m_client->api, m_client->school,
+        m_client->api, m_client->queue, m_client->school,
         [this](const QUrl &url) {
             m_opened.append(url);
             return true;

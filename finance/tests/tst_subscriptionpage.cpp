@@ -97,7 +97,7 @@ void TestSubscriptionPage::cleanup()
 std::unique_ptr<SubscriptionPage> TestSubscriptionPage::openPage()
 {
     auto page = std::make_unique<SubscriptionPage>(
-        m_stores->api, m_stores->school,
+        m_stores->api, m_stores->queue, m_stores->school,
         [this](const QUrl &url) {
             m_opened.append(url);
             return true;

@@ -113,8 +113,9 @@ private Q_SLOTS:
     void readsAreCountedUntilShown();
     void refreshBesideTheFiltersTurnsAsInTheHeader();
     void answerToAClosedScreenTouchesNothing();
-    void formWriteKeptOnThisComputerSaysSo();
-    void refusedFormWriteStaysInTheForm();
+    void formWriteEndsAsTheNoticeSays_data();
+    void formWriteEndsAsTheNoticeSays();
+    void formWriteAnsweredAfterTheScreenClosedGoesNoFurther();
     void refusedImportListsItsLinesInTheForm();
     void refusedRowWriteIsReportedAsWritten();
     void refusalBoxTakesTheScreensShortTitle();
@@ -196,40 +197,84 @@ void TestScreenPage::answerToAClosedScreenTouchesNothing()
     QVERIFY(gone);
 }
 
-void TestScreenPage::formWriteKeptOnThisComputerSaysSo()
+void TestScreenPage::formWriteEndsAsTheNoticeSays_data()
 {
-    m_screen->writeNotice()->showSent(u"An earlier write went through."_s);
-    m_server->close();
-    m_screen->form()->open();
-    auto sending = m_screen->sendFormWrite(m_screen->form(), nameWrite(), u"Could not add the name."_s,
-                                           u"Kept here."_s);
-    const std::optional<WriteOutcome> outcome = QuilloryTest::waitFor(std::move(sending));
-    QVERIFY(outcome && outcome->pending);
-    QVERIFY(!m_screen->form()->isOpen());
-    QVERIFY(m_screen->writeNotice()->isQueuedShown());
-    QCOMPARE(m_screen->writeNotice()->text(), u"Kept here."_s);
+    QTest::addColumn<int>("status"); // 0: no server
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("queuedText");
+    QTest::addColumn<QString>("sentText");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("formSays");
+    QTest::addColumn<QString>("noticeSays");
+    QTest::addColumn<int>("waiting");
 
-    // Without a text the notice says nothing, of this write or of the one before.
-    m_screen->form()->open();
-    auto editing = m_screen->sendFormWrite(m_screen->form(), nameWrite(), u"Could not add the name."_s, {});
-    const std::optional<WriteOutcome> edited = QuilloryTest::waitFor(std::move(editing));
-    QVERIFY(edited && edited->pending);
-    QVERIFY(!m_screen->form()->isOpen());
-    QVERIFY(m_screen->writeNotice()->isHidden());
+    const QString kept = u"Kept here."_s;
+    const QString added = u"Name added."_s;
+    QTest::newRow("sent") << 201 << QByteArray("{}") << kept << added << true << QString() << added << 0;
+    QTest::newRow("sent, nothing to say")
+        << 201 << QByteArray("{}") << kept << QString() << true << QString() << QString() << 0;
+    QTest::newRow("kept") << 0 << QByteArray() << kept << added << true << QString() << kept << 1;
+    // An edit whose form says all there is to say: nothing of this write or of the one before.
+    QTest::newRow("kept, nothing to say")
+        << 0 << QByteArray() << QString() << added << true << QString() << QString() << 1;
+    QTest::newRow("refused") << 422 << QByteArray(R"({"message":"Ada is taken."})") << kept << added << false
+                             << u"Ada is taken."_s << QString() << 0;
+    QTest::newRow("refused without a message") << 500 << QByteArray("{}") << kept << added << false
+                                               << u"Could not add the name."_s << QString() << 0;
 }
 
-void TestScreenPage::refusedFormWriteStaysInTheForm()
+void TestScreenPage::formWriteEndsAsTheNoticeSays()
 {
-    m_screen->writeNotice()->showQueued();
-    m_server->route("POST", "/name/create", refusal("Ada is taken."));
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, queuedText);
+    QFETCH(QString, sentText);
+    QFETCH(bool, closed);
+    QFETCH(QString, formSays);
+    QFETCH(QString, noticeSays);
+    QFETCH(int, waiting);
+    if (status == 0)
+        m_server->close();
+    else
+        m_server->route("POST", "/name/create", ScriptedResponse { status, reply });
+    // What the screen's last write said goes once this one starts.
+    m_screen->writeNotice()->showSent(u"An earlier write went through."_s);
+    NameForm *form = m_screen->form();
+    form->open();
+    form->field()->setText(u"Ada"_s);
+
+    auto sending
+        = m_screen->sendFormWrite(form, nameWrite(), u"Could not add the name."_s, queuedText, sentText);
+    const std::optional<WriteOutcome> outcome = QuilloryTest::waitFor(std::move(sending));
+    // An outcome is the caller's cue to read its lists again; a refusal gives none.
+    QCOMPARE(outcome.has_value(), closed);
+    if (outcome)
+        QCOMPARE(outcome->pending, waiting > 0);
+    QCOMPARE(form->isOpen(), !closed);
+    QCOMPARE(form->isSaving(), false);
+    QCOMPARE(form->error(), formSays);
+    // A form that went through starts empty next time; a refused one keeps what was typed.
+    QCOMPARE(form->field()->text(), closed ? QString() : u"Ada"_s);
+    QCOMPARE(m_screen->writeNotice()->isVisible(), !noticeSays.isEmpty());
+    if (!noticeSays.isEmpty())
+        QCOMPARE(m_screen->writeNotice()->text(), noticeSays);
+    QCOMPARE(m_screen->writeNotice()->isQueuedShown(), waiting > 0 && !noticeSays.isEmpty());
+    QCOMPARE(m_stores->queue.mutations().size(), waiting);
+    // A refusal stays in the form, never in the box.
+    QVERIFY(!refusalBox(*m_screen));
+}
+
+void TestScreenPage::formWriteAnsweredAfterTheScreenClosedGoesNoFurther()
+{
+    m_server->route("POST", "/name/create", ScriptedResponse { 201, "{}", "application/json", {}, 200 });
     m_screen->form()->open();
     auto sending = m_screen->sendFormWrite(m_screen->form(), nameWrite(), u"Could not add the name."_s);
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->requests().isEmpty(); }, 5000));
+    m_screen.reset();
     QVERIFY(!QuilloryTest::waitFor(std::move(sending)));
-    QVERIFY(m_screen->form()->isOpen());
-    QCOMPARE(m_screen->form()->error(), u"Ada is taken."_s);
-    // The notice spoke of the earlier write; this one is in the form.
-    QVERIFY(m_screen->writeNotice()->isHidden());
-    QVERIFY(!refusalBox(*m_screen));
+    // The write itself went through.
+    QCOMPARE(m_server->requestsTo("/name/create").size(), 1);
+    QVERIFY(m_stores->queue.mutations().isEmpty());
 }
 
 void TestScreenPage::refusedImportListsItsLinesInTheForm()
