@@ -21,8 +21,8 @@ public:
     void setRecords(const QJsonArray &records);
     // A changed search or filter goes back to the first page.
     void setMatcher(RecordFilterModel::Matcher matcher);
-    // A list searched as it is typed into says once what its search looks through in each record,
-    // and its matcher is given those texts.
+    // A list searched as it is typed into says once, before its records come, what its search
+    // looks through in each record; its matcher is then given those texts.
     void setSearchTexts(RecordTableModel::SearchTexts searchTexts);
     void setTextMatcher(RecordFilterModel::TextMatcher matcher);
 
