@@ -460,20 +460,17 @@ void TestListViews::keptWidgetsKeepTheirColumnWideAndTheirTabOrder()
     QTRY_VERIFY2(wide->width() >= wide->sizeHint().width(),
                  "the kept button is not cut narrower than its text");
 
-    // Half the rows keep their buttons, the others are given new ones: in the order Tab takes
-    // (the focus chain), the rows' buttons still follow the rows.
+    // Half the rows keep their buttons, the others are given new ones: Tab, where the table leaves it
+    // to go from widget to widget, still goes down the rows.
+    table.view()->setTabKeyNavigation(false);
     table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
-    QList<QWidget *> rows;
-    for (int row = 0; row < table.rowsShown(); ++row)
-        rows.append(rowButton(table, row));
-    QList<QWidget *> reached;
-    QWidget *widget = rows.first();
-    do {
-        if (rows.contains(widget))
-            reached.append(widget);
-        widget = widget->nextInFocusChain();
-    } while (widget != rows.first());
-    QCOMPARE(reached, rows);
+    table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table));
+    rowButton(table, 0)->setFocus(Qt::TabFocusReason);
+    for (int row = 1; row < table.rowsShown(); ++row) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == rowButton(table, row), qPrintable(u"row %1"_s.arg(row)));
+    }
 }
 
 void TestListViews::theChosenRowFollowsItsRecord()
