@@ -104,12 +104,17 @@ int main(int argc, char *argv[])
         return 1;
     }
     table->setRecords(transactions);
+    // As the table does, once per list.
+    QList<std::pair<QJsonObject, QStringList>> searched;
+    for (const QJsonValue &transaction : transactions)
+        searched.append(
+            { transaction.toObject(), FeesRules::transactionSearchTexts(transaction.toObject()) });
     const bool typed = KeystrokeProbe::typeAndPrint(
         *page.searchField(), window, u"chukwu"_s, runs,
-        { [&transactions](const QString &text) {
+        { [&searched](const QString &text) {
              int matches = 0;
-             for (const QJsonValue &transaction : transactions)
-                 matches += FeesRules::matchesTransaction(transaction.toObject(), text, u"ALL"_s) ? 1 : 0;
+             for (const auto &[transaction, texts] : searched)
+                 matches += FeesRules::matchesTransaction(transaction, texts, text, u"ALL"_s) ? 1 : 0;
              return matches;
          },
           [table](int matches) { return table->rowsShown() == std::min(matches, TablePageSize); } });

@@ -145,13 +145,17 @@ int main(int argc, char *argv[])
     std::printf("display %.3f\n", BenchRules::median(displays));
 
     const QJsonArray students = page->students();
+    // As the table does, once per list.
+    QList<std::pair<QJsonObject, QStringList>> searched;
+    for (const QJsonValue &student : students)
+        searched.append({ student.toObject(), StudentsRules::searchTexts(student.toObject()) });
     RecordTable *table = page->table();
     const bool typed = KeystrokeProbe::typeAndPrint(
         *page->searchField(), *page, u"okonkwo"_s, runs,
-        { [&students](const QString &text) {
+        { [&searched](const QString &text) {
              int matches = 0;
-             for (const QJsonValue &student : students)
-                 matches += StudentsRules::matches(student.toObject(), { text }) ? 1 : 0;
+             for (const auto &[student, texts] : searched)
+                 matches += StudentsRules::matches(student, texts, { text }) ? 1 : 0;
              return matches;
          },
           [table](int matches) { return table->rowsShown() == std::min(matches, TablePageSize); } });

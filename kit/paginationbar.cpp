@@ -96,26 +96,42 @@ void PaginationBar::rebuild()
     m_next->setEnabled(m_page < window.pageCount);
     m_last->setEnabled(m_page < window.pageCount);
 
-    // A page button may be the sender of the click that brought us here, so it
-    // is released later rather than deleted under its own signal.
-    while (QLayoutItem *item = m_numbers->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+    // The number buttons and ellipses are kept and given other numbers: a search shows the bar
+    // again at each keystroke, and new styled buttons would cost more than the rest of its frame.
+    while (QLayoutItem *item = m_numbers->takeAt(0))
         delete item;
-    }
+    qsizetype buttons = 0;
+    qsizetype ellipses = 0;
     for (const int number : Pagination::pageNumbers(m_page, window.pageCount)) {
+        QWidget *shown = nullptr;
         if (number == Pagination::ellipsis) {
-            m_numbers->addWidget(new QLabel(QStringLiteral("..."), this));
-            continue;
+            if (ellipses == m_ellipses.size())
+                m_ellipses.append(new QLabel(QStringLiteral("..."), this));
+            shown = m_ellipses.at(ellipses++);
+        } else {
+            QToolButton *button = numberButton(buttons++);
+            button->setText(QString::number(number));
+            button->setChecked(number == m_page);
+            shown = button;
         }
-        auto *button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("pageButton"));
-        button->setText(QString::number(number));
-        button->setCheckable(true);
-        button->setChecked(number == m_page);
-        connect(button, &QToolButton::clicked, this, [this, number] { Q_EMIT pageChanged(number); });
-        m_numbers->addWidget(button);
+        m_numbers->addWidget(shown);
+        shown->show();
     }
+    for (; buttons < m_numberButtons.size(); ++buttons)
+        m_numberButtons.at(buttons)->hide();
+    for (; ellipses < m_ellipses.size(); ++ellipses)
+        m_ellipses.at(ellipses)->hide();
+}
+
+QToolButton *PaginationBar::numberButton(qsizetype position)
+{
+    if (position < m_numberButtons.size())
+        return m_numberButtons.at(position);
+    auto *button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("pageButton"));
+    button->setCheckable(true);
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { Q_EMIT pageChanged(button->text().toInt()); });
+    m_numberButtons.append(button);
+    return button;
 }

@@ -31,6 +31,8 @@ Q_SIGNALS:
 private:
     QToolButton *makeArrow(const QString &glyph, const QString &title);
     void rebuild();
+    // The number button at position in the bar's row of numbers, made the first time.
+    QToolButton *numberButton(qsizetype position);
 
     int m_page = 1;
     int m_totalItems = 0;
@@ -43,4 +45,6 @@ private:
     QToolButton *m_next;
     QToolButton *m_last;
     QHBoxLayout *m_numbers;
+    QList<QToolButton *> m_numberButtons;
+    QList<QLabel *> m_ellipses;
 };

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,20 @@ QLabel *StatusPill::make(const QString &text, Tone tone, QWidget *parent)
 QWidget *StatusPill::cell(const QString &text, Tone tone, QWidget *parent)
 {
     return holding(make(text, tone), parent);
+}
+
+void StatusPill::setState(QWidget *cell, const QString &text, Tone tone)
+{
+    auto *pill = cell->findChild<QLabel *>(u"statusPill"_s, Qt::FindDirectChildrenOnly);
+    if (!pill)
+        return;
+    pill->setText(text);
+    if (const QString name = toneName(tone); pill->property("tone").toString() != name) {
+        pill->setProperty("tone", name);
+        // The style sheet picks the colours by tone when it polishes the pill.
+        pill->style()->unpolish(pill);
+        pill->style()->polish(pill);
+    }
 }
 
 QWidget *StatusPill::holding(QWidget *inner, QWidget *parent)

@@ -11,15 +11,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QWidget *rowButton(const QString &text, const QString &objectName, const QJsonObject &record,
-                   const FeesCells::RowAction &run, QWidget *parent)
+QWidget *rowButton(const QString &text, const QString &objectName, const FeesCells::RowAction &run,
+                   QWidget *parent)
 {
     auto *cell = new QWidget(parent);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     QPushButton *button = Buttons::secondary(text, cell);
     button->setObjectName(objectName);
-    QObject::connect(button, &QPushButton::clicked, button, [run, record] { run(record); });
+    // The row keeps its button while it shows other records: a click acts on the one shown.
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [run, button] { run(RecordCell::recordOf(button)); });
     layout->addWidget(button);
     return StatusPill::holding(cell, parent);
 }
@@ -27,6 +29,45 @@ QWidget *rowButton(const QString &text, const QString &objectName, const QJsonOb
 QJsonObject scheduleOf(const QJsonObject &transaction)
 {
     return transaction.value("schoolFeesId"_L1).toObject();
+}
+
+QString transactionStatus(const QJsonObject &transaction)
+{
+    const QString status = transaction.value("status"_L1).toString();
+    const QString tick = status == "successful"_L1 ? u"✓ "_s : QString();
+    return tick + FeesRules::statusText(status);
+}
+
+StatusPill::Tone transactionTone(const QJsonObject &transaction)
+{
+    return FeesRules::transactionTone(transaction.value("status"_L1).toString());
+}
+
+QString scheduleStatus(const QJsonObject &schedule)
+{
+    return FeesRules::isActive(schedule) ? u"Active"_s : u"Inactive"_s;
+}
+
+StatusPill::Tone scheduleTone(const QJsonObject &schedule)
+{
+    return FeesRules::isActive(schedule) ? StatusPill::Tone::Positive : StatusPill::Tone::Neutral;
+}
+
+// A status pill column; a row keeps its pill while it shows other records.
+RecordColumn pillColumn(const QString &title, const std::function<QString(const QJsonObject &)> &text,
+                        const std::function<StatusPill::Tone(const QJsonObject &)> &tone)
+{
+    return { title,
+             {},
+             [text, tone](const QJsonObject &record, QWidget *parent) {
+                 return StatusPill::cell(text(record), tone(record), parent);
+             },
+             false,
+             false,
+             [text, tone](QWidget *cell, const QJsonObject &record) {
+                 StatusPill::setState(cell, text(record), tone(record));
+                 return true;
+             } };
 }
 
 } // namespace
@@ -51,21 +92,18 @@ QList<RecordColumn> FeesCells::transactionColumns(const RowAction &openReceipt)
           [](const QJsonObject &t) { return FeesRules::localDate(t.value("createdAt"_L1).toString()); },
           {},
           false },
-        { u"Status"_s,
-          {},
-          [](const QJsonObject &t, QWidget *parent) {
-              const QString status = t.value("status"_L1).toString();
-              const QString tick = status == "successful"_L1 ? u"✓ "_s : QString();
-              return StatusPill::cell(tick + FeesRules::statusText(status),
-                                      FeesRules::transactionTone(status), parent);
-          } },
+        pillColumn(u"Status"_s, transactionStatus, transactionTone),
         { u"Receipt"_s,
           {},
           [openReceipt](const QJsonObject &t, QWidget *parent) -> QWidget * {
               if (!FeesRules::hasReceipt(t))
                   return nullptr;
-              return rowButton(u"Receipt"_s, u"openReceipt"_s, t, openReceipt, parent);
-          } },
+              return rowButton(u"Receipt"_s, u"openReceipt"_s, openReceipt, parent);
+          },
+          false,
+          false,
+          // Only a payment that went through has a receipt; the others leave the cell empty.
+          [](QWidget *, const QJsonObject &t) { return FeesRules::hasReceipt(t); } },
     };
 }
 
@@ -91,18 +129,14 @@ QList<RecordColumn> FeesCells::scheduleColumns(const RowAction &showDetails)
           [](const QJsonObject &s) { return FeesRules::calendarDate(s.value("closeDate"_L1).toString()); },
           {},
           false },
-        { u"Status"_s,
-          {},
-          [](const QJsonObject &s, QWidget *parent) {
-              const bool active = FeesRules::isActive(s);
-              return StatusPill::cell(active ? u"Active"_s : u"Inactive"_s,
-                                      active ? StatusPill::Tone::Positive : StatusPill::Tone::Neutral,
-                                      parent);
-          } },
+        pillColumn(u"Status"_s, scheduleStatus, scheduleTone),
         { u"Action"_s,
           {},
-          [showDetails](const QJsonObject &s, QWidget *parent) {
-              return rowButton(u"View Details"_s, u"scheduleDetails"_s, s, showDetails, parent);
-          } },
+          [showDetails](const QJsonObject &, QWidget *parent) {
+              return rowButton(u"View Details"_s, u"scheduleDetails"_s, showDetails, parent);
+          },
+          false,
+          false,
+          [](QWidget *, const QJsonObject &) { return true; } },
     };
 }

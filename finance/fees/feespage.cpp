@@ -179,6 +179,7 @@ QWidget *FeesPage::makeTransactionsPane()
         FeesCells::transactionColumns([this](const QJsonObject &transaction) { openReceipt(transaction); }),
         pane);
     m_transactions->setPageSize(10);
+    m_transactions->setSearchTexts(FeesRules::transactionSearchTexts);
     // Tab goes on to the row buttons and past the table, not from cell to cell; the arrows move in it.
     m_transactions->view()->setTabKeyNavigation(false);
     layout->addWidget(m_transactions);
@@ -191,9 +192,10 @@ void FeesPage::applyFilter()
 {
     const QString search = m_search->text();
     const QString status = m_status->currentData().toString();
-    m_transactions->setMatcher([search, status](const QJsonObject &transaction) {
-        return FeesRules::matchesTransaction(transaction, search, status);
-    });
+    m_transactions->setTextMatcher(
+        [search, status](const QJsonObject &transaction, const QStringList &texts) {
+            return FeesRules::matchesTransaction(transaction, texts, search, status);
+        });
 }
 
 void FeesPage::showSchedules(bool schedules)

@@ -136,13 +136,26 @@ StatusPill::Tone transactionTone(const QString &status)
     return status == "pending"_L1 ? StatusPill::Tone::Warning : StatusPill::Tone::Negative;
 }
 
+QStringList transactionSearchTexts(const QJsonObject &transaction)
+{
+    return { studentName(transaction), transaction.value("reference"_L1).toString() };
+}
+
 bool matchesTransaction(const QJsonObject &transaction, const QString &search, const QString &status)
+{
+    return matchesTransaction(transaction, transactionSearchTexts(transaction), search, status);
+}
+
+bool matchesTransaction(const QJsonObject &transaction, const QStringList &searchTexts, const QString &search,
+                        const QString &status)
 {
     if (status != "ALL"_L1 && transaction.value("status"_L1).toString() != status)
         return false;
     const QString text = search.trimmed();
-    return text.isEmpty() || studentName(transaction).contains(text, Qt::CaseInsensitive)
-        || transaction.value("reference"_L1).toString().contains(text, Qt::CaseInsensitive);
+    return text.isEmpty()
+        || std::any_of(searchTexts.begin(), searchTexts.end(), [&text](const QString &searched) {
+               return searched.contains(text, Qt::CaseInsensitive);
+           });
 }
 
 bool hasReceipt(const QJsonObject &transaction)

@@ -46,6 +46,12 @@ StatusPill::Tone transactionTone(const QString &status);
 // Reference or student name contains the search (case ignored), and the status chooser is
 // "ALL" or the row's exact status.
 bool matchesTransaction(const QJsonObject &transaction, const QString &search, const QString &status);
+// What the search looks through in a transaction: the student's name and the reference. A list
+// searched as it is typed into works them out once per list, not for every row at each keystroke.
+QStringList transactionSearchTexts(const QJsonObject &transaction);
+// matchesTransaction, with the transaction's search texts worked out beforehand.
+bool matchesTransaction(const QJsonObject &transaction, const QStringList &searchTexts, const QString &search,
+                        const QString &status);
 bool hasReceipt(const QJsonObject &transaction);
 
 // The three summary figures, from the server's totals over every record of the school.

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,49 @@ QList<RecordColumn> pupilColumns()
               } } };
 }
 
+// A row action as a directory's: only active pupils have one, and a row keeps it while it shows
+// other active pupils. A click reports the pupil it acted on.
+QList<RecordColumn> keptColumns(QStringList *clicked)
+{
+    const auto caption = [](const QJsonObject &record) {
+        // Pupils past the tenth need a wider button than the first ten.
+        return nameOf(record) > u"Pupil 0010"_s ? u"Open the full record of "_s + nameOf(record) : u"Open"_s;
+    };
+    return { { u"Name"_s, nameOf, {}, true },
+             { u"Action"_s,
+               {},
+               [clicked, caption](const QJsonObject &record, QWidget *parent) -> QWidget * {
+                   if (!record.value("active"_L1).toBool())
+                       return nullptr;
+                   ++widgetsMade;
+                   // Buttons in a row of their own, in the pill's holder, as the directory has them.
+                   auto *buttons = new QWidget;
+                   auto *layout = new QHBoxLayout(buttons);
+                   layout->setContentsMargins(0, 0, 0, 0);
+                   QPushButton *button = Buttons::secondary(caption(record), buttons);
+                   button->setObjectName(u"openPupil"_s);
+                   QObject::connect(button, &QPushButton::clicked, button, [clicked, button] {
+                       clicked->append(nameOf(RecordCell::recordOf(button)));
+                   });
+                   layout->addWidget(button);
+                   return StatusPill::holding(buttons, parent);
+               },
+               false,
+               false,
+               [caption](QWidget *cell, const QJsonObject &record) {
+                   if (!record.value("active"_L1).toBool())
+                       return false;
+                   cell->findChild<QPushButton *>()->setText(caption(record));
+                   return true;
+               } } };
+}
+
+QPushButton *rowButton(const RecordTable &table, int row)
+{
+    QWidget *cell = table.widgetShown(row, 1);
+    return cell ? cell->findChild<QPushButton *>() : nullptr;
+}
+
 const ListPane::Texts texts { u"Loading pupils…"_s, u"No pupils yet"_s, u"Enrol one."_s };
 
 } // namespace
@@ -70,6 +114,10 @@ private Q_SLOTS:
     void rowActionsStayWhollyInViewWithManyColumns_data();
     void rowActionsStayWhollyInViewWithManyColumns();
     void fittedColumnsKeepTheirHeadingWhole();
+    void rowsKeepTheirWidgetsForTheRecordsTheyShow();
+    void keptWidgetsKeepTheirColumnWideAndTheirTabOrder();
+    void theChosenRowFollowsItsRecord();
+    void searchTextsAreWorkedOutOncePerList();
 };
 
 void TestListViews::tableShowsOnePageAndMakesWidgetsOnlyForIt()
@@ -351,6 +399,134 @@ void TestListViews::fittedColumnsKeepTheirHeadingWhole()
     QTRY_VERIFY(table.widgetShown(0, 7) && table.widgetShown(0, 7)->isVisible());
     QVERIFY2(header->sectionSize(6) >= header->sectionSizeHint(6),
              qPrintable(u"%1 < %2"_s.arg(header->sectionSize(6)).arg(header->sectionSizeHint(6))));
+}
+
+void TestListViews::rowsKeepTheirWidgetsForTheRecordsTheyShow()
+{
+    QStringList clicked;
+    RecordTable table(texts, keptColumns(&clicked));
+    table.setPageSize(10);
+    widgetsMade = 0;
+    table.setRecords(pupils(60));
+    QCOMPARE(widgetsMade, 5);
+    QVERIFY(!table.widgetShown(0, 1));
+    QWidget *kept = table.widgetShown(1, 1);
+
+    // Page 2 has active pupils in the same rows: the rows keep their widgets and act on the new pupils.
+    Q_EMIT table.paginationBar()->pageChanged(2);
+    QCOMPARE(widgetsMade, 5);
+    QCOMPARE(table.widgetShown(1, 1), kept);
+    QCOMPARE(rowButton(table, 1)->text(), u"Open the full record of Pupil 0012"_s);
+    rowButton(table, 1)->click();
+    QCOMPARE(clicked, QStringList { u"Pupil 0012"_s });
+
+    // Only active pupils: the rows that had none get one, the others keep theirs.
+    table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
+    QCOMPARE(widgetsMade, 10);
+    QCOMPARE(table.widgetShown(1, 1), kept);
+    QCOMPARE(rowButton(table, 0)->text(), u"Open"_s);
+    rowButton(table, 0)->click();
+    QCOMPARE(clicked.constLast(), u"Pupil 0002"_s);
+
+    // Rows that come to show a pupil with no action lose theirs; a shorter page loses its last rows.
+    table.setMatcher([](const QJsonObject &record) {
+        return !record.value("active"_L1).toBool() || nameOf(record) == u"Pupil 0004"_s;
+    });
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(rowButton(table, 2)->text(), u"Open"_s);
+    for (const int row : { 0, 1, 3, 9 })
+        QVERIFY2(!table.widgetShown(row, 1), qPrintable(u"row %1"_s.arg(row)));
+    table.setMatcher([](const QJsonObject &record) { return nameOf(record) == u"Pupil 0004"_s; });
+    QCOMPARE(table.rowsShown(), 1);
+    QCOMPARE(rowButton(table, 0)->text(), u"Open"_s);
+    QTRY_COMPARE(table.view()->findChildren<QPushButton *>(u"openPupil"_s).size(), 1);
+}
+
+void TestListViews::keptWidgetsKeepTheirColumnWideAndTheirTabOrder()
+{
+    Theme::apply(*qApp);
+    QStringList clicked;
+    RecordTable table(texts, keptColumns(&clicked));
+    table.setPageSize(10);
+    table.setRecords(pupils(60));
+    table.resize(900, 700);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    // The rows of page 2 keep page 1's buttons, given captions far wider than "Open".
+    Q_EMIT table.paginationBar()->pageChanged(2);
+    QPushButton *wide = rowButton(table, 1);
+    QTRY_VERIFY(wide->isVisible());
+    QTRY_VERIFY2(wide->width() >= wide->sizeHint().width(),
+                 "the kept button is not cut narrower than its text");
+
+    // Half the rows keep their buttons, the others are given new ones: Tab, where the table leaves it
+    // to go from widget to widget, still goes down the rows.
+    table.view()->setTabKeyNavigation(false);
+    table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
+    table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table));
+    rowButton(table, 0)->setFocus(Qt::TabFocusReason);
+    for (int row = 1; row < table.rowsShown(); ++row) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == rowButton(table, row), qPrintable(u"row %1"_s.arg(row)));
+    }
+}
+
+void TestListViews::theChosenRowFollowsItsRecord()
+{
+    RecordTable table(texts, pupilColumns());
+    table.setPageSize(10);
+    table.setRecords(pupils(60));
+    QTableView *view = table.view();
+    view->setCurrentIndex(view->model()->index(3, 0));
+    QCOMPARE(nameOf(table.recordShown(3)), u"Pupil 0004"_s);
+
+    // Pupil 0004 moves up to the second row: so does the choice.
+    table.setMatcher([](const QJsonObject &record) { return record.value("active"_L1).toBool(); });
+    QCOMPARE(view->currentIndex().row(), 1);
+    QVERIFY(view->selectionModel()->isRowSelected(1));
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+
+    // A search that leaves Pupil 0004 out chooses no row.
+    table.setMatcher([](const QJsonObject &record) { return nameOf(record).endsWith(u'7'); });
+    QVERIFY(!view->currentIndex().isValid());
+    QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+}
+
+void TestListViews::searchTextsAreWorkedOutOncePerList()
+{
+    RecordTable table(texts, pupilColumns());
+    table.setPageSize(10);
+    int worked = 0;
+    table.setSearchTexts([&worked](const QJsonObject &record) {
+        ++worked;
+        return QStringList { nameOf(record),
+                             record.value("active"_L1).toBool() ? u"active"_s : u"resting"_s };
+    });
+    table.setRecords(pupils(30));
+    QCOMPARE(worked, 30);
+
+    const auto searchFor = [&table](const QString &search) {
+        table.setTextMatcher([search](const QJsonObject &, const QStringList &searched) {
+            return searched.filter(search, Qt::CaseInsensitive).size() > 0;
+        });
+    };
+    searchFor(u"RESTING"_s);
+    QCOMPARE(table.rowsShown(), 10);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0001"_s);
+    searchFor(u"pupil 003"_s);
+    QCOMPARE(table.rowsShown(), 1);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0030"_s);
+    QCOMPARE(worked, 30);
+
+    // New records are searched by their own texts.
+    table.setRecords(pupils(3));
+    QCOMPARE(worked, 33);
+    QCOMPARE(table.rowsShown(), 0);
+    searchFor(u"active"_s);
+    QCOMPARE(table.rowsShown(), 1);
+    QCOMPARE(table.textShown(0, 0), u"Pupil 0002"_s);
 }
 
 QTEST_MAIN(TestListViews)

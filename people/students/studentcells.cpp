@@ -20,30 +20,48 @@ StatusPill::Tone statusTone(const QString &status)
     return StatusPill::Tone::Negative;
 }
 
+// What of the row's actions depends on the student; the rest stays while the row shows others.
+bool showStudent(QWidget *cell, const QJsonObject &student)
+{
+    const bool active = StudentsRules::isActive(student);
+    auto *toggle = cell->findChild<QPushButton *>(u"toggleStudentStatus"_s);
+    const QString fullText = active ? u"Deactivate Student"_s : u"Activate Student"_s;
+    toggle->setText(active ? u"Deactivate"_s : u"Activate"_s);
+    toggle->setToolTip(fullText);
+    toggle->setAccessibleName(fullText);
+    return true;
+}
+
 QWidget *actionsCell(const QJsonObject &student, const StudentCells::RowActions &actions, QWidget *parent)
 {
     auto *cell = new QWidget(parent);
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const bool active = StudentsRules::isActive(student);
     // Short captions keep four actions beside the student; the tooltip names each in full.
     const QList<std::tuple<QString, QString, QString, std::function<void(const QJsonObject &)>>> buttons = {
         { u"viewStudentProfile"_s, u"View"_s, u"View Full Profile"_s, actions.profile },
         { u"editStudent"_s, u"Edit"_s, u"Edit Student"_s, actions.edit },
         { u"resetStudentPassword"_s, u"Reset password"_s, u"Reset Portal Password"_s, actions.resetPassword },
-        { u"toggleStudentStatus"_s, active ? u"Deactivate"_s : u"Activate"_s,
-          active ? u"Deactivate Student"_s : u"Activate Student"_s, actions.toggleStatus },
+        { u"toggleStudentStatus"_s, {}, {}, actions.toggleStatus },
     };
     for (const auto &[name, text, fullText, run] : buttons) {
         QPushButton *button = Buttons::secondary(text, cell);
         button->setObjectName(name);
         button->setToolTip(fullText);
         button->setAccessibleName(fullText);
-        QObject::connect(button, &QPushButton::clicked, button, [run, student] { run(student); });
+        // The row keeps its buttons while it shows other students: a click acts on the one shown.
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [run, button] { run(RecordCell::recordOf(button)); });
         layout->addWidget(button);
     }
+    showStudent(cell, student);
     return StatusPill::holding(cell, parent);
+}
+
+QString statusText(const QJsonObject &student)
+{
+    return student.value("status"_L1).toString();
 }
 
 } // namespace
@@ -76,11 +94,19 @@ QList<RecordColumn> StudentCells::columns(const RowActions &actions)
         { u"Status"_s,
           {},
           [](const QJsonObject &s, QWidget *parent) {
-              const QString status = s.value("status"_L1).toString();
-              return StatusPill::cell(status, statusTone(status), parent);
+              return StatusPill::cell(statusText(s), statusTone(statusText(s)), parent);
+          },
+          false,
+          false,
+          [](QWidget *cell, const QJsonObject &s) {
+              StatusPill::setState(cell, statusText(s), statusTone(statusText(s)));
+              return true;
           } },
         { u"Actions"_s,
           {},
-          [actions](const QJsonObject &s, QWidget *parent) { return actionsCell(s, actions, parent); } },
+          [actions](const QJsonObject &s, QWidget *parent) { return actionsCell(s, actions, parent); },
+          false,
+          false,
+          showStudent },
     };
 }

@@ -76,6 +76,7 @@ StudentsPage::StudentsPage(ApiClient &api, MutationQueue &queue, SchoolStore &sc
                                 [this](const QJsonObject &s) { toggleStatus(s); } }),
         this);
     m_table->setPageSize(10, { 10, 25, 50, 100 });
+    m_table->setSearchTexts(StudentsRules::searchTexts);
     shell()->addWidget(m_table);
     shell()->contentLayout()->addStretch();
 
@@ -154,8 +155,9 @@ void StudentsPage::applyFilter()
 {
     const StudentsRules::Filter filter { m_search->text(), m_classFilter->currentData().toString(),
                                          m_genderFilter->currentData().toString() };
-    m_table->setMatcher(
-        [filter](const QJsonObject &student) { return StudentsRules::matches(student, filter); });
+    m_table->setTextMatcher([filter](const QJsonObject &student, const QStringList &texts) {
+        return StudentsRules::matches(student, texts, filter);
+    });
 }
 
 QJsonArray StudentsPage::filteredStudents() const

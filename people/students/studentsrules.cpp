@@ -165,15 +165,26 @@ Profile profile(const QJsonObject &student)
              orNotAvailable(guardianPhone(student)) };
 }
 
+QStringList searchTexts(const QJsonObject &student)
+{
+    return { fullName(student), textOf(student, u"registrationNumber"_s) };
+}
+
 bool matches(const QJsonObject &student, const Filter &filter)
+{
+    return matches(student, searchTexts(student), filter);
+}
+
+bool matches(const QJsonObject &student, const QStringList &searchTexts, const Filter &filter)
 {
     if (filter.classId != "ALL"_L1 && classIdOf(student) != filter.classId)
         return false;
     if (filter.gender != "ALL"_L1 && student.value("gender"_L1).toString().toLower() != filter.gender)
         return false;
     const QString search = filter.search.trimmed();
-    return search.isEmpty() || fullName(student).contains(search, Qt::CaseInsensitive)
-        || textOf(student, u"registrationNumber"_s).contains(search, Qt::CaseInsensitive);
+    return search.isEmpty()
+        || std::any_of(searchTexts.begin(), searchTexts.end(),
+                       [&search](const QString &text) { return text.contains(search, Qt::CaseInsensitive); });
 }
 
 QJsonArray filtered(const QJsonArray &students, const Filter &filter)

@@ -59,6 +59,11 @@ struct Filter
     QString gender = QStringLiteral("ALL");
 };
 bool matches(const QJsonObject &student, const Filter &filter);
+// What the search looks through in a student: the full name and the registration number. A list
+// searched as it is typed into works them out once per list, not for every student at each keystroke.
+QStringList searchTexts(const QJsonObject &student);
+// matches, with the student's searchTexts worked out beforehand.
+bool matches(const QJsonObject &student, const QStringList &searchTexts, const Filter &filter);
 QJsonArray filtered(const QJsonArray &students, const Filter &filter);
 
 // The active students of a class: whom promotion moves and graduation may take.

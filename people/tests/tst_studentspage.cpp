@@ -1,6 +1,7 @@
 // The student directory against a scripted server: an edit and its refusal in the form, the status
-// toggle and its refusal, graduation with its question and its notice, and the profile with its
-// fallbacks and the password reset it leads to.
+// toggle and its refusal, graduation with its question and its notice, the profile with its
+// fallbacks and the password reset it leads to, and a search whose rows act on the students they
+// come to show.
 #include "core/schoolstore.h"
 #include "kit/confirmdialog.h"
 #include "kit/recordtable.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void profileShowsTheStudent_data();
     void profileShowsTheStudent();
     void profileLeadsToAPasswordReset();
+    void searchedRowsActOnTheStudentsTheyShow();
 
 private:
     std::unique_ptr<StudentsPage> openPage();
@@ -360,6 +362,34 @@ void TestStudentsPage::profileLeadsToAPasswordReset()
     QCOMPARE(details.first().name, u"Ada Obi"_s);
     QCOMPARE(details.first().login, u"R/001"_s);
     QCOMPARE(details.first().temporaryPassword, u"Tq4mZp8wLr2x"_s);
+}
+
+void TestStudentsPage::searchedRowsActOnTheStudentsTheyShow()
+{
+    const QByteArray path = "/student/deactivate/s3";
+    m_server->route("PATCH", path, ScriptedResponse { 200, R"({"message":"Status updated."})" });
+    const auto page = openPage();
+    RecordTable *table = page->table();
+    QWidget *firstActions = table->widgetShown(0, 6);
+
+    // The first row comes to show Chi Eze, inactive, in the widgets it had for Ada Obi.
+    QTest::keyClicks(page->searchField(), u"EZE"_s);
+    QCOMPARE(table->rowsShown(), 1);
+    QCOMPARE(table->recordShown(0).value("_id"_L1).toString(), u"s3"_s);
+    QCOMPARE(table->widgetShown(0, 6), firstActions);
+    QCOMPARE(table->widgetShown(0, 5)->findChild<QLabel *>(u"statusPill"_s)->text(), u"inactive"_s);
+    QPushButton *toggle = rowAction(*page, u"s3"_s, u"toggleStudentStatus"_s);
+    QCOMPARE(toggle->text(), u"Activate"_s);
+    toggle->click();
+    QVERIFY(QTest::qWaitFor([&] { return m_server->requestsTo(path).size() == 1; }, 15000));
+    QCOMPARE(m_server->requestsTo(path).first().target,
+             QByteArray("/api/v1/student/deactivate/s3?status=active"));
+    QVERIFY(settle(*page));
+
+    // The registration number is searched too, in any letter case.
+    page->searchField()->setText(u"r/004"_s);
+    QCOMPARE(table->rowsShown(), 1);
+    QCOMPARE(table->recordShown(0).value("_id"_L1).toString(), u"s4"_s);
 }
 
 QTEST_MAIN(TestStudentsPage)

@@ -114,6 +114,8 @@ void TestStudentsRules::filterKeepsTheMatchingStudents_data()
         << u"tunde bakare"_s << u"ALL"_s << u"ALL"_s << QStringList { u"2"_s };
     QTest::newRow("part of a registration number")
         << u"2025/01"_s << u"ALL"_s << u"ALL"_s << QStringList { u"3"_s };
+    // The name and the number are two texts: a search cannot run from one into the other.
+    QTest::newRow("name and number apart") << u"okafor qhs"_s << u"ALL"_s << u"ALL"_s << QStringList {};
     QTest::newRow("class") << QString() << u"c2"_s << u"ALL"_s << QStringList { u"3"_s };
     QTest::newRow("gender in any case")
         << QString() << u"ALL"_s << u"male"_s << QStringList { u"2"_s, u"3"_s };
