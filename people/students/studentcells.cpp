@@ -1,6 +1,9 @@
 #include "people/students/studentcells.h"
 
+#include "assets/assets.h"
 #include "kit/buttons.h"
+#include "kit/colors.h"
+#include "kit/icontint.h"
 #include "kit/statuspill.h"
 #include "people/students/studentsrules.h"
 
@@ -38,16 +41,20 @@ QWidget *actionsCell(const QJsonObject &student, const StudentCells::RowActions 
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    // Short captions keep four actions beside the student; the tooltip names each in full.
-    const QList<std::tuple<QString, QString, QString, std::function<void(const QJsonObject &)>>> buttons = {
-        { u"viewStudentProfile"_s, u"View"_s, u"View Full Profile"_s, actions.profile },
-        { u"editStudent"_s, u"Edit"_s, u"Edit Student"_s, actions.edit },
-        { u"resetStudentPassword"_s, u"Reset password"_s, u"Reset Portal Password"_s, actions.resetPassword },
-        { u"toggleStudentStatus"_s, {}, {}, actions.toggleStatus },
-    };
-    for (const auto &[name, text, fullText, run] : buttons) {
+    // Short captions and icons keep four actions beside the student and leave the name its room
+    // at 1366 px; the tooltip and the accessible name say each in full.
+    const QList<std::tuple<QString, QString, QString, QString, std::function<void(const QJsonObject &)>>>
+        buttons = {
+            { u"viewStudentProfile"_s, u"View"_s, {}, u"View Full Profile"_s, actions.profile },
+            { u"editStudent"_s, {}, u"pencil"_s, u"Edit Student"_s, actions.edit },
+            { u"resetStudentPassword"_s, {}, u"key"_s, u"Reset Portal Password"_s, actions.resetPassword },
+            { u"toggleStudentStatus"_s, {}, {}, {}, actions.toggleStatus },
+        };
+    for (const auto &[name, text, icon, fullText, run] : buttons) {
         QPushButton *button = Buttons::secondary(text, cell);
         button->setObjectName(name);
+        if (!icon.isEmpty())
+            button->setIcon(IconTint::icon(Assets::icon(icon), Colors::indigo));
         button->setToolTip(fullText);
         button->setAccessibleName(fullText);
         // The row keeps its buttons while it shows other students: a click acts on the one shown.
