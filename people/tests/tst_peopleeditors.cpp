@@ -10,15 +10,12 @@
 #include "testsupport/corestores.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/scriptedhttpserver.h"
-#include "testsupport/signinreply.h"
-#include "testsupport/waitfor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -99,32 +96,22 @@ private:
     // The refused write opened in its editor, once the lists its form offers are in.
     FormDialog *openRefused(const WriteDescriptor &write, QWidget &host, WriteEditors &editors);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<ScriptedHttpServer> m_server;
-    std::unique_ptr<CoreStores> m_stores;
+    std::unique_ptr<QuilloryTest::EditorsFixture> m_fixture;
 };
 
 void TestPeopleEditors::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<ScriptedHttpServer>();
-    QVERIFY(m_server->listen());
-    m_server->route("POST", "/staff/login",
-                    ScriptedResponse { 200, QuilloryTest::signInReply(u"director"_s) });
-    m_server->route("GET", "/class", ScriptedResponse { 200, classes });
-    m_server->route("GET", "/session", ScriptedResponse { 200, sessions });
-    m_server->route("GET", "/student", studentsPage);
-    m_stores = std::make_unique<CoreStores>(m_server->apiBaseUrl(), m_folder->path());
-    for (const WriteKind &kind : StudentsRules::writeKinds())
-        m_stores->queue.catalog().add(kind);
-    QVERIFY(QuilloryTest::waitFor(m_stores->auth.login(u"director@school.test"_s, u"secret"_s)).ok());
+    m_fixture = std::make_unique<QuilloryTest::EditorsFixture>();
+    ScriptedHttpServer &server = m_fixture->server;
+    server.route("GET", "/class", ScriptedResponse { 200, classes });
+    server.route("GET", "/session", ScriptedResponse { 200, sessions });
+    server.route("GET", "/student", studentsPage);
+    QVERIFY(m_fixture->start(StudentsRules::writeKinds()));
 }
 
 void TestPeopleEditors::cleanup()
 {
-    m_stores.reset();
-    m_server.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void TestPeopleEditors::correctionTakesTheRefusedWritesPlace_data()
@@ -165,20 +152,21 @@ void TestPeopleEditors::correctionTakesTheRefusedWritesPlace()
 {
     QFETCH(WriteDescriptor, write);
     QFETCH(QuilloryTest::Correction, correction);
-    WriteEditors editors(m_stores->queue, m_stores->sync);
-    StudentsEditors::addTo(editors, m_stores->api);
-    const QString problem = QuilloryTest::correctInPlace(*m_stores, *m_server, editors, write, correction);
+    WriteEditors editors(m_fixture->stores->queue, m_fixture->stores->sync);
+    StudentsEditors::addTo(editors, m_fixture->stores->api);
+    const QString problem
+        = QuilloryTest::correctInPlace(*m_fixture->stores, m_fixture->server, editors, write, correction);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 FormDialog *TestPeopleEditors::openRefused(const WriteDescriptor &write, QWidget &host, WriteEditors &editors)
 {
-    if (!QuilloryTest::queueRefused(*m_stores, *m_server, { write }, u"Not accepted."_s))
+    if (!QuilloryTest::queueRefused(*m_fixture->stores, m_fixture->server, { write }, u"Not accepted."_s))
         return nullptr;
-    StudentsEditors::addTo(editors, m_stores->api);
+    StudentsEditors::addTo(editors, m_fixture->stores->api);
     host.resize(1000, 700);
     host.show();
-    FormDialog *dialog = editors.edit(m_stores->queue.mutations().first(), &host);
+    FormDialog *dialog = editors.edit(m_fixture->stores->queue.mutations().first(), &host);
     if (dialog
         && !QTest::qWaitFor(
             [dialog] { return !dialog->property(CorrectionChoices::loadingProperty).toBool(); }, 5000))
@@ -200,10 +188,10 @@ void TestPeopleEditors::classMoveSetsAsideWhomTheWriteLeftOut()
     QFETCH(WriteDescriptor, write);
     QFETCH(QString, button);
     QWidget host;
-    WriteEditors editors(m_stores->queue, m_stores->sync);
+    WriteEditors editors(m_fixture->stores->queue, m_fixture->stores->sync);
     auto *dialog = qobject_cast<ClassMoveDialog *>(openRefused(write, host, editors));
     QVERIFY(dialog);
-    const QueuedMutation refused = m_stores->queue.mutations().first();
+    const QueuedMutation refused = m_fixture->stores->queue.mutations().first();
     // Ada is moved, Bola set aside; the graduate was never on the list.
     QCOMPARE(dialog->checklist()->count(), 2);
     QCOMPARE(dialog->excluded(), QStringList { u"s2"_s });
@@ -211,7 +199,7 @@ void TestPeopleEditors::classMoveSetsAsideWhomTheWriteLeftOut()
 
     dialog->saveButton()->click();
     QVERIFY2(!dialog->isOpen(), qPrintable(dialog->error()));
-    const QueuedMutation corrected = m_stores->queue.mutations().first();
+    const QueuedMutation corrected = m_fixture->stores->queue.mutations().first();
     QCOMPARE(corrected.localId, refused.localId);
     QCOMPARE(corrected.payload, refused.payload);
     QVERIFY(corrected.sendKey() != refused.sendKey());
@@ -232,19 +220,19 @@ void TestPeopleEditors::importIsCorrectedWithAnotherWorkbook()
                                   { u"State"_s, u"Lagos"_s },
                                   { u"Guardian Name"_s, u"Kemi Adeyemi"_s } } };
     QWidget host;
-    WriteEditors editors(m_stores->queue, m_stores->sync);
+    WriteEditors editors(m_fixture->stores->queue, m_fixture->stores->sync);
     const WriteDescriptor write
         = StudentsRules::importWrite(StudentsRules::importRows({ dayo }, schoolClasses()));
     auto *dialog = qobject_cast<StudentImportDialog *>(openRefused(write, host, editors));
     QVERIFY(dialog);
-    const QueuedMutation refused = m_stores->queue.mutations().first();
+    const QueuedMutation refused = m_fixture->stores->queue.mutations().first();
     QCOMPARE(dialog->preview()->rowCount(), 1);
     QCOMPARE(dialog->preview()->item(0, 0)->text(), u"Dayo Adeyemi"_s);
     QCOMPARE(dialog->preview()->item(0, 2)->text(), u"JSS 1 A"_s);
     QCOMPARE(dialog->saveButton()->text(), u"Import 1 Students"_s);
 
     // The corrected workbook: Dayo's registration number put right, and a student added.
-    const QString workbook = m_folder->filePath(u"corrected.xlsx"_s);
+    const QString workbook = m_fixture->folder.filePath(u"corrected.xlsx"_s);
     QVERIFY(
         !Spreadsheet::writeWorkbook(workbook, u"Sheet1"_s,
                                     { headings,
@@ -257,8 +245,8 @@ void TestPeopleEditors::importIsCorrectedWithAnotherWorkbook()
     dialog->saveButton()->click();
     QVERIFY2(!dialog->isOpen(), qPrintable(dialog->error()));
 
-    QCOMPARE(m_stores->queue.mutations().size(), 1);
-    const QueuedMutation corrected = m_stores->queue.mutations().first();
+    QCOMPARE(m_fixture->stores->queue.mutations().size(), 1);
+    const QueuedMutation corrected = m_fixture->stores->queue.mutations().first();
     QCOMPARE(corrected.localId, refused.localId);
     QVERIFY(corrected.sendKey() != refused.sendKey());
     const QJsonArray sent = corrected.payload.toArray();
