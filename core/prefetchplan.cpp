@@ -90,13 +90,18 @@ QueryParams pageParams(const QueryParams &firstPage, int page)
     return params;
 }
 
+qint64 limitOf(const QueryParams &params)
+{
+    for (const auto &[name, value] : params) {
+        if (name == QLatin1String("limit"))
+            return value.toInteger();
+    }
+    return 0;
+}
+
 int pageCount(const QJsonValue &firstPageBody, const QueryParams &firstPage)
 {
-    qint64 limit = 0;
-    for (const auto &[name, value] : firstPage) {
-        if (name == QLatin1String("limit"))
-            limit = value.toInteger();
-    }
+    const qint64 limit = limitOf(firstPage);
     const qint64 total = firstPageBody.toObject().value(QLatin1String("total")).toInteger();
     if (limit <= 0 || total <= limit)
         return 1;

@@ -25,6 +25,8 @@ constexpr int maximumPages = 100;
 // Page `page` of a paged list as its screen asks for it: the first page's parameters,
 // followed from the second page on by `page`.
 QueryParams pageParams(const QueryParams &firstPage, int page);
+// The `limit` among a list's parameters; 0 without one.
+qint64 limitOf(const QueryParams &params);
 // How many pages the list has by its first page's reply: the reply's `total` over the
 // `limit` of the first page's parameters; 1 without a usable total, at most maximumPages.
 int pageCount(const QJsonValue &firstPageBody, const QueryParams &firstPage);

@@ -2,19 +2,6 @@
 
 #include "core/prefetchplan.h"
 
-namespace {
-
-qint64 limitOf(const QueryParams &params)
-{
-    for (const auto &[name, value] : params) {
-        if (name == QLatin1String("limit"))
-            return value.toInteger();
-    }
-    return 0;
-}
-
-} // namespace
-
 QCoro::Task<PagedLoad> loadAllPages(ApiClient &api, ListRequest firstPage)
 {
     PagedLoad all;
@@ -22,7 +9,7 @@ QCoro::Task<PagedLoad> loadAllPages(ApiClient &api, ListRequest firstPage)
     all.firstPage = co_await reading;
     all.records = all.firstPage.records;
     // A short first page is the whole list, whatever its total says.
-    const qint64 limit = limitOf(firstPage.params);
+    const qint64 limit = PrefetchPlan::limitOf(firstPage.params);
     const int pages = limit > 0 && all.records.size() >= limit
         ? PrefetchPlan::pageCount(all.firstPage.body, firstPage.params)
         : 1;
